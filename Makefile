@@ -1,0 +1,30 @@
+# make run: install what is missing, build, start Folvane (under Xvfb with a screenshot if there is no display)
+# make test: install what is missing, build, run every test under Wine in a private prefix and display
+BUILD ?= build
+CMAKE_FLAGS ?=
+JOBS ?= 2
+
+.PHONY: all deps configure build run test bench screenshot clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@tools/run.sh $(BUILD)
+
+test: build
+	tools/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	@tools/with-display.sh tools/bench.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,23 @@
+// The main window.
+#pragma once
+
+#include "../framework/form.h"
+
+class TTreeNode;
+
+class TForm1 : public TForm {
+public:
+    explicit TForm1(TComponent* Owner);
+    std::wstring ClassName() const override { return L"TForm1"; }
+
+    // Published: bound by name from the form resource.
+    void FormCreate(TObject* Sender);
+
+protected:
+    std::span<const TPublishedMethod> PublishedMethods() const override;
+
+private:
+    void TreeViewOnChange(TObject* Sender, TTreeNode* Node);
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,132 @@
+#include "application.h"
+
+#include "error.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+
+namespace {
+std::unique_ptr<TApplication> g_application = std::make_unique<TApplication>();
+}
+
+TApplication* Application = g_application.get();
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+    // Forms go first: their panes may still hold COM objects.
+    while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+    m_mainForm = nullptr;
+    m_handle.reset();
+    if (m_oleInitialized) OleUninitialize();
+}
+
+void TApplication::Initialize() {
+    // The shell's folders, context menus and drag and drop want an OLE apartment on the main thread.
+    if (!m_oleInitialized) {
+        HRESULT hr = OleInitialize(nullptr);
+        CheckHResult(hr, L"Starting COM");
+        m_oleInitialized = true;
+    }
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_USEREX_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+}
+
+HWND TApplication::Handle() {
+    if (!m_handle) {
+        m_handle.reset(CreateWindowExW(0, L"STATIC", Title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                       GetModuleHandleW(nullptr), nullptr));
+    }
+    return m_handle.get();
+}
+
+int TApplication::StartupShowCommand() {
+    STARTUPINFOW startup{sizeof(startup)};
+    GetStartupInfoW(&startup);
+    return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL;
+}
+
+void TApplication::Run() {
+    if (!m_mainForm) return;
+    int show = StartupShowCommand();
+    switch (show) {
+    case SW_SHOWMAXIMIZED:
+    case SW_SHOWMINNOACTIVE:
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        break;
+    case SW_HIDE:
+    case SW_SHOWDEFAULT:
+        show = SW_SHOWNORMAL;
+        break;
+    default:
+        show = SW_SHOWNORMAL;
+        break;
+    }
+    try {
+        m_mainForm->Show(show);
+    } catch (...) {
+        HandleException(m_mainForm);
+    }
+    MSG message;
+    while (!m_terminated) {
+        BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1) break;
+        DispatchOne(message);
+    }
+    m_terminated = true;
+}
+
+void TApplication::ProcessMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            m_terminated = true;
+            break;
+        }
+        DispatchOne(message);
+    }
+}
+
+void TApplication::DispatchOne(MSG& message) {
+    if (IsDialogKey(message)) return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+bool TApplication::IsDialogKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    TWinControl* focused = TWinControl::FindControl(message.hwnd);
+    if (!focused) return false;
+    TWinControl* top = focused;
+    while (top->Parent()) top = top->Parent();
+    if (top == focused && focused->ControlCount() == 0) return false;
+    try {
+        return top->SelectNext(focused == top ? nullptr : focused, GetKeyState(VK_SHIFT) >= 0);
+    } catch (...) {
+        HandleException(focused);
+        return true;
+    }
+}
+
+void TApplication::Terminate() {
+    if (!m_terminated) PostQuitMessage(0);
+    m_terminated = true;
+}
+
+void TApplication::HandleException(TObject* sender) {
+    std::wstring message = CurrentExceptionMessage();
+    if (OnException) {
+        OnException(sender, message);
+        return;
+    }
+    ShowException(message);
+}
+
+void TApplication::ShowException(const std::wstring& message) {
+    HWND owner = nullptr;
+    if (m_mainForm && m_mainForm->HandleAllocated() && IsWindowVisible(m_mainForm->Handle()))
+        owner = m_mainForm->Handle();
+    MessageBoxW(owner, message.c_str(), Title.c_str(), MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
+}

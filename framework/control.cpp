@@ -1,0 +1,406 @@
+#include "control.h"
+
+#include "application.h"
+#include "error.h"
+
+#include <algorithm>
+
+namespace {
+const wchar_t kControlProp[] = L"Folvane.Control";
+UINT_PTR const kSubclassId = 1;
+} // namespace
+
+// ---- TControl ----
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+
+TControl::~TControl() {
+    if (m_parent) m_parent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == m_parent) return;
+    if (m_parent) {
+        TWinControl* old = m_parent;
+        old->RemoveControl(this);
+        m_parent = nullptr;
+        old->Realign();
+    }
+    m_parent = parent;
+    if (m_parent) {
+        m_parent->InsertControl(this);
+        m_parent->Realign();
+    }
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (left == m_left && top == m_top && width == m_width && height == m_height) return;
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    BoundsChanged();
+    RequestParentRealign();
+}
+
+void TControl::SetAlign(TAlign align) {
+    if (align == m_align) return;
+    m_align = align;
+    if (m_parent) m_parent->Realign();
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == m_visible) return;
+    m_visible = visible;
+    if (m_parent) m_parent->Realign();
+}
+
+void TControl::RequestParentRealign() {
+    if (m_parent && m_align != alNone) m_parent->Realign();
+}
+
+// ---- TWinControl ----
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+    // Children may outlive this window's object for a moment (their owner frees them later); they
+    // must not reach back into a parent that is half destroyed.
+    for (TControl* child : m_controls) child->m_parent = nullptr;
+    m_controls.clear();
+    DestroyWnd();
+}
+
+void TWinControl::InsertControl(TControl* control) {
+    m_controls.push_back(control);
+    if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
+        // A control placed in code keeps the pixel sizes it is given: it adopts the parent's DPI.
+        windowed->m_ppi = CurrentPPI();
+        if (HandleAllocated()) windowed->HandleNeeded();
+    }
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+    m_controls.erase(std::remove(m_controls.begin(), m_controls.end(), control), m_controls.end());
+    if (auto* windowed = dynamic_cast<TWinControl*>(control)) windowed->DestroyWnd();
+}
+
+int TWinControl::TabOrder() const {
+    if (!m_parent) return -1;
+    int order = 0;
+    for (TControl* sibling : m_parent->m_controls) {
+        if (sibling == this) return order;
+        if (dynamic_cast<TWinControl*>(sibling)) ++order;
+    }
+    return -1;
+}
+
+HWND TWinControl::Handle() {
+    if (!m_handle && !m_creating) CreateWnd();
+    return m_handle.get();
+}
+
+HWND TWinControl::ParentHandle() { return m_parent ? m_parent->Handle() : nullptr; }
+
+TWinControl* TWinControl::FromHandle(HWND window) noexcept {
+    return window ? static_cast<TWinControl*>(GetPropW(window, kControlProp)) : nullptr;
+}
+
+TWinControl* TWinControl::FindControl(HWND window) noexcept {
+    for (; window; window = GetAncestor(window, GA_PARENT)) {
+        if (TWinControl* control = FromHandle(window)) return control;
+    }
+    return nullptr;
+}
+
+void TWinControl::CreateParams(TCreateParams& params) {
+    params.Style = WS_CHILD | WS_CLIPSIBLINGS | (m_visible ? WS_VISIBLE : 0) | (m_tabStop ? WS_TABSTOP : 0);
+    params.WndParent = ParentHandle();
+    params.X = m_left;
+    params.Y = m_top;
+    params.Width = m_width;
+    params.Height = m_height;
+}
+
+void TWinControl::RegisterOwnClass(const std::wstring& name) {
+    WNDCLASSEXW existing{sizeof(existing)};
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), name.c_str(), &existing)) return;
+    WNDCLASSEXW wc{sizeof(wc)};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = StaticWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = name.c_str();
+    if (!RegisterClassExW(&wc)) RaiseLastOSError(L"Registering the window class", name);
+}
+
+void TWinControl::CreateWnd() {
+    if (m_parent && !m_parent->HandleAllocated()) return; // made later, with the parent's window
+    TCreateParams params;
+    CreateParams(params);
+    if (!params.SystemClass) RegisterOwnClass(params.WindowClass);
+    static int nextId = 100;
+    HMENU id = (params.Style & WS_CHILD) ? reinterpret_cast<HMENU>(INT_PTR(nextId++)) : nullptr;
+
+    m_creating = true;
+    HWND window = CreateWindowExW(params.ExStyle, params.WindowClass.c_str(), L"", params.Style, params.X,
+                                  params.Y, params.Width, params.Height, params.WndParent, id,
+                                  GetModuleHandleW(nullptr), params.SystemClass ? nullptr : this);
+    m_creating = false;
+    if (!window) {
+        m_handle.release();
+        RaiseLastOSError(L"Creating the window of", ClassName());
+    }
+    if (params.SystemClass) {
+        m_handle.reset(window);
+        SetPropW(window, kControlProp, this);
+        SetWindowSubclass(window, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+        m_subclassed = true;
+    }
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+    HandleCreated();
+    for (TControl* child : std::vector<TControl*>(m_controls)) {
+        if (auto* windowed = dynamic_cast<TWinControl*>(child)) windowed->HandleNeeded();
+    }
+    Realign();
+    ChildHandlesCreated();
+}
+
+void TWinControl::DestroyWnd() {
+    // The window's WM_NCDESTROY lets go of the handle, so the owner must not free it a second time.
+    if (m_handle) handles::close_window(m_handle.get());
+    m_handle.release();
+}
+
+LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    TWinControl* self = nullptr;
+    if (message == WM_NCCREATE) {
+        self = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->m_handle.reset(window);
+        SetPropW(window, kControlProp, self);
+    } else {
+        self = FromHandle(window);
+    }
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        RemovePropW(window, kControlProp);
+        self->m_handle.release();
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return self->Dispatch(message, wParam, lParam);
+}
+
+LRESULT CALLBACK TWinControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                           DWORD_PTR selfData) {
+    auto* self = reinterpret_cast<TWinControl*>(selfData);
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, SubclassProc, kSubclassId);
+        RemovePropW(window, kControlProp);
+        self->m_handle.release();
+        self->m_subclassed = false;
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+    return self->Dispatch(message, wParam, lParam);
+}
+
+// Nothing a handler throws may unwind through the system's frames: it is reported, and the message
+// counts as handled.
+LRESULT TWinControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return WndProc(message, wParam, lParam);
+    } catch (...) {
+        Application->HandleException(this);
+        return 0;
+    }
+}
+
+LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = m_handle.get();
+    return m_subclassed ? DefSubclassProc(window, message, wParam, lParam)
+                        : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        TWinControl* child = FromHandle(header->hwndFrom);
+        LRESULT result = 0;
+        if (child && child != this && child->Notify(*header, result)) return result;
+        break;
+    }
+    case WM_COMMAND:
+        if (lParam) {
+            TWinControl* child = FromHandle(reinterpret_cast<HWND>(lParam));
+            LRESULT result = 0;
+            if (child && child != this && child->Command(HIWORD(wParam), result)) return result;
+        }
+        break;
+    case WM_WINDOWPOSCHANGED:
+        if (!m_settingBounds) UpdateBoundsFromWindow();
+        break;
+    case WM_SIZE:
+        Realign();
+        break;
+    default:
+        break;
+    }
+    return DefaultHandler(message, wParam, lParam);
+}
+
+bool TWinControl::Notify(NMHDR&, LRESULT&) { return false; }
+bool TWinControl::Command(WORD, LRESULT&) { return false; }
+
+void TWinControl::UpdateBoundsFromWindow() {
+    if (!m_handle) return;
+    RECT r;
+    GetWindowRect(m_handle.get(), &r);
+    if (HWND parent = GetAncestor(m_handle.get(), GA_PARENT); parent && (GetWindowLongW(m_handle.get(), GWL_STYLE) & WS_CHILD))
+        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    m_left = r.left;
+    m_top = r.top;
+    m_width = r.right - r.left;
+    m_height = r.bottom - r.top;
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+    TControl::SetBounds(left, top, width, height);
+}
+
+void TWinControl::BoundsChanged() {
+    if (m_handle) {
+        m_settingBounds = true;
+        SetWindowPos(m_handle.get(), nullptr, m_left, m_top, m_width, m_height, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_settingBounds = false;
+    }
+    Realign();
+}
+
+void TWinControl::SetVisible(bool visible) {
+    TControl::SetVisible(visible);
+    if (m_handle) ShowWindow(m_handle.get(), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+RECT TWinControl::ClientRect() {
+    RECT r{0, 0, m_width, m_height};
+    if (m_handle) GetClientRect(m_handle.get(), &r);
+    return r;
+}
+
+void TWinControl::Realign() {
+    if (m_aligning || m_controls.empty()) return;
+    m_aligning = true;
+    RECT rect = ClientRect();
+    AlignControls(rect);
+    m_aligning = false;
+}
+
+// Docking: top-aligned children first (each spans the width at its own height), then bottom, then
+// left and right (each takes the height that is left at its own width), then client ones fill the rest.
+void TWinControl::AlignControls(RECT& r) {
+    for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
+        for (TControl* child : m_controls) {
+            if (child->m_align != pass || !child->m_visible) continue;
+            int w = child->Width(), h = child->Height();
+            switch (pass) {
+            case alTop:
+                child->SetBounds(r.left, r.top, r.right - r.left, h);
+                r.top = std::min(r.bottom, r.top + h);
+                break;
+            case alBottom:
+                child->SetBounds(r.left, r.bottom - h, r.right - r.left, h);
+                r.bottom = std::max(r.top, r.bottom - h);
+                break;
+            case alLeft:
+                child->SetBounds(r.left, r.top, w, r.bottom - r.top);
+                r.left = std::min(r.right, r.left + w);
+                break;
+            case alRight:
+                child->SetBounds(r.right - w, r.top, w, r.bottom - r.top);
+                r.right = std::max(r.left, r.right - w);
+                break;
+            default:
+                child->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+                break;
+            }
+        }
+    }
+}
+
+TFont& TWinControl::Font() {
+    if (m_parentFont && m_parent) return m_parent->Font();
+    if (!m_font) {
+        m_font = std::make_unique<TFont>();
+        m_font->ScaleTo(CurrentPPI());
+    }
+    return *m_font;
+}
+
+HFONT TWinControl::FontHandle() { return Font().Handle(); }
+
+void TWinControl::SetParentFont(bool parentFont) {
+    m_parentFont = parentFont;
+    FontChanged();
+}
+
+int TWinControl::CurrentPPI() const { return m_ppi; }
+
+void TWinControl::FontChanged() {
+    if (m_handle) SendMessageW(m_handle.get(), WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), TRUE);
+    for (TControl* child : m_controls) {
+        if (auto* windowed = dynamic_cast<TWinControl*>(child); windowed && windowed->m_parentFont)
+            windowed->FontChanged();
+    }
+}
+
+void TWinControl::ScaleForPPI(int newPPI) {
+    int old = m_ppi;
+    if (newPPI == old || newPPI <= 0) return;
+    m_ppi = newPPI;
+    if (m_font) m_font->ScaleTo(newPPI);
+    for (TControl* child : m_controls) {
+        if (auto* windowed = dynamic_cast<TWinControl*>(child)) {
+            windowed->ScaleForPPI(newPPI);
+            windowed->SetBounds(MulDiv(child->m_left, newPPI, old), MulDiv(child->m_top, newPPI, old),
+                                MulDiv(child->m_width, newPPI, old), MulDiv(child->m_height, newPPI, old));
+        }
+    }
+}
+
+void TWinControl::SetFocus() {
+    if (HWND window = Handle()) ::SetFocus(window);
+}
+
+bool TWinControl::Focused() const {
+    HWND focus = GetFocus();
+    return focus && m_handle && (focus == m_handle.get() || IsChild(m_handle.get(), focus));
+}
+
+void TWinControl::CollectTabStops(std::vector<TWinControl*>& into) {
+    for (TControl* child : m_controls) {
+        auto* windowed = dynamic_cast<TWinControl*>(child);
+        if (!windowed || !windowed->m_visible || !windowed->HandleAllocated()) continue;
+        if (!IsWindowEnabled(windowed->m_handle.get())) continue;
+        if (windowed->m_tabStop) into.push_back(windowed);
+        windowed->CollectTabStops(into);
+    }
+}
+
+bool TWinControl::SelectNext(TWinControl* current, bool forward) {
+    std::vector<TWinControl*> stops;
+    CollectTabStops(stops);
+    if (stops.empty()) return false;
+    auto it = std::find(stops.begin(), stops.end(), current);
+    size_t n = stops.size();
+    size_t next;
+    if (it == stops.end()) {
+        next = forward ? 0 : n - 1;
+    } else {
+        size_t at = size_t(it - stops.begin());
+        next = forward ? (at + 1) % n : (at + n - 1) % n;
+    }
+    stops[next]->SetFocus();
+    return true;
+}

@@ -1,0 +1,71 @@
+#include "error.h"
+
+#include <cstdio>
+
+std::string ToUtf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+    if (text.empty()) return {};
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring out(size, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size);
+    return out;
+}
+
+Exception::Exception(std::wstring message) : m_message(std::move(message)), m_narrow(ToUtf8(m_message)) {}
+
+std::wstring SystemMessage(HRESULT code) {
+    wchar_t* buffer = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, DWORD(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text;
+    if (length && buffer) {
+        text.assign(buffer, length);
+        LocalFree(buffer);
+    }
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
+                             text.back() == L'.'))
+        text.pop_back();
+    if (text.empty()) {
+        wchar_t hex[32];
+        swprintf(hex, 32, L"error 0x%08lX", static_cast<unsigned long>(code));
+        text = hex;
+    }
+    return text;
+}
+
+static std::wstring Describe(HRESULT code, const std::wstring& operation, const std::wstring& item) {
+    std::wstring text = operation;
+    if (!item.empty()) text += L" \"" + item + L"\"";
+    text += L" failed: " + SystemMessage(code) + L".";
+    return text;
+}
+
+EOSError::EOSError(HRESULT code, const std::wstring& operation, const std::wstring& item)
+    : Exception(Describe(code, operation, item)), m_code(code) {}
+
+void RaiseLastOSError(const std::wstring& operation, const std::wstring& item) {
+    DWORD error = GetLastError();
+    throw EOSError(HRESULT_FROM_WIN32(error ? error : ERROR_GEN_FAILURE), operation, item);
+}
+
+std::wstring CurrentExceptionMessage() {
+    try {
+        throw;
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::bad_alloc&) {
+        return L"There is not enough memory to complete the operation.";
+    } catch (const std::exception& e) {
+        return FromUtf8(e.what());
+    } catch (...) {
+        return L"An unknown error occurred.";
+    }
+}

@@ -1,0 +1,43 @@
+// Exceptions are how the framework reports failure: each carries a message a user can act on.
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::wstring message);
+    const std::wstring& Message() const noexcept { return m_message; }
+    const char* what() const noexcept override { return m_narrow.c_str(); }
+
+private:
+    std::wstring m_message;
+    std::string m_narrow;
+};
+
+// A failed system or shell call: which operation failed, on which item, and what the system said.
+class EOSError : public Exception {
+public:
+    EOSError(HRESULT code, const std::wstring& operation, const std::wstring& item = {});
+    HRESULT Code() const noexcept { return m_code; }
+
+private:
+    HRESULT m_code;
+};
+
+// The system's own words for an error code, without the trailing line break.
+std::wstring SystemMessage(HRESULT code);
+
+inline void CheckHResult(HRESULT hr, const std::wstring& operation, const std::wstring& item = {}) {
+    if (FAILED(hr)) throw EOSError(hr, operation, item);
+}
+// For calls that report failure through GetLastError.
+[[noreturn]] void RaiseLastOSError(const std::wstring& operation, const std::wstring& item = {});
+
+// The message of whatever is being handled: Exception's own, or a generic one for anything else.
+std::wstring CurrentExceptionMessage();
+
+std::string ToUtf8(const std::wstring& text);
+std::wstring FromUtf8(const std::string& text);

@@ -1,0 +1,358 @@
+#include "form.h"
+
+#include "application.h"
+
+#include <shellscalingapi.h>
+
+#include <algorithm>
+#include <cwctype>
+
+namespace {
+
+struct NamedValue {
+    const wchar_t* name;
+    long long value;
+};
+
+const NamedValue kColors[] = {{L"clBtnFace", clBtnFace}, {L"clWindow", clWindow},
+                              {L"clWindowText", clWindowText}, {L"clBlack", clBlack},
+                              {L"clWhite", clWhite}};
+const NamedValue kCharsets[] = {{L"DEFAULT_CHARSET", DEFAULT_CHARSET}, {L"ANSI_CHARSET", ANSI_CHARSET},
+                                {L"SYMBOL_CHARSET", SYMBOL_CHARSET}};
+const NamedValue kFontStyles[] = {
+    {L"fsBold", fsBold}, {L"fsItalic", fsItalic}, {L"fsUnderline", fsUnderline}, {L"fsStrikeOut", fsStrikeOut}};
+const NamedValue kPositions[] = {{L"poDesigned", poDesigned},
+                                 {L"poDefault", poDefault},
+                                 {L"poDefaultPosOnly", poDefaultPosOnly},
+                                 {L"poDefaultSizeOnly", poDefaultSizeOnly},
+                                 {L"poScreenCenter", poScreenCenter}};
+const NamedValue kBooleans[] = {{L"False", 0}, {L"True", 1}, {L"false", 0}, {L"true", 1}};
+
+std::wstring Upper(std::wstring s) {
+    for (auto& c : s) c = wchar_t(std::towupper(c));
+    return s;
+}
+
+} // namespace
+
+TForm::TForm(TComponent* owner) : TWinControl(owner) {
+    SetParentFont(false);
+    SetTabStop(false);
+    m_visible = false;
+    SetClientWidth(320);
+    SetClientHeight(240);
+}
+
+TForm::~TForm() { DestroyWnd(); }
+
+// ---- loading ----
+
+void TForm::LoadFromResource() {
+    std::wstring name = Upper(ClassName());
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, name.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+    if (!bytes) throw Exception(L"The form resource " + name + L" is missing from the program.");
+    LoadFromText(FromUtf8(std::string(bytes, SizeofResource(module, found))), name);
+}
+
+void TForm::LoadFromText(const std::wstring& text, const std::wstring& resource) {
+    FormDescription description = ParseFormResource(text, resource);
+    if (description.className != ClassName())
+        throw EFormResourceError(resource, 0,
+                                 L"it describes a " + description.className + L", not a " + ClassName());
+    Name = description.objectName;
+
+    int designPPI = 96;
+    for (const FormProperty& property : description.properties) {
+        if (property.name == L"PixelsPerInch") {
+            if (property.value.kind != FormValue::Integer || property.value.integer < 24 ||
+                property.value.integer > 960)
+                throw EFormResourceError(resource, property.line, L"PixelsPerInch must be a DPI from 24 to 960");
+            designPPI = int(property.value.integer);
+        }
+    }
+    // The sizes in the resource are pixels at its own DPI.
+    SetPPI(designPPI);
+    Font().ScaleTo(designPPI);
+    for (const FormProperty& property : description.properties) ApplyProperty(property, resource);
+    if (m_scaled) ScaleForPPI(DefaultMonitorPPI());
+
+    if (OnCreate) {
+        try {
+            OnCreate(this);
+        } catch (...) {
+            Application->HandleException(this);
+        }
+    }
+}
+
+TNotifyEvent TForm::FindHandler(const std::wstring& name) {
+    for (const TPublishedMethod& method : PublishedMethods()) {
+        if (name == method.Name) {
+            auto invoke = method.Invoke;
+            return [this, invoke](TObject* sender) { invoke(this, sender); };
+        }
+    }
+    return nullptr;
+}
+
+void TForm::ApplyProperty(const FormProperty& p, const std::wstring& resource) {
+    auto fail = [&](const std::wstring& problem) -> void {
+        throw EFormResourceError(resource, p.line, problem);
+    };
+    auto integer = [&]() -> int {
+        if (p.value.kind != FormValue::Integer) fail(p.name + L" must be a whole number");
+        if (p.value.integer < -100000 || p.value.integer > 100000) fail(p.name + L" is out of range");
+        return int(p.value.integer);
+    };
+    auto size = [&]() -> int {
+        int value = integer();
+        if (value < 0) fail(p.name + L" must not be negative");
+        return value;
+    };
+    auto named = [&](std::span<const NamedValue> table) -> long long {
+        if (p.value.kind == FormValue::Integer) return p.value.integer;
+        if (p.value.kind == FormValue::Identifier) {
+            for (const NamedValue& entry : table)
+                if (p.value.text == entry.name) return entry.value;
+        }
+        fail(L"\"" + p.value.text + L"\" is not a value of " + p.name);
+        return 0;
+    };
+    const std::wstring& n = p.name;
+    if (n == L"Left") m_left = integer();
+    else if (n == L"Top") m_top = integer();
+    else if (n == L"Width") SetBounds(m_left, m_top, size(), m_height);
+    else if (n == L"Height") SetBounds(m_left, m_top, m_width, size());
+    else if (n == L"ClientWidth") SetClientWidth(size());
+    else if (n == L"ClientHeight") SetClientHeight(size());
+    else if (n == L"Caption") {
+        if (p.value.kind != FormValue::String) fail(L"Caption must be a string");
+        SetCaption(p.value.text);
+    } else if (n == L"Color") SetColor(TColor(named(kColors)));
+    else if (n == L"Font.Charset") Font().SetCharset(BYTE(named(kCharsets)));
+    else if (n == L"Font.Color") Font().SetColor(TColor(named(kColors)));
+    else if (n == L"Font.Height") Font().SetHeight(integer());
+    else if (n == L"Font.Name") {
+        if (p.value.kind != FormValue::String || p.value.text.empty() || p.value.text.size() >= LF_FACESIZE)
+            fail(L"Font.Name must be a face name in quotes");
+        Font().SetName(p.value.text);
+    } else if (n == L"Font.Style") {
+        if (p.value.kind != FormValue::Set) fail(L"Font.Style must be a set such as {fsBold}");
+        uint8_t style = 0;
+        for (const std::wstring& item : p.value.items) {
+            bool known = false;
+            for (const NamedValue& entry : kFontStyles)
+                if (item == entry.name) style |= uint8_t(entry.value), known = true;
+            if (!known) fail(L"\"" + item + L"\" is not a font style");
+        }
+        Font().SetStyle(style);
+    } else if (n == L"Position") m_position = TPosition(named(kPositions));
+    else if (n == L"Scaled") m_scaled = named(kBooleans) != 0;
+    else if (n == L"PixelsPerInch") {
+        // Read before the other properties.
+    } else if (n == L"TextHeight") m_textHeight = size();
+    else if (n == L"OnCreate") {
+        if (p.value.kind != FormValue::Identifier) fail(L"OnCreate must name a method");
+        OnCreate = FindHandler(p.value.text);
+        if (!OnCreate) fail(ClassName() + L" has no published method " + p.value.text);
+    } else fail(L"a " + ClassName() + L" has no property " + n);
+}
+
+// ---- geometry ----
+
+DWORD TForm::WindowStyle() const { return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN; }
+
+DWORD TForm::WindowExStyle() const {
+    return (Application->MainFormOnTaskBar && Application->MainForm() == this) ? WS_EX_APPWINDOW : 0;
+}
+
+SIZE TForm::FrameSize(int ppi) const {
+    RECT r{0, 0, 0, 0};
+    AdjustWindowRectExForDpi(&r, WindowStyle(), FALSE, WindowExStyle(), UINT(ppi));
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+RECT TForm::ClientRect() {
+    if (HandleAllocated()) return TWinControl::ClientRect();
+    SIZE frame = FrameSize(CurrentPPI());
+    return RECT{0, 0, std::max(0L, m_width - frame.cx), std::max(0L, m_height - frame.cy)};
+}
+
+void TForm::SetClientWidth(int width) {
+    if (HandleAllocated()) {
+        RECT client = ClientRect();
+        SetBounds(m_left, m_top, m_width + width - client.right, m_height);
+    } else {
+        SetBounds(m_left, m_top, width + FrameSize(CurrentPPI()).cx, m_height);
+    }
+}
+
+void TForm::SetClientHeight(int height) {
+    if (HandleAllocated()) {
+        RECT client = ClientRect();
+        SetBounds(m_left, m_top, m_width, m_height + height - client.bottom);
+    } else {
+        SetBounds(m_left, m_top, m_width, height + FrameSize(CurrentPPI()).cy);
+    }
+}
+
+int TForm::DefaultMonitorPPI() {
+    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    UINT dpiX = 0, dpiY = 0;
+    if (monitor && SUCCEEDED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) && dpiX) return int(dpiX);
+    return int(GetDpiForSystem());
+}
+
+void TForm::ScaleForPPI(int newPPI) {
+    int old = CurrentPPI();
+    if (newPPI == old || newPPI <= 0) return;
+    RECT client = ClientRect();
+    handles::unique_hfont previous = Font().TakeHandle(); // alive until the children have the new one
+    TWinControl::ScaleForPPI(newPPI);
+    if (!HandleAllocated()) {
+        SetClientWidth(MulDiv(client.right, newPPI, old));
+        SetClientHeight(MulDiv(client.bottom, newPPI, old));
+    }
+    FontChanged();
+    UpdateIcons();
+}
+
+// ---- caption, colour, showing ----
+
+std::wstring TForm::Caption() const {
+    if (HandleAllocated()) {
+        HWND window = const_cast<TForm*>(this)->Handle();
+        std::wstring text(size_t(GetWindowTextLengthW(window)) + 1, L'\0');
+        text.resize(size_t(GetWindowTextW(window, text.data(), int(text.size()))));
+        return text;
+    }
+    return m_caption;
+}
+
+void TForm::SetCaption(const std::wstring& caption) {
+    m_caption = caption;
+    if (HandleAllocated()) SetWindowTextW(Handle(), caption.c_str());
+}
+
+void TForm::SetColor(TColor color) {
+    m_color = color;
+    m_brush.reset();
+    if (HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+TWindowState TForm::WindowState() const {
+    if (!HandleAllocated()) return wsNormal;
+    HWND window = const_cast<TForm*>(this)->Handle();
+    if (IsIconic(window)) return wsMinimized;
+    if (IsZoomed(window)) return wsMaximized;
+    return wsNormal;
+}
+
+void TForm::CreateParams(TCreateParams& params) {
+    params.SystemClass = false;
+    params.WindowClass = ClassName();
+    params.Style = WindowStyle();
+    params.ExStyle = WindowExStyle();
+    params.WndParent = (Application->MainForm() == this && !Application->MainFormOnTaskBar) ? Application->Handle()
+                                                                                           : nullptr;
+    bool systemPlaces = m_position != poDesigned && m_position != poDefaultSizeOnly;
+    params.X = systemPlaces ? CW_USEDEFAULT : m_left;
+    params.Y = systemPlaces ? CW_USEDEFAULT : m_top;
+    params.Width = m_width;
+    params.Height = m_height;
+    if (m_position == poDefault || m_position == poDefaultSizeOnly) params.Width = params.Height = CW_USEDEFAULT;
+}
+
+void TForm::HandleCreated() {
+    HWND window = Handle();
+    SetWindowTextW(window, m_caption.c_str());
+    // The system may have put the window on a monitor of another DPI than the one it was sized for.
+    int actual = int(GetDpiForWindow(window));
+    if (actual > 0 && actual != CurrentPPI()) {
+        RECT client = ClientRect();
+        int old = CurrentPPI();
+        ScaleForPPI(actual);
+        SetClientWidth(MulDiv(client.right, actual, old));
+        SetClientHeight(MulDiv(client.bottom, actual, old));
+    }
+    UpdateIcons();
+}
+
+void TForm::UpdateIcons() {
+    if (!HandleAllocated()) return;
+    HMODULE module = GetModuleHandleW(nullptr);
+    UINT ppi = UINT(CurrentPPI());
+    auto load = [&](int metric) {
+        int size = GetSystemMetricsForDpi(metric, ppi);
+        return handles::unique_hicon(
+            static_cast<HICON>(LoadImageW(module, L"MAINICON", IMAGE_ICON, size, size, 0)));
+    };
+    handles::unique_hicon big = load(SM_CXICON), small = load(SM_CXSMICON);
+    if (!big || !small) return; // a program without its icon keeps the system's default one
+    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+    m_bigIcon = std::move(big);
+    m_smallIcon = std::move(small);
+}
+
+void TForm::Show(int showCommand) {
+    HWND window = Handle();
+    m_visible = true;
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+}
+
+void TForm::Hide() {
+    m_visible = false;
+    if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+}
+
+void TForm::Close() {
+    if (HandleAllocated()) SendMessageW(Handle(), WM_CLOSE, 0, 0);
+}
+
+LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        // The window stays until the application frees the form; closing the main one ends the loop.
+        Hide();
+        if (Application->MainForm() == this) Application->Terminate();
+        return 0;
+    case WM_ERASEBKGND: {
+        if (!m_brush)
+            m_brush.reset((m_color & 0x80000000u) ? nullptr : CreateSolidBrush(ColorToRGB(m_color)));
+        RECT r;
+        GetClientRect(Handle(), &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r,
+                 m_brush ? m_brush.get() : GetSysColorBrush(int(m_color & 0xFF)));
+        return 1;
+    }
+    case WM_DPICHANGED: {
+        ScaleForPPI(LOWORD(wParam));
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        Realign();
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            m_lastFocus = (focus && IsChild(Handle(), focus)) ? focus : nullptr;
+        }
+        break;
+    case WM_SETFOCUS:
+        // Back to the pane that had the focus when the window was last deactivated.
+        if (m_lastFocus && IsChild(Handle(), m_lastFocus)) {
+            ::SetFocus(m_lastFocus);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return TWinControl::WndProc(message, wParam, lParam);
+}

@@ -1,0 +1,153 @@
+// Owning types for Win32 handles and COM pointers. Each owner frees exactly what it holds, once, and
+// keeps a live count per kind so that soak tests can see a leak as a number that keeps growing.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <cstddef>
+#include <utility>
+
+namespace handles {
+
+// Live objects of one owning kind. Plain ints: every owner lives on the main thread.
+template <class Tag> struct LiveCount {
+    static inline long value = 0;
+};
+
+// unique_any<H, Close, Tag>: owns one handle of type H, closed by Close; null (or the sentinel) owns
+// nothing. Move-only.
+template <class H, auto Close, class Tag, H Invalid = H{}> class unique_any {
+public:
+    unique_any() = default;
+    explicit unique_any(H h) noexcept : m_h(h) { if (m_h != Invalid) ++LiveCount<Tag>::value; }
+    unique_any(const unique_any&) = delete;
+    unique_any& operator=(const unique_any&) = delete;
+    unique_any(unique_any&& other) noexcept : m_h(std::exchange(other.m_h, Invalid)) {}
+    unique_any& operator=(unique_any&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    ~unique_any() { reset(); }
+
+    H get() const noexcept { return m_h; }
+    explicit operator bool() const noexcept { return m_h != Invalid; }
+
+    // Adopts h; whatever was held before is freed first.
+    void reset(H h = Invalid) noexcept {
+        if (m_h != Invalid) {
+            Close(m_h);
+            --LiveCount<Tag>::value;
+        }
+        m_h = h;
+        if (m_h != Invalid) ++LiveCount<Tag>::value;
+    }
+    H release() noexcept {
+        if (m_h != Invalid) --LiveCount<Tag>::value;
+        return std::exchange(m_h, Invalid);
+    }
+
+    static long live() { return LiveCount<Tag>::value; }
+
+private:
+    H m_h = Invalid;
+};
+
+inline void close_window(HWND h) { ::DestroyWindow(h); }
+inline void delete_gdi(HGDIOBJ h) { ::DeleteObject(h); }
+inline void destroy_icon(HICON h) { ::DestroyIcon(h); }
+inline void destroy_menu(HMENU h) { ::DestroyMenu(h); }
+inline void destroy_image_list(HIMAGELIST h) { ::ImageList_Destroy(h); }
+inline void free_task_mem(void* p) { ::CoTaskMemFree(p); }
+
+struct WindowTag;
+struct FontTag;
+struct BrushTag;
+struct BitmapTag;
+struct IconTag;
+struct MenuTag;
+struct ImageListTag;
+struct TaskMemTag;
+struct ComTag;
+
+using unique_hwnd = unique_any<HWND, close_window, WindowTag>;
+using unique_hfont = unique_any<HFONT, delete_gdi, FontTag>;
+using unique_hbrush = unique_any<HBRUSH, delete_gdi, BrushTag>;
+using unique_hbitmap = unique_any<HBITMAP, delete_gdi, BitmapTag>;
+using unique_hicon = unique_any<HICON, destroy_icon, IconTag>;
+using unique_hmenu = unique_any<HMENU, destroy_menu, MenuTag>;
+using unique_himagelist = unique_any<HIMAGELIST, destroy_image_list, ImageListTag>;
+using unique_cotaskmem = unique_any<void*, free_task_mem, TaskMemTag>;
+
+// The one COM smart pointer. put() releases what was held, so it can be handed to a creating call
+// again and again; IID_PPV_ARGS works through put_void(). A reference stored through put() is counted
+// the first time the pointer is looked at again.
+template <class T> class com_ptr {
+public:
+    com_ptr() = default;
+    com_ptr(std::nullptr_t) {}
+    com_ptr(const com_ptr& other) : m_p(other.get()) { add_ref(); }
+    com_ptr(com_ptr&& other) noexcept : m_p(other.get()) { other.m_p = nullptr; }
+    com_ptr& operator=(com_ptr other) noexcept {
+        settle();
+        std::swap(m_p, other.m_p);
+        return *this;
+    }
+    ~com_ptr() { reset(); }
+
+    // Takes over a reference that the caller already holds.
+    static com_ptr adopt(T* p) {
+        com_ptr r;
+        r.m_p = p;
+        if (p) ++LiveCount<ComTag>::value;
+        return r;
+    }
+
+    T* get() const noexcept {
+        settle();
+        return m_p;
+    }
+    T* operator->() const noexcept { return get(); }
+    explicit operator bool() const noexcept { return get() != nullptr; }
+
+    void reset() noexcept {
+        if (T* p = get()) {
+            m_p = nullptr;
+            p->Release();
+            --LiveCount<ComTag>::value;
+        }
+    }
+    T** put() noexcept {
+        reset();
+        m_pending = true;
+        return &m_p;
+    }
+    void** put_void() noexcept { return reinterpret_cast<void**>(put()); }
+
+    template <class U> com_ptr<U> query() const {
+        com_ptr<U> r;
+        if (T* p = get()) p->QueryInterface(__uuidof(U), r.put_void());
+        return r;
+    }
+
+    static long live() { return LiveCount<ComTag>::value; }
+
+private:
+    void settle() const noexcept {
+        if (m_pending) {
+            m_pending = false;
+            if (m_p) ++LiveCount<ComTag>::value;
+        }
+    }
+    void add_ref() noexcept {
+        if (m_p) {
+            m_p->AddRef();
+            ++LiveCount<ComTag>::value;
+        }
+    }
+    T* m_p = nullptr;
+    mutable bool m_pending = false;
+};
+
+} // namespace handles

@@ -1,0 +1,5 @@
+#include "app/Unit1.h"
+
+#include <gtest/gtest.h>
+
+TEST(PlaceholderApp, Builds) { SUCCEED(); }

@@ -1,0 +1,5 @@
+#include "framework/control.h"
+
+#include <gtest/gtest.h>
+
+TEST(Placeholder, Builds) { SUCCEED(); }
