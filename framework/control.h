@@ -133,6 +133,8 @@ protected:
     HWND ParentHandle();
     void SetPPI(int ppi) noexcept { m_ppi = ppi; }
 
+    bool m_settingBounds = false;
+
 private:
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
@@ -147,7 +149,6 @@ private:
     bool m_subclassed = false;
     bool m_creating = false;
     bool m_aligning = false;
-    bool m_settingBounds = false;
     bool m_tabStop = true;
     bool m_parentFont = true;
     int m_ppi = 96;

@@ -96,6 +96,14 @@ public:
     }
     ~com_ptr() { reset(); }
 
+    // Holds another reference to an object that someone else holds too.
+    static com_ptr share(T* p) {
+        com_ptr r;
+        r.m_p = p;
+        r.add_ref();
+        return r;
+    }
+
     // Takes over a reference that the caller already holds.
     static com_ptr adopt(T* p) {
         com_ptr r;

@@ -1,0 +1,50 @@
+#include "pidl.h"
+
+#include "error.h"
+
+AbsolutePidl AbsolutePidl::Desktop() {
+    // The desktop's list is the empty one: just the terminator.
+    auto* empty = static_cast<ITEMIDLIST_ABSOLUTE*>(CoTaskMemAlloc(sizeof(USHORT)));
+    if (!empty) throw std::bad_alloc();
+    empty->mkid.cb = 0;
+    return AbsolutePidl(Adopt(empty));
+}
+
+AbsolutePidl AbsolutePidl::FromParsingName(const std::wstring& name) {
+    AbsolutePidl result;
+    CheckHResult(SHParseDisplayName(name.c_str(), nullptr, result.put(), 0, nullptr), L"Finding", name);
+    return result;
+}
+
+AbsolutePidl AbsolutePidl::Append(PCUITEMID_CHILD child) const {
+    PIDLIST_ABSOLUTE combined = ILCombine(get(), child);
+    if (!combined) throw std::bad_alloc();
+    return AbsolutePidl(Adopt(combined));
+}
+
+AbsolutePidl AbsolutePidl::Parent() const {
+    AbsolutePidl parent = *this;
+    if (!parent.IsDesktop()) ILRemoveLastID(const_cast<PIDLIST_ABSOLUTE>(parent.get()));
+    return parent;
+}
+
+int AbsolutePidl::Depth() const noexcept {
+    int depth = 0;
+    for (PCUIDLIST_RELATIVE item = get(); item && item->mkid.cb; item = ILNext(item)) ++depth;
+    return depth;
+}
+
+AbsolutePidl AbsolutePidl::Prefix(int count) const {
+    AbsolutePidl prefix = *this;
+    PUIDLIST_RELATIVE item = reinterpret_cast<PUIDLIST_RELATIVE>(const_cast<PIDLIST_ABSOLUTE>(prefix.get()));
+    for (int i = 0; i < count && item && item->mkid.cb; ++i) item = ILNext(item);
+    if (item) item->mkid.cb = 0;
+    return prefix;
+}
+
+ChildPidl AbsolutePidl::ItemAt(int depth) const {
+    PCUIDLIST_RELATIVE item = get();
+    for (int i = 0; i < depth && item && item->mkid.cb; ++i) item = ILNext(item);
+    if (!item || !item->mkid.cb) return {};
+    return ChildPidl::Adopt(ILCloneFirst(item));
+}

@@ -1,0 +1,288 @@
+#include "shell_combo_box.h"
+
+#include "error.h"
+#include "shell_images.h"
+#include "shell_tree_view.h"
+
+#include <algorithm>
+
+using handles::com_ptr;
+
+TShellComboBox::TShellComboBox(TComponent* owner) : TWinControl(owner) {
+    m_width = 145;
+    m_height = 23;
+}
+
+TShellComboBox::~TShellComboBox() {
+    if (m_tree) m_tree->SetShellComboBox(nullptr);
+    DestroyWnd();
+}
+
+void TShellComboBox::CreateParams(TCreateParams& params) {
+    TWinControl::CreateParams(params);
+    params.WindowClass = WC_COMBOBOXEXW;
+    params.Style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
+    params.Height = m_height + DropDownHeight();
+}
+
+int TShellComboBox::DropDownHeight() const { return MulDiv(300, CurrentPPI(), 96); }
+
+void TShellComboBox::HandleCreated() {
+    if (UseShellImages) SendMessageW(Handle(), CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(SystemImageList(true)));
+    ReadHeight();
+    if (m_folder) Rebuild();
+}
+
+int TShellComboBox::Height() const { return m_height; }
+
+// The window is given room for the drop-down list; the control keeps only its closed height.
+void TShellComboBox::BoundsChanged() {
+    if (!HandleAllocated()) return;
+    m_settingBounds = true;
+    SetWindowPos(Handle(), nullptr, m_left, m_top, m_width, m_height + DropDownHeight(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    m_settingBounds = false;
+    ReadHeight();
+}
+
+void TShellComboBox::FontChanged() {
+    TWinControl::FontChanged();
+    int before = m_height;
+    ReadHeight();
+    if (m_height != before) RequestParentRealign();
+}
+
+void TShellComboBox::ReadHeight() {
+    HWND combo = reinterpret_cast<HWND>(SendMessageW(Handle(), CBEM_GETCOMBOCONTROL, 0, 0));
+    RECT r{};
+    if (combo && GetWindowRect(combo, &r) && r.bottom > r.top) m_height = r.bottom - r.top;
+}
+
+std::wstring TShellComboBox::Text() {
+    if (!HandleAllocated()) return m_current >= 0 ? m_entries[m_current].name : std::wstring();
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(Handle(), CBEM_GETEDITCONTROL, 0, 0));
+    HWND source = edit ? edit : Handle();
+    std::wstring text(size_t(GetWindowTextLengthW(source)) + 1, L'\0');
+    text.resize(size_t(GetWindowTextW(source, text.data(), int(text.size()))));
+    return text;
+}
+
+int TShellComboBox::ItemIndex() {
+    return HandleAllocated() ? int(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)) : m_current;
+}
+
+TShellComboBox::Entry TShellComboBox::MakeEntry(const TShellFolder& item, int indent) {
+    Entry entry;
+    entry.pidl = item.AbsoluteID();
+    entry.indent = indent;
+    try {
+        entry.name = item.DisplayName(SHGDN_INFOLDER);
+    } catch (const Exception&) {
+        entry.name = L"?";
+    }
+    if (item.AbsoluteID().IsDesktop()) {
+        com_ptr<IShellFolder> desktop = TShellFolder::DesktopFolder();
+        entry.image = ItemIconIndex(desktop.get(), reinterpret_cast<PCUITEMID_CHILD>(item.AbsoluteID().get()),
+                                    &entry.openImage);
+    } else {
+        entry.image = ItemIconIndex(item.ParentShellFolder(), item.RelativeID(), &entry.openImage);
+    }
+    entry.image = std::max(entry.image, 0);
+    entry.openImage = std::max(entry.openImage, 0);
+    return entry;
+}
+
+void TShellComboBox::FolderSelected(const TShellFolder& folder) {
+    m_folder = TShellFolder::FromPidl(folder.AbsoluteID());
+    Rebuild();
+}
+
+void TShellComboBox::Rebuild() {
+    if (!m_folder) return;
+    std::vector<Entry> entries;
+    std::unique_ptr<TShellFolder> desktop = TShellFolder::Desktop();
+    entries.push_back(MakeEntry(*desktop, 0));
+    const AbsolutePidl& current = m_folder->AbsoluteID();
+    int depth = current.Depth();
+    int currentIndex = depth == 0 ? 0 : -1;
+
+    // The path below the first item of the current folder, inserted after that item.
+    auto addPath = [&]() {
+        for (int level = 2; level <= depth; ++level) {
+            entries.push_back(MakeEntry(*TShellFolder::FromPidl(current.Prefix(level)), level));
+        }
+        currentIndex = int(entries.size()) - 1;
+    };
+
+    IShellFolder* desktopFolder = desktop->ShellFolder();
+    com_ptr<IEnumIDList> items;
+    std::vector<ChildPidl> children;
+    if (desktopFolder->EnumObjects(nullptr, SHCONTF_FOLDERS, items.put()) == S_OK && items) {
+        for (;;) {
+            ChildPidl child;
+            if (items->Next(1, child.put(), nullptr) != S_OK) break;
+            if (child) children.push_back(std::move(child));
+        }
+    }
+    std::sort(children.begin(), children.end(), [desktopFolder](const ChildPidl& a, const ChildPidl& b) {
+        return short(HRESULT_CODE(desktopFolder->CompareIDs(0, a.get(), b.get()))) < 0;
+    });
+    ChildPidl first = depth > 0 ? current.ItemAt(0) : ChildPidl();
+    bool pathPlaced = depth == 0;
+    for (const ChildPidl& child : children) {
+        entries.push_back(MakeEntry(*desktop->Child(child.get()), 1));
+        if (!pathPlaced) {
+            HRESULT hr = desktopFolder->CompareIDs(0, child.get(), first.get());
+            if (SUCCEEDED(hr) && short(HRESULT_CODE(hr)) == 0) {
+                pathPlaced = true;
+                currentIndex = int(entries.size()) - 1;
+                addPath();
+            }
+        }
+    }
+    if (!pathPlaced) {
+        // The first item is not one of the desktop's visible folders: show the path on its own.
+        entries.push_back(MakeEntry(*TShellFolder::FromPidl(current.Prefix(1)), 1));
+        currentIndex = int(entries.size()) - 1;
+        addPath();
+    }
+    m_entries = std::move(entries);
+    m_current = currentIndex;
+    if (!HandleAllocated()) return;
+
+    m_filling = true;
+    HWND window = Handle();
+    SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(window, CB_RESETCONTENT, 0, 0);
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        COMBOBOXEXITEMW item{};
+        item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE | CBEIF_INDENT | CBEIF_LPARAM;
+        item.iItem = INT_PTR(i);
+        item.pszText = const_cast<wchar_t*>(m_entries[i].name.c_str());
+        item.iImage = m_entries[i].image;
+        item.iSelectedImage = m_entries[i].openImage;
+        item.iIndent = m_entries[i].indent;
+        item.lParam = LPARAM(i);
+        SendMessageW(window, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+    ShowCurrentText();
+    m_filling = false;
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+void TShellComboBox::ShowCurrentText() {
+    if (!HandleAllocated() || m_current < 0) return;
+    bool wasFilling = m_filling;
+    m_filling = true;
+    SendMessageW(Handle(), CB_SETCURSEL, WPARAM(m_current), 0);
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(Handle(), CBEM_GETEDITCONTROL, 0, 0));
+    if (edit) SetWindowTextW(edit, m_entries[m_current].name.c_str());
+    m_filling = wasFilling;
+}
+
+void TShellComboBox::Navigate(const AbsolutePidl& target) {
+    if (m_folder && m_folder->AbsoluteID().Equals(target)) {
+        ShowCurrentText();
+        return;
+    }
+    if (m_tree) {
+        m_tree->SelectFolder(target);
+    } else {
+        FolderSelected(*TShellFolder::FromPidl(target));
+    }
+}
+
+void TShellComboBox::PickItem(int index) {
+    if (index < 0 || index >= int(m_entries.size())) return;
+    AbsolutePidl target = m_entries[index].pidl;
+    Navigate(target);
+}
+
+void TShellComboBox::GoToPath(const std::wstring& typed) {
+    size_t b = typed.find_first_not_of(L" \t");
+    size_t e = typed.find_last_not_of(L" \t");
+    std::wstring text = b == std::wstring::npos ? std::wstring() : typed.substr(b, e - b + 1);
+    if (text.empty() || (m_current >= 0 && text == m_entries[m_current].name)) {
+        ShowCurrentText();
+        return;
+    }
+    AbsolutePidl target;
+    HRESULT hr = SHParseDisplayName(text.c_str(), nullptr, target.put(), 0, nullptr);
+    if (FAILED(hr) && m_folder) {
+        // A name relative to the current folder.
+        try {
+            IShellFolder* here = m_folder->ShellFolder();
+            PIDLIST_RELATIVE relative = nullptr;
+            HRESULT inner = here->ParseDisplayName(nullptr, nullptr, const_cast<wchar_t*>(text.c_str()), nullptr,
+                                                   &relative, nullptr);
+            handles::unique_cotaskmem owned(relative);
+            if (SUCCEEDED(inner) && relative) {
+                target = AbsolutePidl(AbsolutePidl::Adopt(ILCombine(m_folder->AbsoluteID().get(), relative)));
+                hr = S_OK;
+            }
+        } catch (const Exception&) {
+        }
+    }
+    ShowCurrentText();
+    if (FAILED(hr) || !target) throw Exception(L"There is no folder \"" + text + L"\": " + SystemMessage(hr) + L".");
+    std::unique_ptr<TShellFolder> item = TShellFolder::FromPidl(target);
+    if (!item->IsFolder()) throw Exception(L"\"" + text + L"\" is not a folder.");
+    Navigate(target);
+}
+
+namespace {
+// Navigation refills the box, which it must not do inside the box's own notification: it is posted.
+const UINT kPickPosted = WM_APP + 10;
+const UINT kPathPosted = WM_APP + 11;
+} // namespace
+
+LRESULT TShellComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kPickPosted) {
+        PickItem(int(wParam));
+        return 0;
+    }
+    if (message == kPathPosted) {
+        std::wstring typed = std::move(m_typed);
+        GoToPath(typed);
+        return 0;
+    }
+    return TWinControl::WndProc(message, wParam, lParam);
+}
+
+bool TShellComboBox::Command(WORD code, LRESULT& result) {
+    if (m_filling) return false;
+    switch (code) {
+    case CBN_SELENDOK:
+        PostMessageW(Handle(), kPickPosted, WPARAM(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)), 0);
+        return true;
+    case CBN_SELCHANGE:
+        // Arrow keys in the closed box move through the entries one by one, as the pick does.
+        if (!SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0))
+            PostMessageW(Handle(), kPickPosted, WPARAM(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)), 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TShellComboBox::Notify(NMHDR& header, LRESULT& result) {
+    if (header.code != CBEN_ENDEDITW) return false;
+    auto& info = reinterpret_cast<NMCBEENDEDITW&>(header);
+    result = FALSE;
+    switch (info.iWhy) {
+    case CBENF_RETURN:
+        m_typed = info.szText;
+        PostMessageW(Handle(), kPathPosted, 0, 0);
+        break;
+    case CBENF_ESCAPE:
+        ShowCurrentText();
+        break;
+    case CBENF_KILLFOCUS:
+        if (info.fChanged) ShowCurrentText();
+        break;
+    default:
+        break;
+    }
+    return true;
+}

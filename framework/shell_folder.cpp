@@ -1,0 +1,91 @@
+#include "shell_folder.h"
+
+#include "error.h"
+
+#include <shlwapi.h>
+
+using handles::com_ptr;
+
+std::wstring StrRetToString(STRRET& value, PCUITEMID_CHILD child) {
+    wchar_t* text = nullptr;
+    HRESULT hr = StrRetToStrW(&value, child, &text);
+    handles::unique_cotaskmem owned(text);
+    CheckHResult(hr, L"Reading a shell item's name");
+    return text ? std::wstring(text) : std::wstring();
+}
+
+std::wstring NameOf(IShellFolder* folder, PCUITEMID_CHILD child, SHGDNF flags) {
+    STRRET value{};
+    CheckHResult(folder->GetDisplayNameOf(child, flags, &value), L"Reading the name of a shell item");
+    return StrRetToString(value, child);
+}
+
+com_ptr<IShellFolder> TShellFolder::DesktopFolder() {
+    com_ptr<IShellFolder> desktop;
+    CheckHResult(SHGetDesktopFolder(desktop.put()), L"Opening the desktop folder");
+    return desktop;
+}
+
+TShellFolder::TShellFolder(AbsolutePidl absolute, com_ptr<IShellFolder> parent)
+    : m_absolute(std::move(absolute)), m_parent(std::move(parent)) {}
+
+std::unique_ptr<TShellFolder> TShellFolder::Desktop() {
+    auto desktop = std::make_unique<TShellFolder>(AbsolutePidl::Desktop(), DesktopFolder());
+    desktop->m_self = desktop->m_parent;
+    return desktop;
+}
+
+std::unique_ptr<TShellFolder> TShellFolder::FromPidl(const AbsolutePidl& absolute) {
+    if (absolute.IsDesktop()) return Desktop();
+    com_ptr<IShellFolder> parent;
+    CheckHResult(SHBindToParent(absolute.get(), IID_IShellFolder, parent.put_void(), nullptr),
+                 L"Opening the folder that holds a shell item");
+    return std::make_unique<TShellFolder>(absolute, std::move(parent));
+}
+
+PCUITEMID_CHILD TShellFolder::RelativeID() const noexcept { return m_absolute.Last(); }
+
+IShellFolder* TShellFolder::ShellFolder() {
+    if (!m_self) {
+        if (m_absolute.IsDesktop()) {
+            m_self = DesktopFolder();
+        } else {
+            HRESULT hr = m_parent->BindToObject(RelativeID(), nullptr, IID_IShellFolder, m_self.put_void());
+            if (FAILED(hr)) {
+                m_self.reset();
+                throw EOSError(hr, L"Opening the folder", PathName());
+            }
+        }
+    }
+    return m_self.get();
+}
+
+std::unique_ptr<TShellFolder> TShellFolder::Child(PCUITEMID_CHILD child) {
+    ShellFolder();
+    return std::make_unique<TShellFolder>(m_absolute.Append(child), m_self);
+}
+
+SFGAOF TShellFolder::Attributes(SFGAOF wanted) const {
+    if (m_absolute.IsDesktop()) return wanted & (SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSTEM);
+    SFGAOF attributes = wanted;
+    PCUITEMID_CHILD child = RelativeID();
+    if (FAILED(m_parent->GetAttributesOf(1, &child, &attributes))) return 0;
+    return attributes & wanted;
+}
+
+std::wstring TShellFolder::DisplayName(SHGDNF flags) const {
+    if (m_absolute.IsDesktop()) {
+        com_ptr<IShellFolder> desktop = DesktopFolder();
+        return NameOf(desktop.get(), reinterpret_cast<PCUITEMID_CHILD>(m_absolute.get()), flags & ~SHGDN_INFOLDER);
+    }
+    return NameOf(m_parent.get(), RelativeID(), flags);
+}
+
+std::wstring TShellFolder::PathName() const {
+    com_ptr<IShellFolder> desktop = DesktopFolder();
+    // The desktop folder takes any full list as if it were a child of its own.
+    auto full = reinterpret_cast<PCUITEMID_CHILD>(m_absolute.get());
+    std::wstring parsing = NameOf(desktop.get(), full, SHGDN_FORPARSING);
+    if (parsing.rfind(L"::{", 0) == 0) return NameOf(desktop.get(), full, SHGDN_NORMAL);
+    return parsing;
+}

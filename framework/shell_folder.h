@@ -1,0 +1,51 @@
+// One item of the shell namespace: its full identifier list, the folder it was found in and, on
+// demand, the IShellFolder of its own contents.
+#pragma once
+
+#include "pidl.h"
+
+#include <shlobj.h>
+
+#include <memory>
+#include <string>
+
+class TShellFolder {
+public:
+    // The item whose absolute list is `absolute`, found in `parent` (the folder of absolute's parent).
+    TShellFolder(AbsolutePidl absolute, handles::com_ptr<IShellFolder> parent);
+    static std::unique_ptr<TShellFolder> Desktop();
+    // Any item, by its absolute list: its parent folder is bound from the desktop.
+    static std::unique_ptr<TShellFolder> FromPidl(const AbsolutePidl& absolute);
+
+    const AbsolutePidl& AbsoluteID() const noexcept { return m_absolute; }
+    // The item's own identifier within its parent (the empty list for the desktop).
+    PCUITEMID_CHILD RelativeID() const noexcept;
+    IShellFolder* ParentShellFolder() const noexcept { return m_parent.get(); }
+    // The folder of this item's contents; throws when the item cannot be opened as a folder.
+    IShellFolder* ShellFolder();
+    std::unique_ptr<TShellFolder> Child(PCUITEMID_CHILD child);
+
+    SFGAOF Attributes(SFGAOF wanted) const;
+    bool IsFolder() const { return Attributes(SFGAO_FOLDER) != 0; }
+    bool IsFileSystem() const { return Attributes(SFGAO_FILESYSTEM) != 0; }
+    bool HasSubFolder() const { return Attributes(SFGAO_HASSUBFOLDER) != 0; }
+
+    // The name of the item as its parent folder gives it (SHGDN_INFOLDER and more).
+    std::wstring DisplayName(SHGDNF flags = SHGDN_INFOLDER) const;
+    // The parsing name for the full list, asked of the desktop (a full path for a file-system item);
+    // for an item named by a class identifier ("::{...}") the normal display name instead.
+    std::wstring PathName() const;
+
+    // The desktop's IShellFolder, which names every item by its full list.
+    static handles::com_ptr<IShellFolder> DesktopFolder();
+
+private:
+    AbsolutePidl m_absolute;
+    handles::com_ptr<IShellFolder> m_parent;
+    handles::com_ptr<IShellFolder> m_self;
+};
+
+// A STRRET as a string (and the STRRET's memory freed).
+std::wstring StrRetToString(STRRET& value, PCUITEMID_CHILD child);
+// A name as a folder gives it; throws with the operation named.
+std::wstring NameOf(IShellFolder* folder, PCUITEMID_CHILD child, SHGDNF flags);

@@ -1,0 +1,371 @@
+#include "shell_list_view.h"
+
+#include "application.h"
+#include "error.h"
+#include "shell_tree_view.h"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cwctype>
+
+using handles::com_ptr;
+
+namespace {
+const UINT kSliceMessage = WM_APP + 20;
+const UINT kSliceTimer = 1;
+// A slice of listing work; the window answers between slices.
+const ULONGLONG kSliceMs = 8;
+const ULONG kBatch = 64;
+} // namespace
+
+TCustomShellListView::TCustomShellListView(TComponent* owner) : TWinControl(owner) {
+    m_width = 250;
+    m_height = 150;
+}
+
+TCustomShellListView::~TCustomShellListView() {
+    ++m_generation;
+    SetShellTreeView(nullptr);
+    DestroyWnd();
+}
+
+void TCustomShellListView::SetShellTreeView(TCustomShellTreeView* tree) {
+    if (tree == m_tree) return;
+    if (m_tree && m_tree->Listener() == this) m_tree->SetListener(nullptr);
+    m_tree = tree;
+    if (m_tree) {
+        m_tree->SetListener(this);
+        if (TShellFolder* folder = m_tree->SelectedFolder()) FolderSelected(*folder);
+    }
+}
+
+void TCustomShellListView::SetViewStyle(TViewStyle style) {
+    m_viewStyle = style;
+    if (!HandleAllocated()) return;
+    static const DWORD styles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+    LONG_PTR bits = GetWindowLongPtrW(Handle(), GWL_STYLE);
+    SetWindowLongPtrW(Handle(), GWL_STYLE, (bits & ~LONG_PTR(LVS_TYPEMASK)) | styles[style]);
+}
+
+void TCustomShellListView::CreateParams(TCreateParams& params) {
+    TWinControl::CreateParams(params);
+    static const DWORD styles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+    params.WindowClass = WC_LISTVIEWW;
+    params.Style |= LVS_OWNERDATA | LVS_SHAREIMAGELISTS | LVS_SHOWSELALWAYS | styles[m_viewStyle];
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomShellListView::HandleCreated() {
+    ListView_SetImageList(Handle(), SystemImageList(true), LVSIL_SMALL);
+    ListView_SetImageList(Handle(), SystemImageList(false), LVSIL_NORMAL);
+    ListView_SetExtendedListViewStyle(Handle(), LVS_EX_DOUBLEBUFFER);
+    if (m_phase != Phase::Idle) PostSlice();
+    else if (!m_rows.empty()) ListView_SetItemCountEx(Handle(), int(m_rows.size()), 0);
+}
+
+void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
+    if (m_folder && m_folder->AbsoluteID().Equals(folder.AbsoluteID())) return;
+    Begin(TShellFolder::FromPidl(folder.AbsoluteID()));
+}
+
+void TCustomShellListView::ShowFolder(const AbsolutePidl& folder) { Begin(TShellFolder::FromPidl(folder)); }
+
+// ---- listing ----
+
+void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder) {
+    ++m_generation;
+    m_folder = std::move(folder);
+    m_shellFolder.reset();
+    m_enumerator.reset();
+    m_folders.clear();
+    m_files.clear();
+    m_rows.clear();
+    m_folderCount = 0;
+    m_names.clear();
+    m_icons.clear();
+    m_phase = Phase::Start;
+    if (HandleAllocated()) {
+        ListView_SetItemCountEx(Handle(), 0, 0);
+        PostSlice();
+    }
+}
+
+void TCustomShellListView::PostSlice() {
+    if (!HandleAllocated()) return;
+    // Posted messages come before input; when input or painting waits, the next slice waits for a
+    // timer instead, which comes after them.
+    if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) & (QS_INPUT | QS_PAINT)) {
+        SetTimer(Handle(), kSliceTimer, USER_TIMER_MINIMUM, nullptr);
+    } else {
+        PostMessageW(Handle(), kSliceMessage, WPARAM(m_generation), 0);
+    }
+}
+
+void TCustomShellListView::Fail() {
+    m_phase = Phase::Idle;
+    m_enumerator.reset();
+    m_folders.clear();
+    m_files.clear();
+    if (OnListed) OnListed(this);
+}
+
+void TCustomShellListView::RunSlice() {
+    ULONGLONG deadline = GetTickCount64() + kSliceMs;
+    try {
+        if (m_phase == Phase::Start) {
+            m_shellFolder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+            m_fileSystem = m_folder->IsFileSystem() && !m_folder->AbsoluteID().IsDesktop();
+            SHCONTF flags = 0;
+            if (m_objectTypes & otFolders) flags |= SHCONTF_FOLDERS;
+            if (m_objectTypes & otNonFolders) flags |= SHCONTF_NONFOLDERS;
+            if (m_objectTypes & otHidden) flags |= SHCONTF_INCLUDEHIDDEN;
+            HRESULT hr = m_shellFolder->EnumObjects(Handle(), flags, m_enumerator.put());
+            if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder->PathName());
+            m_phase = Phase::Enumerate;
+        }
+        while (m_phase == Phase::Enumerate) {
+            PITEMID_CHILD batch[kBatch] = {};
+            ULONG got = 0;
+            HRESULT hr = m_enumerator ? m_enumerator->Next(kBatch, batch, &got) : S_FALSE;
+            for (ULONG i = 0; i < got; ++i) {
+                ChildPidl child = ChildPidl::Adopt(batch[i]);
+                PCUITEMID_CHILD raw = child.get();
+                SFGAOF attributes = SFGAO_FOLDER;
+                if (FAILED(m_shellFolder->GetAttributesOf(1, &raw, &attributes))) attributes = 0;
+                ((attributes & SFGAO_FOLDER) ? m_folders : m_files).push_back(std::move(child));
+            }
+            if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder->PathName());
+            if (hr != S_OK || got == 0) {
+                m_enumerator.reset();
+                if (m_folders.empty() && m_files.empty() && m_fileSystem) {
+                    // A file-system folder that enumerates nothing may simply be gone.
+                    std::wstring path = m_folder->PathName();
+                    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+                        throw EOSError(HRESULT_FROM_WIN32(GetLastError()), L"Listing the folder", path);
+                }
+                m_phase = Phase::SortFolders;
+                IShellFolder* folder = m_shellFolder.get();
+                m_sort.Start(uint32_t(Sorted ? m_folders.size() : 0), [this, folder](uint32_t a, uint32_t b) {
+                    return short(HRESULT_CODE(folder->CompareIDs(0, m_folders[a].get(), m_folders[b].get()))) < 0;
+                });
+            }
+            if (GetTickCount64() >= deadline) return PostSlice();
+        }
+        if (m_phase == Phase::SortFolders) {
+            if (!m_sort.Step(deadline)) return PostSlice();
+            if (Sorted) {
+                std::vector<ChildPidl> sorted;
+                sorted.reserve(m_folders.size() + m_files.size());
+                for (uint32_t index : m_sort.Order()) sorted.push_back(std::move(m_folders[index]));
+                m_folders = std::move(sorted);
+            }
+            m_phase = Phase::SortFiles;
+            IShellFolder* folder = m_shellFolder.get();
+            m_sort.Start(uint32_t(Sorted ? m_files.size() : 0), [this, folder](uint32_t a, uint32_t b) {
+                return short(HRESULT_CODE(folder->CompareIDs(0, m_files[a].get(), m_files[b].get()))) < 0;
+            });
+        }
+        if (m_phase == Phase::SortFiles) {
+            if (!m_sort.Step(deadline)) return PostSlice();
+            m_folderCount = int(m_folders.size());
+            m_rows = std::move(m_folders);
+            if (Sorted) {
+                for (uint32_t index : m_sort.Order()) m_rows.push_back(std::move(m_files[index]));
+            } else {
+                for (ChildPidl& file : m_files) m_rows.push_back(std::move(file));
+            }
+            m_folders.clear();
+            m_files.clear();
+            Publish();
+        }
+    } catch (...) {
+        Fail();
+        throw;
+    }
+}
+
+void TCustomShellListView::Publish() {
+    m_phase = Phase::Idle;
+    if (HandleAllocated()) {
+        ListView_SetItemCountEx(Handle(), int(m_rows.size()), 0);
+        InvalidateRect(Handle(), nullptr, TRUE);
+    }
+    if (OnListed) OnListed(this);
+}
+
+// ---- rows ----
+
+std::wstring TCustomShellListView::ItemName(int index) {
+    if (index < 0 || index >= int(m_rows.size()) || !m_shellFolder) return {};
+    if (m_fileSystem) {
+        // For plain file-system items the in-folder parsing name is the name shown, and it costs a
+        // hundredth of the display name: the list asks for every row's text when it sizes its columns.
+        return NameOf(m_shellFolder.get(), m_rows[index].get(), SHGDN_INFOLDER | SHGDN_FORPARSING);
+    }
+    auto found = m_names.find(index);
+    if (found != m_names.end()) return found->second;
+    std::wstring name = NameOf(m_shellFolder.get(), m_rows[index].get(), SHGDN_INFOLDER);
+    m_names.emplace(index, name);
+    return name;
+}
+
+int TCustomShellListView::IconOf(int index) {
+    auto found = m_icons.find(index);
+    if (found != m_icons.end()) return found->second;
+    int icon = -1;
+    if (m_fileSystem) icon = m_typeIcons.Lookup(ItemName(index), index < m_folderCount);
+    if (icon < 0) {
+        icon = std::max(0, ItemIconIndex(m_shellFolder.get(), m_rows[index].get()));
+        m_icons.emplace(index, icon);
+    }
+    return icon;
+}
+
+void TCustomShellListView::FillDisplayInfo(LVITEMW& item) {
+    if (item.iItem < 0 || item.iItem >= int(m_rows.size())) return;
+    if (item.mask & LVIF_TEXT) {
+        std::wstring name;
+        try {
+            name = ItemName(item.iItem);
+        } catch (const Exception&) {
+            name = L"?";
+        }
+        if (item.pszText && item.cchTextMax > 0) lstrcpynW(item.pszText, name.c_str(), item.cchTextMax);
+    }
+    if (item.mask & LVIF_IMAGE) item.iImage = IconOf(item.iItem);
+}
+
+int TCustomShellListView::FindItem(const NMLVFINDITEMW& find) {
+    if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz || m_rows.empty()) return -1;
+    std::wstring wanted = find.lvfi.psz;
+    for (auto& c : wanted) c = wchar_t(std::towlower(c));
+    int count = int(m_rows.size());
+    int start = std::clamp(find.iStart, 0, count - 1);
+    for (int step = 0; step < count; ++step) {
+        int index = (start + step) % count;
+        std::wstring name = ItemName(index).substr(0, wanted.size());
+        for (auto& c : name) c = wchar_t(std::towlower(c));
+        if (name == wanted) return index;
+        if (!(find.lvfi.flags & LVFI_WRAP) && index == count - 1) break;
+    }
+    return -1;
+}
+
+std::vector<int> TCustomShellListView::SelectedIndexes() const {
+    std::vector<int> selected;
+    HWND window = const_cast<TCustomShellListView*>(this)->Handle();
+    for (int index = ListView_GetNextItem(window, -1, LVNI_SELECTED); index >= 0;
+         index = ListView_GetNextItem(window, index, LVNI_SELECTED))
+        selected.push_back(index);
+    return selected;
+}
+
+void TCustomShellListView::OpenItem(int index) {
+    if (index < 0 || index >= int(m_rows.size()) || !m_folder) return;
+    PCUITEMID_CHILD child = m_rows[index].get();
+    SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
+    if (FAILED(m_shellFolder->GetAttributesOf(1, &child, &attributes))) attributes = 0;
+    AbsolutePidl target = m_folder->AbsoluteID().Append(child);
+    if ((attributes & SFGAO_FOLDER) && !(attributes & SFGAO_STREAM)) {
+        if (m_tree) m_tree->SelectFolder(target); // the tree tells this list, and the combo box
+        else ShowFolder(target);
+        return;
+    }
+    // The shell opens the item itself, by its identifier list: no command line is ever built here.
+    SHELLEXECUTEINFOW info{sizeof(info)};
+    info.fMask = SEE_MASK_IDLIST | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.hwnd = Handle();
+    info.lpIDList = const_cast<PIDLIST_ABSOLUTE>(target.get());
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info)) {
+        std::wstring name;
+        try {
+            name = NameOf(m_shellFolder.get(), child, SHGDN_INFOLDER);
+        } catch (const Exception&) {
+        }
+        RaiseLastOSError(L"Opening", name);
+    }
+}
+
+void TCustomShellListView::ShowContextMenu(POINT screen) {
+    std::vector<int> selected = SelectedIndexes();
+    if (selected.empty() || !m_shellFolder) return;
+    std::vector<PCUITEMID_CHILD> items;
+    for (int index : selected) items.push_back(m_rows[index].get());
+    // The menu's command may change the folder; the rows must outlive it.
+    com_ptr<IShellFolder> folder = m_shellFolder;
+    m_menu.Show(Handle(), folder.get(), items, screen);
+}
+
+bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
+    switch (header.code) {
+    case LVN_GETDISPINFOW:
+        FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header).item);
+        return true;
+    case LVN_ODFINDITEMW:
+        result = FindItem(reinterpret_cast<NMLVFINDITEMW&>(header));
+        return true;
+    case NM_DBLCLK:
+        if (AutoNavigate) {
+            int index = reinterpret_cast<NMITEMACTIVATE&>(header).iItem;
+            if (index >= 0) OpenItem(index);
+        }
+        return true;
+    case NM_RETURN:
+        if (AutoNavigate) {
+            std::vector<int> selected = SelectedIndexes();
+            if (selected.size() == 1) OpenItem(selected[0]);
+            else for (int index : selected) if (index >= m_folderCount) OpenItem(index);
+        }
+        return true;
+    case NM_RCLICK:
+        if (AutoContextMenus) {
+            DWORD where = GetMessagePos();
+            ShowContextMenu(POINT{GET_X_LPARAM(where), GET_Y_LPARAM(where)});
+            result = TRUE;
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result)) return result;
+    switch (message) {
+    case kSliceMessage:
+        if (unsigned(wParam) == m_generation && m_phase != Phase::Idle) RunSlice();
+        return 0;
+    case WM_TIMER:
+        if (wParam == kSliceTimer) {
+            KillTimer(Handle(), kSliceTimer);
+            if (m_phase != Phase::Idle) RunSlice();
+            return 0;
+        }
+        break;
+    case WM_SETCURSOR:
+        if (m_phase != Phase::Idle && LOWORD(lParam) == HTCLIENT) {
+            SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+            return TRUE;
+        }
+        break;
+    case WM_CONTEXTMENU:
+        if (AutoContextMenus && lParam == -1) {
+            int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED);
+            RECT r{};
+            if (focused >= 0) ListView_GetItemRect(Handle(), focused, &r, LVIR_ICON);
+            POINT screen{r.left, r.bottom};
+            ClientToScreen(Handle(), &screen);
+            ShowContextMenu(screen);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return TWinControl::WndProc(message, wParam, lParam);
+}

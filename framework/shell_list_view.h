@@ -1,0 +1,109 @@
+// The items of one folder, in a virtual list: rows hold a child PIDL and nothing else, and names and
+// icons are asked for when a row is drawn. A folder is listed in slices on the main thread (enumerate,
+// then sort), so the window keeps answering while a huge folder is read; a newer navigation cancels it.
+#pragma once
+
+#include "control.h"
+#include "events.h"
+#include "shell_context_menu.h"
+#include "shell_folder.h"
+#include "shell_images.h"
+#include "shell_navigation.h"
+#include "sliced_sort.h"
+
+#include <commctrl.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TCustomShellTreeView;
+
+enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+
+class TCustomShellListView : public TWinControl, public ShellFolderListener {
+public:
+    explicit TCustomShellListView(TComponent* owner);
+    ~TCustomShellListView() override;
+
+    TRootFolder Root() const noexcept { return rfDesktop; }
+    TShellObjectTypes ObjectTypes() const noexcept { return m_objectTypes; }
+    void SetObjectTypes(TShellObjectTypes types) { m_objectTypes = types; }
+    bool Sorted = true;
+    bool AutoNavigate = true;
+    bool AutoContextMenus = true;
+    bool AutoRefresh = false;
+    bool HideSelection() const noexcept { return false; }
+    bool OwnerData() const noexcept { return true; }
+
+    TViewStyle ViewStyle() const noexcept { return m_viewStyle; }
+    void SetViewStyle(TViewStyle style);
+
+    TCustomShellTreeView* ShellTreeView() const noexcept { return m_tree; }
+    void SetShellTreeView(TCustomShellTreeView* tree);
+
+    // The folder shown (or being listed), or null.
+    TShellFolder* RootFolder() const noexcept { return m_folder.get(); }
+    // Shows a folder without the tree (when no tree is linked, or it has no node for it).
+    void ShowFolder(const AbsolutePidl& folder);
+    bool Listing() const noexcept { return m_phase != Phase::Idle; }
+
+    int ItemCount() const noexcept { return int(m_rows.size()); }
+    int FolderCount() const noexcept { return m_folderCount; }
+    PCUITEMID_CHILD ItemID(int index) const { return m_rows.at(index).get(); }
+    std::wstring ItemName(int index);
+    // What a double click or Enter does: a folder opens in place, a file goes to the shell.
+    void OpenItem(int index);
+
+    // After each folder has been listed completely (or has failed).
+    TNotifyEvent OnListed;
+
+    void FolderSelected(const TShellFolder& folder) override;
+    void TreeUnlinked() override { m_tree = nullptr; }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    bool Notify(NMHDR& header, LRESULT& result) override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    enum class Phase { Idle, Start, Enumerate, SortFolders, SortFiles };
+    void Begin(std::unique_ptr<TShellFolder> folder);
+    void PostSlice();
+    void RunSlice();
+    void Publish();
+    void Fail();
+    void FillDisplayInfo(LVITEMW& item);
+    int IconOf(int index);
+    int FindItem(const NMLVFINDITEMW& find);
+    void ShowContextMenu(POINT screen);
+    std::vector<int> SelectedIndexes() const;
+
+    TShellObjectTypes m_objectTypes = otFolders | otNonFolders;
+    TViewStyle m_viewStyle = vsIcon;
+    TCustomShellTreeView* m_tree = nullptr;
+
+    std::unique_ptr<TShellFolder> m_folder;
+    handles::com_ptr<IShellFolder> m_shellFolder;
+    bool m_fileSystem = false;
+    std::vector<ChildPidl> m_rows;
+    int m_folderCount = 0;
+    std::unordered_map<int, std::wstring> m_names; // for folders whose names are not cheap to ask
+    std::unordered_map<int, int> m_icons;          // per-item icons (programs, shortcuts, virtual items)
+    TypeIconCache m_typeIcons;
+
+    // The listing in progress; m_generation tells stale slices to stop.
+    Phase m_phase = Phase::Idle;
+    unsigned m_generation = 0;
+    handles::com_ptr<IEnumIDList> m_enumerator;
+    std::vector<ChildPidl> m_folders, m_files;
+    SlicedSort m_sort;
+    ShellContextMenu m_menu;
+};
+
+class TShellListView : public TCustomShellListView {
+public:
+    using TCustomShellListView::TCustomShellListView;
+    std::wstring ClassName() const override { return L"TShellListView"; }
+};

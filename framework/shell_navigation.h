@@ -1,0 +1,25 @@
+// What the shell panes share: the kinds of objects they show, the root, and the interface through
+// which the tree, the hub of navigation, tells the other panes where it now is.
+#pragma once
+
+#include <cstdint>
+
+class TShellFolder;
+class AbsolutePidl;
+
+enum TShellObjectType : uint8_t { otFolders = 1, otNonFolders = 2, otHidden = 4 };
+using TShellObjectTypes = uint8_t;
+
+enum TRootFolder { rfDesktop };
+
+// Implemented by the panes that follow the tree.
+class ShellFolderListener {
+public:
+    // The tree is about to show `folder` (or, when it has no node for it, has cleared its selection).
+    virtual void FolderSelected(const TShellFolder& folder) = 0;
+    // The tree is going away or was unlinked.
+    virtual void TreeUnlinked() = 0;
+
+protected:
+    ~ShellFolderListener() = default;
+};

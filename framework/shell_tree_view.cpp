@@ -1,0 +1,284 @@
+#include "shell_tree_view.h"
+
+#include "application.h"
+#include "error.h"
+#include "shell_combo_box.h"
+#include "shell_images.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+using handles::com_ptr;
+
+const std::wstring& TTreeNode::Text() {
+    if (!m_haveText) {
+        m_haveText = true;
+        try {
+            m_text = m_folder->DisplayName(SHGDN_INFOLDER);
+        } catch (const Exception&) {
+            m_text = L"?";
+        }
+    }
+    return m_text;
+}
+
+TCustomShellTreeView::TCustomShellTreeView(TComponent* owner) : TWinControl(owner) {
+    m_width = 121;
+    m_height = 97;
+}
+
+TCustomShellTreeView::~TCustomShellTreeView() {
+    SetShellComboBox(nullptr);
+    if (m_listView) m_listView->TreeUnlinked();
+    DestroyWnd();
+}
+
+void TCustomShellTreeView::SetShellComboBox(TShellComboBox* comboBox) {
+    if (comboBox == m_comboBox) return;
+    if (m_comboBox) m_comboBox->LinkTree(nullptr);
+    m_comboBox = comboBox;
+    if (m_comboBox) {
+        m_comboBox->LinkTree(this);
+        if (TShellFolder* folder = SelectedFolder()) m_comboBox->FolderSelected(*folder);
+    }
+}
+
+void TCustomShellTreeView::CreateParams(TCreateParams& params) {
+    TWinControl::CreateParams(params);
+    params.WindowClass = WC_TREEVIEWW;
+    params.Style |= TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomShellTreeView::HandleCreated() {
+    if (UseShellImages) TreeView_SetImageList(Handle(), SystemImageList(true), TVSIL_NORMAL);
+    m_nodes.clear();
+    m_root = AddNode(nullptr, TShellFolder::Desktop());
+    ExpandNode(m_root);
+    TreeView_SelectItem(Handle(), m_root->m_item);
+}
+
+void TCustomShellTreeView::DestroyWnd() {
+    TWinControl::DestroyWnd();
+    m_root = nullptr;
+    m_nodes.clear();
+}
+
+TTreeNode* TCustomShellTreeView::AddNode(TTreeNode* parent, std::unique_ptr<TShellFolder> folder) {
+    auto node = std::make_unique<TTreeNode>();
+    node->m_folder = std::move(folder);
+    node->m_parent = parent;
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent ? parent->m_item : TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN | TVIF_PARAM;
+    insert.item.pszText = LPSTR_TEXTCALLBACKW;
+    insert.item.iImage = I_IMAGECALLBACK;
+    insert.item.iSelectedImage = I_IMAGECALLBACK;
+    insert.item.cChildren = I_CHILDRENCALLBACK;
+    insert.item.lParam = reinterpret_cast<LPARAM>(node.get());
+    node->m_item = TreeView_InsertItem(Handle(), &insert);
+    if (!node->m_item) throw Exception(L"The folder tree could not add a node.");
+    TTreeNode* raw = node.get();
+    m_nodes.push_back(std::move(node));
+    if (parent) parent->m_children.push_back(raw);
+    return raw;
+}
+
+void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
+    if (node->m_loaded) return;
+    node->m_loaded = true;
+    IShellFolder* folder = nullptr;
+    try {
+        folder = node->m_folder->ShellFolder();
+    } catch (...) {
+        node->m_hasChildren = 0;
+        throw;
+    }
+    SHCONTF flags = SHCONTF_FOLDERS | ((m_objectTypes & otHidden) ? SHCONTF_INCLUDEHIDDEN : 0);
+    com_ptr<IEnumIDList> items;
+    HRESULT hr = folder->EnumObjects(Handle(), flags, items.put());
+    if (FAILED(hr)) {
+        node->m_hasChildren = 0;
+        throw EOSError(hr, L"Listing the folders of", node->m_folder->PathName());
+    }
+    std::vector<ChildPidl> children;
+    if (hr == S_OK && items) {
+        for (;;) {
+            ChildPidl child;
+            if (items->Next(1, child.put(), nullptr) != S_OK) break;
+            if (child) children.push_back(std::move(child));
+        }
+    }
+    std::sort(children.begin(), children.end(), [folder](const ChildPidl& a, const ChildPidl& b) {
+        return short(HRESULT_CODE(folder->CompareIDs(0, a.get(), b.get()))) < 0;
+    });
+    SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+    for (ChildPidl& child : children) AddNode(node, node->m_folder->Child(child.get()));
+    SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+    node->m_hasChildren = children.empty() ? 0 : 1;
+    TVITEMW item{};
+    item.mask = TVIF_CHILDREN | TVIF_HANDLE;
+    item.hItem = node->m_item;
+    item.cChildren = node->m_hasChildren;
+    TreeView_SetItem(Handle(), &item);
+}
+
+void TCustomShellTreeView::ExpandNode(TTreeNode* node) {
+    LoadChildren(node);
+    TreeView_Expand(Handle(), node->m_item, TVE_EXPAND);
+}
+
+TTreeNode* TCustomShellTreeView::NodeFromItem(HTREEITEM item) const {
+    if (!item || !HandleAllocated()) return nullptr;
+    TVITEMW data{};
+    data.mask = TVIF_PARAM | TVIF_HANDLE;
+    data.hItem = item;
+    if (!TreeView_GetItem(const_cast<TCustomShellTreeView*>(this)->Handle(), &data)) return nullptr;
+    return reinterpret_cast<TTreeNode*>(data.lParam);
+}
+
+TTreeNode* TCustomShellTreeView::Selected() const {
+    if (!HandleAllocated()) return nullptr;
+    return NodeFromItem(TreeView_GetSelection(const_cast<TCustomShellTreeView*>(this)->Handle()));
+}
+
+TShellFolder* TCustomShellTreeView::SelectedFolder() const {
+    TTreeNode* node = Selected();
+    return node ? node->Data() : nullptr;
+}
+
+bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
+    HandleNeeded();
+    TTreeNode* node = m_root;
+    int depth = target.Depth();
+    for (int level = 0; node && level < depth; ++level) {
+        LoadChildren(node);
+        ChildPidl id = target.ItemAt(level);
+        IShellFolder* folder = node->m_folder->ShellFolder();
+        TTreeNode* match = nullptr;
+        for (TTreeNode* child : node->m_children) {
+            HRESULT hr = folder->CompareIDs(0, id.get(), child->m_folder->RelativeID());
+            if (SUCCEEDED(hr) && short(HRESULT_CODE(hr)) == 0) {
+                match = child;
+                break;
+            }
+        }
+        node = match;
+    }
+    if (node) {
+        for (TTreeNode* up = node->m_parent; up; up = up->m_parent) ExpandNode(up);
+        if (Selected() != node) TreeView_SelectItem(Handle(), node->m_item);
+        TreeView_EnsureVisible(Handle(), node->m_item);
+        return true;
+    }
+    // No node shows this folder (it is hidden, say): the other panes show it, the tree selects nothing.
+    std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(target);
+    TellPanes(*folder);
+    m_changeSeen = false;
+    if (Selected()) TreeView_SelectItem(Handle(), nullptr);
+    if (!m_changeSeen) Change(nullptr);
+    return false;
+}
+
+void TCustomShellTreeView::TellPanes(const TShellFolder& folder) {
+    if (m_comboBox) m_comboBox->FolderSelected(folder);
+    if (m_listView) m_listView->FolderSelected(folder);
+}
+
+void TCustomShellTreeView::Change(TTreeNode* node) {
+    m_changeSeen = true;
+    if (OnChange) OnChange(this, node);
+}
+
+void TCustomShellTreeView::FillDisplayInfo(TVITEMW& item) {
+    auto* node = reinterpret_cast<TTreeNode*>(item.lParam);
+    if (!node) return;
+    if (item.mask & TVIF_TEXT) {
+        const std::wstring& text = node->Text();
+        lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+    }
+    if (item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)) {
+        if (node->m_image < 0) {
+            node->m_image = ItemIconIndex(node->m_folder->ParentShellFolder(), node->m_folder->RelativeID(),
+                                          &node->m_openImage);
+            if (node->m_image < 0) node->m_image = node->m_openImage = 0;
+        }
+        item.iImage = node->m_image;
+        item.iSelectedImage = node->m_openImage;
+    }
+    if (item.mask & TVIF_CHILDREN) {
+        if (node->m_hasChildren < 0) node->m_hasChildren = node->m_folder->HasSubFolder() ? 1 : 0;
+        item.cChildren = node->m_hasChildren;
+    }
+}
+
+bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
+    switch (header.code) {
+    case TVN_GETDISPINFOW:
+        FillDisplayInfo(reinterpret_cast<NMTVDISPINFOW&>(header).item);
+        return true;
+    case TVN_ITEMEXPANDINGW: {
+        auto& info = reinterpret_cast<NMTREEVIEWW&>(header);
+        if (info.action & TVE_EXPAND) {
+            if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) LoadChildren(node);
+        }
+        result = FALSE;
+        return true;
+    }
+    case TVN_SELCHANGINGW: {
+        // The combo box and the list move before the selection does, so OnChange sees all three agree.
+        auto& info = reinterpret_cast<NMTREEVIEWW&>(header);
+        if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) TellPanes(*node->m_folder);
+        result = FALSE;
+        return true;
+    }
+    case TVN_SELCHANGEDW:
+        Change(reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTREEVIEWW&>(header).itemNew.lParam));
+        return true;
+    case NM_RCLICK: {
+        DWORD where = GetMessagePos();
+        POINT screen{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+        TVHITTESTINFO hit{};
+        hit.pt = screen;
+        ScreenToClient(Handle(), &hit.pt);
+        TTreeNode* node = NodeFromItem(TreeView_HitTest(Handle(), &hit));
+        if (!node || !(hit.flags & TVHT_ONITEM)) {
+            result = 0;
+            return false;
+        }
+        if (RightClickSelect) TreeView_SelectItem(Handle(), node->m_item);
+        if (AutoContextMenus) ShowContextMenu(node, screen);
+        result = TRUE;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TCustomShellTreeView::ShowContextMenu(TTreeNode* node, POINT screen) {
+    TShellFolder* folder = node->Data();
+    if (folder->AbsoluteID().IsDesktop()) return; // the desktop has no parent to ask for a menu
+    m_menu.Show(Handle(), folder->ParentShellFolder(), {folder->RelativeID()}, screen);
+}
+
+LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result)) return result;
+    if (message == WM_CONTEXTMENU && AutoContextMenus) {
+        // From the keyboard (the menu key, Shift+F10): the menu of the selected node, below it.
+        if (lParam == -1) {
+            if (TTreeNode* node = Selected()) {
+                RECT r{};
+                TreeView_GetItemRect(Handle(), node->m_item, &r, TRUE);
+                POINT screen{r.left, r.bottom};
+                ClientToScreen(Handle(), &screen);
+                ShowContextMenu(node, screen);
+            }
+            return 0;
+        }
+    }
+    return TWinControl::WndProc(message, wParam, lParam);
+}

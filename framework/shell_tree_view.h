@@ -1,0 +1,100 @@
+// The folder tree, rooted at the desktop: the hub of navigation. Every move, whoever asks for it, goes
+// through the tree's selection, which tells the combo box and the list before OnChange runs.
+#pragma once
+
+#include "control.h"
+#include "events.h"
+#include "shell_context_menu.h"
+#include "shell_folder.h"
+#include "shell_navigation.h"
+
+#include <commctrl.h>
+
+#include <memory>
+#include <vector>
+
+class TShellComboBox;
+
+class TTreeNode {
+public:
+    TShellFolder* Data() const noexcept { return m_folder.get(); }
+    TTreeNode* Parent() const noexcept { return m_parent; }
+    HTREEITEM ItemId() const noexcept { return m_item; }
+    const std::wstring& Text();
+    const std::vector<TTreeNode*>& Children() const noexcept { return m_children; }
+    bool ChildrenLoaded() const noexcept { return m_loaded; }
+
+private:
+    friend class TCustomShellTreeView;
+    std::unique_ptr<TShellFolder> m_folder;
+    TTreeNode* m_parent = nullptr;
+    HTREEITEM m_item = nullptr;
+    std::wstring m_text;
+    bool m_haveText = false;
+    bool m_loaded = false;
+    int m_hasChildren = -1; // not asked yet
+    int m_image = -1, m_openImage = -1;
+    std::vector<TTreeNode*> m_children; // owned by the tree
+};
+
+class TCustomShellTreeView : public TWinControl {
+public:
+    explicit TCustomShellTreeView(TComponent* owner);
+    ~TCustomShellTreeView() override;
+
+    TRootFolder Root() const noexcept { return rfDesktop; }
+    TShellObjectTypes ObjectTypes() const noexcept { return m_objectTypes; }
+    void SetObjectTypes(TShellObjectTypes types) { m_objectTypes = types; }
+    bool UseShellImages = true;
+    bool RightClickSelect = true;
+    bool AutoContextMenus = true;
+    bool AutoRefresh = false;
+
+    TShellComboBox* ShellComboBox() const noexcept { return m_comboBox; }
+    void SetShellComboBox(TShellComboBox* comboBox);
+
+    TTreeNode* Selected() const;
+    TShellFolder* SelectedFolder() const;
+    TTreeNode* RootNode() const noexcept { return m_root; }
+    TTreeNode* NodeFromItem(HTREEITEM item) const;
+
+    // Selects the folder, expanding the nodes on the way to it. When there is no node for it, clears
+    // the selection (OnChange then runs with no node) and returns false; the other panes still show it.
+    bool SelectFolder(const AbsolutePidl& folder);
+    void ExpandNode(TTreeNode* node);
+
+    TTVChangedEvent OnChange;
+
+    // The list that follows the tree; set through the list's ShellTreeView.
+    void SetListener(ShellFolderListener* listener) { m_listView = listener; }
+    ShellFolderListener* Listener() const noexcept { return m_listView; }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    void DestroyWnd() override;
+    bool Notify(NMHDR& header, LRESULT& result) override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    TTreeNode* AddNode(TTreeNode* parent, std::unique_ptr<TShellFolder> folder);
+    void LoadChildren(TTreeNode* node);
+    void TellPanes(const TShellFolder& folder);
+    void Change(TTreeNode* node);
+    void FillDisplayInfo(TVITEMW& item);
+    void ShowContextMenu(TTreeNode* node, POINT screen);
+
+    TShellObjectTypes m_objectTypes = otFolders;
+    std::vector<std::unique_ptr<TTreeNode>> m_nodes;
+    TTreeNode* m_root = nullptr;
+    TShellComboBox* m_comboBox = nullptr;
+    ShellFolderListener* m_listView = nullptr;
+    bool m_changeSeen = false;
+    ShellContextMenu m_menu;
+};
+
+class TShellTreeView : public TCustomShellTreeView {
+public:
+    using TCustomShellTreeView::TCustomShellTreeView;
+    std::wstring ClassName() const override { return L"TShellTreeView"; }
+};
