@@ -15,7 +15,13 @@ UINT_PTR const kSubclassId = 1;
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
-    if (m_parent) m_parent->RemoveControl(this);
+    if (m_parent) {
+        TWinControl* parent = m_parent;
+        parent->RemoveControl(this);
+        m_parent = nullptr;
+        // A docked control that goes leaves its room to the others.
+        if (m_align != alNone && m_visible) parent->Realign();
+    }
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -359,7 +365,13 @@ void TWinControl::ScaleForPPI(int newPPI) {
     int old = m_ppi;
     if (newPPI == old || newPPI <= 0) return;
     m_ppi = newPPI;
-    if (m_font) m_font->ScaleTo(newPPI);
+    // A control with its own font must hand the rescaled one to its window (and to the children that
+    // use it) itself: nobody else does. The old one stays alive until they all have the new one.
+    handles::unique_hfont previous;
+    if (m_font) {
+        previous = m_font->TakeHandle();
+        m_font->ScaleTo(newPPI);
+    }
     for (TControl* child : m_controls) {
         if (auto* windowed = dynamic_cast<TWinControl*>(child)) {
             windowed->ScaleForPPI(newPPI);
@@ -367,6 +379,7 @@ void TWinControl::ScaleForPPI(int newPPI) {
                                 MulDiv(child->m_width, newPPI, old), MulDiv(child->m_height, newPPI, old));
         }
     }
+    if (previous && m_handle) FontChanged();
 }
 
 void TWinControl::SetFocus() {
