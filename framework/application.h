@@ -55,6 +55,9 @@ private:
     bool IsDialogKey(const MSG& message);
     void DispatchOne(MSG& message);
 
+    // A form that is freed tells the application, so MainForm never names a freed one.
+    friend class TForm;
+
     TForm* m_mainForm = nullptr;
     bool m_terminated = false;
     bool m_oleInitialized = false;

@@ -43,7 +43,10 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
     SetClientHeight(240);
 }
 
-TForm::~TForm() { DestroyWnd(); }
+TForm::~TForm() {
+    if (Application->m_mainForm == this) Application->m_mainForm = nullptr;
+    DestroyWnd();
+}
 
 // ---- loading ----
 

@@ -1,6 +1,6 @@
 // Form resources: what a malformed one reports. The message is all a user (or the developer who broke
 // the resource) gets to see, so it must name the resource and the line.
-#include "TestControls.h"
+#include "support/TestControls.h"
 
 #include "framework/form.h"
 #include "framework/form_resource.h"

@@ -1,6 +1,6 @@
 // Docking: where aligned children end up in a parent, whether or not the parent has its window yet,
 // and how they follow when the parent is resized or a child changes.
-#include "TestControls.h"
+#include "support/TestControls.h"
 
 #include "framework/form.h"
 

@@ -1,6 +1,6 @@
 // Who frees what: owners free the components they own, newest first, and forget one that is freed
 // directly; windows come into being only under a parent window and go with it.
-#include "TestControls.h"
+#include "support/TestControls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A form moved to a monitor of another DPI (WM_DPICHANGED, sent here by hand): every window must end up
 // with a live font of the new size, its own or its parent's, and the children's bounds scaled.
-#include "TestControls.h"
+#include "support/TestControls.h"
 
 #include "framework/application.h"
 #include "framework/form.h"

@@ -1,6 +1,6 @@
 // Tab order: the order in which children got their parent, depth first into containers, skipping what
 // cannot take the focus, wrapping around at both ends; driven by code and by a real Tab key message.
-#include "TestControls.h"
+#include "support/TestControls.h"
 
 #include "framework/application.h"
 #include "framework/form.h"

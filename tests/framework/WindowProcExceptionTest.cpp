@@ -1,6 +1,6 @@
 // An exception thrown while a window procedure runs must not unwind through the system's frames: it
 // reaches Application->OnException with the control that threw it, and messages keep being handled.
-#include "TestControls.h"
+#include "support/TestControls.h"
 
 #include "framework/application.h"
 #include "framework/error.h"
