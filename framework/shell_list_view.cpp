@@ -94,9 +94,11 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder) {
 
 void TCustomShellListView::PostSlice() {
     if (!HandleAllocated()) return;
-    // Posted messages come before input; when input or painting waits, the next slice waits for a
-    // timer instead, which comes after them.
-    if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) & (QS_INPUT | QS_PAINT)) {
+    // Posted messages come before input and painting. The window's own painting is done here, between
+    // slices; when input waits, the next slice waits for a timer, which comes after input.
+    if (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT)
+        RedrawWindow(GetAncestor(Handle(), GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (HIWORD(GetQueueStatus(QS_INPUT)) & QS_INPUT) {
         SetTimer(Handle(), kSliceTimer, USER_TIMER_MINIMUM, nullptr);
     } else {
         PostMessageW(Handle(), kSliceMessage, WPARAM(m_generation), 0);

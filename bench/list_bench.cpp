@@ -1,0 +1,181 @@
+// How fast the list shows a big folder, and how well the window keeps answering meanwhile.
+// Prints name=value lines for folders of 1,000, 10,000 and 100,000 items (made by tools/bench.sh).
+#include "framework/application.h"
+#include "framework/shell_list_view.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+double NowMs() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+size_t CommittedBytes() {
+    PROCESS_MEMORY_COUNTERS counters{sizeof(counters)};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PagefileUsage;
+}
+
+// The floor: a bare enumeration of the folder and a CompareIDs sort of what it gave.
+double FloorMs(const AbsolutePidl& pidl, size_t& count) {
+    double start = NowMs();
+    auto folder = TShellFolder::FromPidl(pidl);
+    IShellFolder* shell = folder->ShellFolder();
+    handles::com_ptr<IEnumIDList> items;
+    double e0 = NowMs();
+    shell->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, items.put());
+    if (getenv("FOLVANE_BENCH_DEBUG")) std::printf("# EnumObjects call=%.0f\n", NowMs() - e0);
+    std::vector<ChildPidl> children;
+    for (;;) {
+        PITEMID_CHILD batch[64];
+        ULONG got = 0;
+        HRESULT hr = items->Next(64, batch, &got);
+        for (ULONG i = 0; i < got; ++i) children.push_back(ChildPidl::Adopt(batch[i]));
+        if (hr != S_OK || got == 0) break;
+    }
+    std::sort(children.begin(), children.end(), [shell](const ChildPidl& a, const ChildPidl& b) {
+        return short(HRESULT_CODE(shell->CompareIDs(0, a.get(), b.get()))) < 0;
+    });
+    count = children.size();
+    double result = NowMs() - start;
+    if (getenv("FOLVANE_BENCH_DEBUG")) {
+        std::wstring path = folder->PathName();
+        double f0 = NowMs();
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        std::vector<std::wstring> names;
+        do { names.push_back(data.cFileName); } while (FindNextFileW(find, &data));
+        FindClose(find);
+        double f1 = NowMs();
+        size_t parsed = 0;
+        for (auto& n : names) {
+            if (n == L"." || n == L"..") continue;
+            PIDLIST_RELATIVE p = nullptr;
+            if (SUCCEEDED(shell->ParseDisplayName(nullptr, nullptr, n.data(), nullptr, &p, nullptr))) ++parsed;
+            CoTaskMemFree(p);
+        }
+        double f2 = NowMs();
+        std::printf("# find=%.0f parse=%.0f (%zu)\n", f1 - f0, f2 - f1, parsed);
+    }
+    return result;
+}
+
+// Sends the window a message every few milliseconds from another thread and keeps the longest wait.
+class AnswerProbe {
+public:
+    explicit AnswerProbe(HWND window) : m_window(window), m_thread([this] { Run(); }) {}
+    ~AnswerProbe() {
+        m_stop = true;
+        m_thread.join();
+    }
+    double MaxMs() const { return m_max; }
+
+private:
+    void Run() {
+        while (!m_stop) {
+            double start = NowMs();
+            DWORD_PTR result;
+            SendMessageTimeoutW(m_window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+            m_max = std::max(m_max.load(), NowMs() - start);
+            Sleep(5);
+        }
+    }
+    HWND m_window;
+    std::atomic<bool> m_stop{false};
+    std::atomic<double> m_max{0};
+    std::thread m_thread;
+};
+
+void Measure(TShellListView* list, const std::wstring& path, const char* label) {
+    AbsolutePidl pidl = AbsolutePidl::FromParsingName(path);
+    size_t floorCount = 0;
+    // Warm the file system's caches the same way for both.
+    FloorMs(pidl, floorCount);
+    double floor = FloorMs(pidl, floorCount);
+
+    list->ShowFolder(AbsolutePidl::FromParsingName(L"C:\\"));
+    while (list->Listing()) Application->ProcessMessages(), Sleep(1);
+    size_t before = CommittedBytes();
+
+    bool done = false;
+    double listed = 0, firstScreen = 0, maxAnswer = 0;
+    list->OnListed = [&](TObject*) { done = true; };
+    {
+        AnswerProbe probe(list->Handle());
+        double start = NowMs();
+        list->ShowFolder(pidl);
+        while (!done) {
+            MSG message;
+            if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
+            Application->ProcessMessages();
+        }
+        listed = NowMs() - start;
+        UpdateWindow(list->Handle());
+        firstScreen = NowMs() - start;
+        Sleep(20);
+        maxAnswer = probe.MaxMs();
+    }
+    list->OnListed = nullptr;
+    if (getenv("FOLVANE_BENCH_DEBUG")) {
+        int n = list->ItemCount();
+        double t0 = NowMs();
+        ListView_SetItemCountEx(list->Handle(), 0, 0);
+        double t1 = NowMs();
+        ListView_SetItemCountEx(list->Handle(), n, 0);
+        double t2 = NowMs();
+        UpdateWindow(list->Handle());
+        double t3 = NowMs();
+        std::printf("# setcount0=%.0f setcount=%.0f paint=%.0f\n", t1 - t0, t2 - t1, t3 - t2);
+    }
+    size_t after = CommittedBytes();
+    int count = list->ItemCount();
+    if (size_t(count) != floorCount) std::printf("# warning: the list holds %d items, the folder %zu\n", count, floorCount);
+    std::printf("list_ms_%s=%.0f\n", label, listed);
+    std::printf("floor_ms_%s=%.0f\n", label, floor);
+    std::printf("list_ratio_%s=%.2f\n", label, listed / floor);
+    std::printf("first_screen_ms_%s=%.0f\n", label, firstScreen);
+    std::printf("max_answer_ms_%s=%.0f\n", label, maxAnswer);
+    std::printf("bytes_per_item_%s=%.0f\n", label, count ? double(after > before ? after - before : 0) / count : 0.0);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: list_bench <folder holding 1000/, 10000/ and 100000/>\n");
+        return 2;
+    }
+    Application->Initialize();
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetClientWidth(900);
+    form->SetClientHeight(600);
+    auto* list = new TShellListView(form.get());
+    list->SetParent(form.get());
+    list->SetAlign(alClient);
+    list->SetViewStyle(vsList);
+    form->Show();
+    Application->ProcessMessages();
+    std::wstring root = argv[1];
+    for (const char* size : {"1000", "10000", "100000"}) {
+        std::wstring path = root + L"\\" + std::wstring(size, size + std::strlen(size));
+        Measure(list, path, size);
+    }
+    return 0;
+}
