@@ -115,25 +115,14 @@ void TShellComboBox::Rebuild() {
     };
 
     IShellFolder* desktopFolder = desktop->ShellFolder();
-    com_ptr<IEnumIDList> items;
-    std::vector<ChildPidl> children;
-    if (desktopFolder->EnumObjects(nullptr, SHCONTF_FOLDERS, items.put()) == S_OK && items) {
-        for (;;) {
-            ChildPidl child;
-            if (items->Next(1, child.put(), nullptr) != S_OK) break;
-            if (child) children.push_back(std::move(child));
-        }
-    }
-    std::sort(children.begin(), children.end(), [desktopFolder](const ChildPidl& a, const ChildPidl& b) {
-        return short(HRESULT_CODE(desktopFolder->CompareIDs(0, a.get(), b.get()))) < 0;
-    });
+    HRESULT enumerated = S_OK;
+    std::vector<ChildPidl> children = EnumerateSorted(desktopFolder, nullptr, SHCONTF_FOLDERS, enumerated);
     ChildPidl first = depth > 0 ? current.ItemAt(0) : ChildPidl();
     bool pathPlaced = depth == 0;
     for (const ChildPidl& child : children) {
         entries.push_back(MakeEntry(*desktop->Child(child.get()), 1));
         if (!pathPlaced) {
-            HRESULT hr = desktopFolder->CompareIDs(0, child.get(), first.get());
-            if (SUCCEEDED(hr) && short(HRESULT_CODE(hr)) == 0) {
+            if (CompareItems(desktopFolder, child.get(), first.get()) == 0) {
                 pathPlaced = true;
                 currentIndex = int(entries.size()) - 1;
                 addPath();

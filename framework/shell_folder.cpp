@@ -4,6 +4,8 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+
 using handles::com_ptr;
 
 std::wstring StrRetToString(STRRET& value, PCUITEMID_CHILD child) {
@@ -88,4 +90,20 @@ std::wstring TShellFolder::PathName() const {
     std::wstring parsing = NameOf(desktop.get(), full, SHGDN_FORPARSING);
     if (parsing.rfind(L"::{", 0) == 0) return NameOf(desktop.get(), full, SHGDN_NORMAL);
     return parsing;
+}
+
+std::vector<ChildPidl> EnumerateSorted(IShellFolder* folder, HWND owner, SHCONTF flags, HRESULT& result) {
+    std::vector<ChildPidl> children;
+    com_ptr<IEnumIDList> items;
+    result = folder->EnumObjects(owner, flags, items.put());
+    if (result != S_OK || !items) return children;
+    for (;;) {
+        ChildPidl child;
+        if (items->Next(1, child.put(), nullptr) != S_OK) break;
+        if (child) children.push_back(std::move(child));
+    }
+    std::stable_sort(children.begin(), children.end(), [folder](const ChildPidl& a, const ChildPidl& b) {
+        return CompareItems(folder, a.get(), b.get()) < 0;
+    });
+    return children;
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TShellFolder {
 public:
@@ -47,5 +48,14 @@ private:
 
 // A STRRET as a string (and the STRRET's memory freed).
 std::wstring StrRetToString(STRRET& value, PCUITEMID_CHILD child);
+// The order the folder gives for names: negative, zero or positive, as CompareIDs says.
+inline int CompareItems(IShellFolder* folder, PCUITEMID_CHILD a, PCUITEMID_CHILD b) {
+    HRESULT hr = folder->CompareIDs(0, a, b);
+    return SUCCEEDED(hr) ? short(HRESULT_CODE(hr)) : 0;
+}
+// The items of a folder, in its name order. The HRESULT of EnumObjects is returned through result
+// (S_FALSE and no items when the folder offers no enumeration).
+std::vector<ChildPidl> EnumerateSorted(IShellFolder* folder, HWND owner, SHCONTF flags, HRESULT& result);
+
 // A name as a folder gives it; throws with the operation named.
 std::wstring NameOf(IShellFolder* folder, PCUITEMID_CHILD child, SHGDNF flags);

@@ -150,7 +150,7 @@ void TCustomShellListView::RunSlice() {
                 m_phase = Phase::SortFolders;
                 IShellFolder* folder = m_shellFolder.get();
                 m_sort.Start(uint32_t(Sorted ? m_folders.size() : 0), [this, folder](uint32_t a, uint32_t b) {
-                    return short(HRESULT_CODE(folder->CompareIDs(0, m_folders[a].get(), m_folders[b].get()))) < 0;
+                    return CompareItems(folder, m_folders[a].get(), m_folders[b].get()) < 0;
                 });
             }
             if (GetTickCount64() >= deadline) return PostSlice();
@@ -166,7 +166,7 @@ void TCustomShellListView::RunSlice() {
             m_phase = Phase::SortFiles;
             IShellFolder* folder = m_shellFolder.get();
             m_sort.Start(uint32_t(Sorted ? m_files.size() : 0), [this, folder](uint32_t a, uint32_t b) {
-                return short(HRESULT_CODE(folder->CompareIDs(0, m_files[a].get(), m_files[b].get()))) < 0;
+                return CompareItems(folder, m_files[a].get(), m_files[b].get()) < 0;
             });
         }
         if (m_phase == Phase::SortFiles) {

@@ -97,23 +97,12 @@ void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
         throw;
     }
     SHCONTF flags = SHCONTF_FOLDERS | ((m_objectTypes & otHidden) ? SHCONTF_INCLUDEHIDDEN : 0);
-    com_ptr<IEnumIDList> items;
-    HRESULT hr = folder->EnumObjects(Handle(), flags, items.put());
+    HRESULT hr = S_OK;
+    std::vector<ChildPidl> children = EnumerateSorted(folder, Handle(), flags, hr);
     if (FAILED(hr)) {
         node->m_hasChildren = 0;
         throw EOSError(hr, L"Listing the folders of", node->m_folder->PathName());
     }
-    std::vector<ChildPidl> children;
-    if (hr == S_OK && items) {
-        for (;;) {
-            ChildPidl child;
-            if (items->Next(1, child.put(), nullptr) != S_OK) break;
-            if (child) children.push_back(std::move(child));
-        }
-    }
-    std::sort(children.begin(), children.end(), [folder](const ChildPidl& a, const ChildPidl& b) {
-        return short(HRESULT_CODE(folder->CompareIDs(0, a.get(), b.get()))) < 0;
-    });
     SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
     for (ChildPidl& child : children) AddNode(node, node->m_folder->Child(child.get()));
     SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
@@ -159,8 +148,7 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
         IShellFolder* folder = node->m_folder->ShellFolder();
         TTreeNode* match = nullptr;
         for (TTreeNode* child : node->m_children) {
-            HRESULT hr = folder->CompareIDs(0, id.get(), child->m_folder->RelativeID());
-            if (SUCCEEDED(hr) && short(HRESULT_CODE(hr)) == 0) {
+            if (CompareItems(folder, id.get(), child->m_folder->RelativeID()) == 0) {
                 match = child;
                 break;
             }
