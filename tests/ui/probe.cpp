@@ -1,0 +1,295 @@
+// Reads what a person sees of a running Folvane from another process, for the test that drives it with
+// the mouse and keyboard: one query per run, answered as key=value lines on standard output in UTF-8.
+//
+//   probe window             title, rect of the main window
+//   probe tree TEXT...       rect of the tree node reached by that path of texts from the root
+//   probe tree-selected      texts from the root to the selected node, joined by " > "
+//   probe list TEXT          rect of the list item with that text
+//   probe combo              rects of the location box's edit and drop-down button, and the edit's text
+//   probe desktop            the desktop's parsing name, as the shell of this prefix gives it
+//
+// Rects are screen pixels "left top right bottom". Exit code 0 with the facts, 1 with "error=..." when
+// the window or the item is not there (yet): the caller polls.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Out(const std::string& key, const std::wstring& value) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, value.c_str(), int(value.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(size_t(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, value.c_str(), int(value.size()), utf8.data(), size, nullptr, nullptr);
+    std::printf("%s=%s\n", key.c_str(), utf8.c_str());
+}
+
+void OutRect(const std::string& key, const RECT& r) {
+    std::printf("%s=%ld %ld %ld %ld\n", key.c_str(), r.left, r.top, r.right, r.bottom);
+}
+
+int Fail(const std::wstring& why) {
+    Out("error", why);
+    return 1;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::wstring ImageOf(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process) return {};
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (!QueryFullProcessImageNameW(process, 0, path, &size)) path[0] = 0;
+    CloseHandle(process);
+    return PathFindFileNameW(path);
+}
+
+// The main window of Folvane.exe only: an in-process test window has the same class.
+HWND FindMain() {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"TForm1", nullptr); w; w = FindWindowExW(nullptr, w, L"TForm1", nullptr))
+        if (IsWindowVisible(w) && lstrcmpiW(ImageOf(w).c_str(), L"Folvane.exe") == 0) return w;
+    return nullptr;
+}
+
+HWND FindChild(HWND parent, const wchar_t* className) {
+    struct Search {
+        const wchar_t* name;
+        HWND found;
+    } search{className, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            if (ClassOf(w) == s->name) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A page in the window's process for the messages whose arguments point at memory: the control
+// reads and writes them there.
+class Remote {
+public:
+    static constexpr SIZE_T kSize = 8192, kTextOffset = 1024, kTextChars = (kSize - kTextOffset) / sizeof(wchar_t);
+
+    explicit Remote(HWND window) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        m_process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (m_process) m_base = static_cast<char*>(VirtualAllocEx(m_process, nullptr, kSize, MEM_COMMIT, PAGE_READWRITE));
+    }
+    ~Remote() {
+        if (m_base) VirtualFreeEx(m_process, m_base, 0, MEM_RELEASE);
+        if (m_process) CloseHandle(m_process);
+    }
+    Remote(const Remote&) = delete;
+    Remote& operator=(const Remote&) = delete;
+
+    bool Ok() const { return m_base != nullptr; }
+    void* At(SIZE_T offset) const { return m_base + offset; }
+    wchar_t* Text() const { return reinterpret_cast<wchar_t*>(m_base + kTextOffset); }
+
+    template <class T> bool Put(const T& value) const {
+        return WriteProcessMemory(m_process, m_base, &value, sizeof(T), nullptr);
+    }
+    template <class T> bool Get(T& value) const { return ReadProcessMemory(m_process, m_base, &value, sizeof(T), nullptr); }
+    std::wstring GetText() const {
+        std::vector<wchar_t> text(kTextChars, L'\0');
+        if (!ReadProcessMemory(m_process, Text(), text.data(), (kTextChars - 1) * sizeof(wchar_t), nullptr)) return {};
+        return text.data();
+    }
+    // A send that gives up rather than hang on a window that stopped answering.
+    LRESULT Send(HWND window, UINT message, WPARAM wParam, bool pointer = true) const {
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(window, message, wParam, pointer ? reinterpret_cast<LPARAM>(m_base) : 0,
+                                 SMTO_ABORTIFHUNG, 5000, &result))
+            return 0;
+        return LRESULT(result);
+    }
+
+private:
+    HANDLE m_process = nullptr;
+    char* m_base = nullptr;
+};
+
+LRESULT SendPlain(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result)) return 0;
+    return LRESULT(result);
+}
+
+RECT ToScreen(HWND window, RECT r) {
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::wstring NodeText(const Remote& remote, HWND tree, HTREEITEM item) {
+    TVITEMW data{};
+    data.mask = TVIF_TEXT | TVIF_HANDLE;
+    data.hItem = item;
+    data.pszText = remote.Text();
+    data.cchTextMax = int(Remote::kTextChars);
+    remote.Put(data);
+    if (!remote.Send(tree, TVM_GETITEMW, 0)) return {};
+    return remote.GetText();
+}
+
+int Tree(HWND main, int count, wchar_t** path) {
+    HWND tree = FindChild(main, WC_TREEVIEWW);
+    if (!tree) return Fail(L"no tree");
+    Remote remote(tree);
+    if (!remote.Ok()) return Fail(L"no memory in the window's process");
+    HTREEITEM item = nullptr;
+    for (int i = 0; i < count; ++i) {
+        HTREEITEM child = reinterpret_cast<HTREEITEM>(
+            SendPlain(tree, TVM_GETNEXTITEM, i == 0 ? TVGN_ROOT : TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+        while (child && NodeText(remote, tree, child) != path[i])
+            child = reinterpret_cast<HTREEITEM>(SendPlain(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)));
+        if (!child) return Fail(L"no node \"" + std::wstring(path[i]) + L"\"");
+        item = child;
+    }
+    if (!item) return Fail(L"no path");
+    // The message takes the item in the rect's place and writes the rect of its text there.
+    RECT r{};
+    std::memcpy(&r, &item, sizeof(item));
+    remote.Put(r);
+    if (!remote.Send(tree, TVM_GETITEMRECT, TRUE)) return Fail(L"the node is not visible");
+    remote.Get(r);
+    OutRect("rect", ToScreen(tree, r));
+    return 0;
+}
+
+int TreeSelected(HWND main) {
+    HWND tree = FindChild(main, WC_TREEVIEWW);
+    if (!tree) return Fail(L"no tree");
+    Remote remote(tree);
+    if (!remote.Ok()) return Fail(L"no memory in the window's process");
+    std::vector<std::wstring> texts;
+    for (auto item = reinterpret_cast<HTREEITEM>(SendPlain(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)); item;
+         item = reinterpret_cast<HTREEITEM>(SendPlain(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item))))
+        texts.insert(texts.begin(), NodeText(remote, tree, item));
+    std::wstring joined;
+    for (const std::wstring& text : texts) joined += (joined.empty() ? L"" : L" > ") + text;
+    Out("selected", joined);
+    return 0;
+}
+
+int List(HWND main, const wchar_t* wanted) {
+    HWND list = FindChild(main, WC_LISTVIEWW);
+    if (!list) return Fail(L"no list");
+    Remote remote(list);
+    if (!remote.Ok()) return Fail(L"no memory in the window's process");
+    int count = int(SendPlain(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        LVITEMW item{};
+        item.iSubItem = 0;
+        item.pszText = remote.Text();
+        item.cchTextMax = int(Remote::kTextChars);
+        remote.Put(item);
+        remote.Send(list, LVM_GETITEMTEXTW, WPARAM(i));
+        if (remote.GetText() != wanted) continue;
+        RECT r{};
+        r.left = LVIR_LABEL;
+        remote.Put(r);
+        if (!remote.Send(list, LVM_GETITEMRECT, WPARAM(i))) return Fail(L"no rect for the item");
+        remote.Get(r);
+        RECT client{};
+        GetClientRect(list, &client);
+        RECT shown{};
+        if (!IntersectRect(&shown, &r, &client)) return Fail(L"the item is scrolled out of sight");
+        OutRect("rect", ToScreen(list, r));
+        return 0;
+    }
+    return Fail(L"no item \"" + std::wstring(wanted) + L"\" among " + std::to_wstring(count));
+}
+
+int Combo(HWND main) {
+    HWND box = FindChild(main, WC_COMBOBOXEXW);
+    if (!box) return Fail(L"no location box");
+    HWND edit = reinterpret_cast<HWND>(SendPlain(box, CBEM_GETEDITCONTROL, 0, 0));
+    HWND combo = reinterpret_cast<HWND>(SendPlain(box, CBEM_GETCOMBOCONTROL, 0, 0));
+    if (!edit || !combo) return Fail(L"the location box has no edit or combo box");
+    Remote remote(combo);
+    if (!remote.Ok()) return Fail(L"no memory in the window's process");
+    COMBOBOXINFO info{sizeof(info)};
+    remote.Put(info);
+    if (!remote.Send(combo, CB_GETCOMBOBOXINFO, 0)) return Fail(L"no combo box info");
+    remote.Get(info);
+    RECT editRect{};
+    GetWindowRect(edit, &editRect);
+    OutRect("edit", editRect);
+    OutRect("button", ToScreen(combo, info.rcButton));
+    wchar_t text[1024] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(edit, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    Out("text", text);
+    return 0;
+}
+
+int Desktop() {
+    IShellFolder* desktop = nullptr;
+    if (FAILED(SHGetDesktopFolder(&desktop))) return Fail(L"no desktop folder");
+    ITEMIDLIST empty{};
+    STRRET name{};
+    wchar_t* text = nullptr;
+    HRESULT hr = desktop->GetDisplayNameOf(reinterpret_cast<PCUITEMID_CHILD>(&empty), SHGDN_FORPARSING, &name);
+    if (SUCCEEDED(hr)) hr = StrRetToStrW(&name, nullptr, &text);
+    desktop->Release();
+    if (FAILED(hr)) return Fail(L"no parsing name for the desktop");
+    Out("desktop", text);
+    CoTaskMemFree(text);
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::wstring query = argc > 1 ? argv[1] : L"";
+    int status = 0;
+    if (query == L"desktop") {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        status = Desktop();
+        CoUninitialize();
+    } else {
+        HWND main = FindMain();
+        if (!main) {
+            status = Fail(L"no Folvane window");
+        } else if (query == L"window") {
+            wchar_t title[1024] = {};
+            GetWindowTextW(main, title, 1024);
+            Out("title", title);
+            RECT r{};
+            GetWindowRect(main, &r);
+            OutRect("rect", r);
+        } else if (query == L"tree") {
+            status = Tree(main, argc - 2, argv + 2);
+        } else if (query == L"tree-selected") {
+            status = TreeSelected(main);
+        } else if (query == L"list" && argc == 3) {
+            status = List(main, argv[2]);
+        } else if (query == L"combo") {
+            status = Combo(main);
+        } else {
+            status = Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | desktop");
+        }
+    }
+    std::fflush(stdout);
+    return status;
+}

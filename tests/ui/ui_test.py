@@ -1,0 +1,384 @@
+#!/usr/bin/env python3
+"""Folvane used as a person uses it: real mouse clicks and keys from xdotool, aimed at the positions
+that the probe reads from the panes' own windows, each step judged by the window's title as the title
+bar shows it. Needs DISPLAY (the Makefile's `make test` runs CTest inside tools/with-display.sh) and
+FOLVANE_BUILD_DIR; the Wine prefix is the build folder's own (tools/wine-run.sh).
+
+The steps build on one another in one running Folvane, in the order of CASES; a failed step is reported
+and the next one still runs, since most of them first go somewhere of their own."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOOLS = os.path.normpath(os.path.join(HERE, "..", "..", "tools"))
+WINE_RUN = os.path.join(TOOLS, "wine-run.sh")
+
+# Wine is slow to start a process the first time in a prefix, and slower on a busy machine.
+START_TIMEOUT = 60
+STEP_TIMEOUT = 20
+
+FIXTURE = "folvane-ui"  # under the prefix's C:, outside the user's profile
+FILE_TYPE = ".folvaneui"
+MARKER = "opened.txt"
+
+
+class Failure(Exception):
+    pass
+
+
+def poll(what, probe, timeout=STEP_TIMEOUT, interval=0.2):
+    """Calls probe until it returns something true and returns that; fails after timeout seconds,
+    saying what was awaited and what was last seen."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        try:
+            result = probe()
+        except Failure as failure:
+            result, last = None, str(failure)
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"waited {timeout} s for {what}" + (f"; last: {last}" if last else ""))
+        time.sleep(interval)
+
+
+def run_quietly(command, env, timeout=120):
+    """Runs a Wine program and returns its exit code and output. The output goes through files, not
+    pipes: the Wine server and services that the first program of a prefix starts inherit its handles
+    and would keep a pipe open long after the program has ended."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        returncode = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                    timeout=timeout).returncode
+        out.seek(0)
+        err.seek(0)
+        return returncode, out.read().decode("utf-8", "replace"), err.read().decode("utf-8", "replace")
+
+
+def windows_path(unix_path):
+    """The path as Wine's programs see it: the Unix root is Z:."""
+    return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+
+class Session:
+    def __init__(self, build, probe_exe):
+        self.build = build
+        self.probe_exe = probe_exe
+        self.prefix = os.path.join(build, "wine-96")
+        self.drive_c = os.path.join(self.prefix, "drive_c")
+        self.fixture = os.path.join(self.drive_c, FIXTURE)
+        self.process = None
+        self.window = None
+        self.env = dict(os.environ, FOLVANE_BUILD_DIR=build)
+        self.env.pop("FOLVANE_DPI", None)
+
+    # ---- the probe and xdotool ----
+
+    def probe(self, *args):
+        """The probe's facts as a dict; raises Failure with its error line when it has none."""
+        returncode, out, err = run_quietly([WINE_RUN, self.probe_exe, *args], self.env)
+        facts = {}
+        for line in out.splitlines():
+            key, sep, value = line.rstrip("\r").partition("=")
+            if sep:
+                facts[key] = value
+        if returncode != 0:
+            raise Failure(f"probe {' '.join(args)}: {facts.get('error', err.strip())}")
+        return facts
+
+    def rect(self, *args, key="rect"):
+        return [int(n) for n in self.probe(*args)[key].split()]
+
+    @staticmethod
+    def xdo(*args):
+        run = subprocess.run(["xdotool", *args], capture_output=True, timeout=30)
+        if run.returncode != 0:
+            raise Failure(f"xdotool {' '.join(args)}: {run.stderr.decode(errors='replace').strip()}")
+        return run.stdout.decode("utf-8", "replace").strip()
+
+    def click(self, rect, count=1, near_start=False):
+        """Clicks the middle of rect, or just inside its left edge: Wine's tree takes a click on a
+        node only where its text is drawn, which for a short name like "/" is narrower than the rect
+        it reports."""
+        x, y = (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+        if near_start:
+            x = min(x, rect[0] + 2)
+        self.xdo("mousemove", "--sync", str(x), str(y))
+        # Wine takes two clicks within its double-click time as a double click.
+        self.xdo("click", "--repeat", str(count), "--delay", "120", "1")
+
+    def keys(self, *names):
+        self.xdo("key", "--delay", "60", *names)
+
+    def type_text(self, text):
+        self.xdo("type", "--delay", "40", text)
+
+    def title(self):
+        """The title as the title bar shows it: the X window's name, which Wine keeps in step."""
+        return self.xdo("getwindowname", self.window)
+
+    def wait_title(self, expected, timeout=STEP_TIMEOUT):
+        seen = []
+
+        def check():
+            seen[:] = [self.title()]
+            return seen[0] == expected
+
+        try:
+            poll(f'the title "{expected}"', check, timeout)
+        except Failure:
+            raise Failure(f'title "{seen[0] if seen else "?"}", expected "{expected}"')
+
+    # ---- the prefix ----
+
+    def user_profile(self):
+        desktop = poll("the desktop's parsing name", lambda: self.probe("desktop").get("desktop"), START_TIMEOUT)
+        # C:\users\<user>\Desktop
+        parts = desktop.split("\\")
+        if len(parts) < 4 or parts[0].upper() != "C:" or parts[1].lower() != "users":
+            raise Failure(f"the desktop {desktop} is not in a user's profile on C:")
+        return desktop, os.path.join(self.drive_c, "users", parts[2])
+
+    def make_fixture(self):
+        shutil.rmtree(self.fixture, ignore_errors=True)
+        os.makedirs(os.path.join(self.fixture, "docs", "old"))
+        os.makedirs(os.path.join(self.fixture, "music"))
+        with open(os.path.join(self.fixture, "docs", "report" + FILE_TYPE), "w") as f:
+            f.write("a report\n")
+        with open(os.path.join(self.fixture, "readme.txt"), "w") as f:
+            f.write("the fixture of the ui test\n")
+
+    def register_file_type(self):
+        """The file type whose open verb leaves a marker naming the file it was given."""
+        marker = f"C:\\{FIXTURE}\\{MARKER}"
+        command = f'cmd.exe /c echo %1> {marker}'
+        escaped = command.replace("\\", "\\\\").replace('"', '\\"')
+        reg = os.path.join(self.build, "ui-test-file-type.reg")
+        with open(reg, "w") as f:
+            f.write("REGEDIT4\n\n"
+                    f"[HKEY_CLASSES_ROOT\\{FILE_TYPE}]\n@=\"Folvane.UiTestFile\"\n\n"
+                    "[HKEY_CLASSES_ROOT\\Folvane.UiTestFile\\shell\\open\\command]\n"
+                    f"@=\"{escaped}\"\n")
+        returncode, _, err = run_quietly([WINE_RUN, "regedit", "/S", windows_path(reg)], self.env)
+        os.remove(reg)
+        if returncode != 0:
+            raise Failure(f"regedit /S failed: {err.strip()}")
+
+    # ---- Folvane ----
+
+    def start(self):
+        # A window left by another run would be found in this one's place.
+        try:
+            self.probe("window")
+            raise SystemExit("FAIL: a Folvane window is already open in this prefix")
+        except Failure:
+            pass
+        exe = os.path.join(self.build, "Folvane.exe")
+        self.process = subprocess.Popen([WINE_RUN, exe], env=self.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+        def window():
+            if self.process.poll() is not None:
+                raise SystemExit(f"FAIL: Folvane ended with {self.process.returncode} before showing its window")
+            self.probe("window")  # the Windows side has a visible main window
+            found = self.xdo("search", "--onlyvisible", "--class", "folvane.exe").split()
+            return found[0] if found else None
+
+        self.window = poll("Folvane's main window", window, START_TIMEOUT)
+        # The tree fills its first level as the window is made; the list lists the desktop after that.
+        poll("the desktop's items in the list", lambda: self.probe("list", "My Computer"), START_TIMEOUT)
+
+    def close(self):
+        # Alt+F4 as the user presses it: the window manager or Wine turns it into a close.
+        self.xdo("windowactivate", "--sync", self.window)
+        self.keys("alt+F4")
+        try:
+            return self.process.wait(timeout=START_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"still running {START_TIMEOUT} s after Alt+F4")
+
+    def kill(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def listing(folder):
+    """Every entry under the folder with what a change would alter. Links are recorded, not followed:
+    the profile's Desktop and Documents point into the Unix home, which is not Wine's."""
+    entries = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            st = os.lstat(path)
+            if os.path.islink(path):
+                entries[os.path.relpath(path, folder)] = ("link", os.readlink(path))
+            elif name in files:
+                entries[os.path.relpath(path, folder)] = ("file", st.st_size, st.st_mtime_ns)
+            else:
+                entries[os.path.relpath(path, folder)] = ("folder",)
+    return entries
+
+
+def differences(before, after):
+    lines = []
+    for path in sorted(set(before) | set(after)):
+        if path not in before:
+            lines.append(f"added {path}")
+        elif path not in after:
+            lines.append(f"removed {path}")
+        elif before[path] != after[path]:
+            lines.append(f"changed {path}: {before[path]} -> {after[path]}")
+    return lines
+
+
+# ---- the steps ----
+
+
+def first_title(s):
+    s.wait_title(s.desktop)
+
+
+def click_my_computer(s):
+    s.click(s.rect("tree", "Desktop", "My Computer"), near_start=True)
+    s.wait_title("My Computer")
+
+
+def click_folder_under_root(s):
+    s.click(s.rect("tree", "Desktop", "/"), near_start=True)
+    # The Unix root: its title is whatever Wine names it; the selection must have moved to it.
+    poll('"/" selected', lambda: s.probe("tree-selected")["selected"] == "Desktop > /")
+    s.keys("Right")  # expands the selected node
+    node = poll('"etc" under "/"', lambda: s.rect("tree", "Desktop", "/", "etc"))
+    s.click(node, near_start=True)
+    # Wine's Z: is the Unix root.
+    s.wait_title("Z:\\etc")
+
+
+def type_fixture_path(s):
+    target = f"C:\\{FIXTURE}"
+    s.click(s.rect("combo", key="edit"))
+    s.keys("ctrl+a")
+    s.type_text(target)
+    s.keys("Return")
+    s.wait_title(target)
+    check_panes(s, "Desktop > My Computer > ", " > " + FIXTURE, FIXTURE)
+
+
+def open_folder_in_list(s):
+    item = poll('"docs" in the list', lambda: s.rect("list", "docs"))
+    s.click(item, count=2)
+    s.wait_title(f"C:\\{FIXTURE}\\docs")
+    check_panes(s, "Desktop > My Computer > ", f" > {FIXTURE} > docs", "docs")
+    # The list shows the new folder.
+    poll('"report.folvaneui" in the list', lambda: s.rect("list", "report" + FILE_TYPE))
+
+
+def open_file_in_list(s):
+    marker = os.path.join(s.fixture, MARKER)
+    title = s.title()
+    s.click(s.rect("list", "report" + FILE_TYPE), count=2)
+
+    def opened():
+        if not os.path.exists(marker):
+            return None
+        with open(marker, encoding="utf-8", errors="replace") as f:
+            return f.read().strip() or None
+
+    said = poll("the file type's open command to leave its marker", opened)
+    expected = f"C:\\{FIXTURE}\\docs\\report{FILE_TYPE}"
+    if said.strip('"').lower() != expected.lower():
+        raise Failure(f"the open command was given {said}, expected {expected}")
+    # Opening a file is not a navigation.
+    if s.title() != title:
+        raise Failure(f'the title went from "{title}" to "{s.title()}" on opening a file')
+
+
+def check_panes(s, tree_start, tree_end, combo_text):
+    """The tree selects the folder and the location box names it, once both have caught up."""
+    def agree():
+        selected = s.probe("tree-selected")["selected"]
+        text = s.probe("combo")["text"]
+        return (selected.startswith(tree_start) and selected.endswith(tree_end) and text == combo_text,
+                selected, text)
+
+    state = [None]
+
+    def check():
+        state[0] = agree()
+        return state[0][0]
+
+    try:
+        poll("the tree and the location box to follow", check)
+    except Failure:
+        _, selected, text = state[0] or (None, "?", "?")
+        raise Failure(f'tree selection "{selected}" (expected "{tree_start}...{tree_end}"), '
+                      f'location box "{text}" (expected "{combo_text}")')
+
+
+CASES = [
+    ("the first title is the desktop's parsing name", first_title),
+    ('a click on "My Computer" in the tree titles the window with its display name', click_my_computer),
+    ('"/" expanded with the Right key, a click on its "etc" titles the window Z:\\etc', click_folder_under_root),
+    ("a path typed into the location box with Return goes there", type_fixture_path),
+    ("a double click on a folder in the list opens it, and the tree and the location box follow",
+     open_folder_in_list),
+    ("a double click on a file in the list opens it with its type's open verb", open_file_in_list),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--probe", required=True, help="folvane_ui_probe.exe")
+    args = parser.parse_args()
+    build = os.environ.get("FOLVANE_BUILD_DIR")
+    if not build or not os.environ.get("DISPLAY"):
+        sys.exit("FAIL: needs FOLVANE_BUILD_DIR and DISPLAY (make test gives both)")
+    s = Session(os.path.abspath(build), args.probe)
+    started = time.monotonic()
+
+    s.desktop, profile = s.user_profile()
+    s.make_fixture()
+    s.register_file_type()
+    before = listing(profile)
+
+    failed = []
+    try:
+        s.start()
+        for name, step in CASES:
+            try:
+                step(s)
+                print(f"ok: {name}")
+            except Failure as failure:
+                failed.append(name)
+                print(f"FAIL: {name}: {failure}")
+        try:
+            code = s.close()
+            if code != 0:
+                raise Failure(f"exit code {code}")
+            print("ok: Alt+F4 closes the window and the program ends with 0")
+        except Failure as failure:
+            failed.append("close")
+            print(f"FAIL: Alt+F4 closes the window and the program ends with 0: {failure}")
+    finally:
+        s.kill()
+
+    changes = differences(before, listing(profile))
+    if changes:
+        failed.append("profile")
+        print("FAIL: the user's profile is as it was:\n  " + "\n  ".join(changes))
+    else:
+        print("ok: the user's profile is as it was")
+    shutil.rmtree(s.fixture, ignore_errors=True)
+    print(f"took {time.monotonic() - started:.1f} s")
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
