@@ -26,5 +26,8 @@ test: build
 bench: build
 	@tools/with-display.sh tools/bench.sh $(BUILD)
 
+screenshot: build
+	@tools/screenshot.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD)
