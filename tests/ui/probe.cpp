@@ -6,6 +6,7 @@
 //   probe tree-selected      texts from the root to the selected node, joined by " > "
 //   probe list TEXT          rect of the list item with that text
 //   probe combo              rects of the location box's edit and drop-down button, and the edit's text
+//   probe dropdown TEXT      rect of the entry with that text in the open drop-down of the location box
 //   probe desktop            the desktop's parsing name, as the shell of this prefix gives it
 //
 // Rects are screen pixels "left top right bottom". Exit code 0 with the facts, 1 with "error=..." when
@@ -243,6 +244,41 @@ int Combo(HWND main) {
     return 0;
 }
 
+// The entry of the dropped-down location box with that text, where the drop-down list shows it.
+int Dropdown(HWND main, const wchar_t* wanted) {
+    HWND box = FindChild(main, WC_COMBOBOXEXW);
+    HWND combo = box ? reinterpret_cast<HWND>(SendPlain(box, CBEM_GETCOMBOCONTROL, 0, 0)) : nullptr;
+    if (!combo) return Fail(L"no location box");
+    Remote remote(combo);
+    if (!remote.Ok()) return Fail(L"no memory in the window's process");
+    COMBOBOXINFO info{sizeof(info)};
+    remote.Put(info);
+    if (!remote.Send(combo, CB_GETCOMBOBOXINFO, 0)) return Fail(L"no combo box info");
+    remote.Get(info);
+    if (!info.hwndList || !IsWindowVisible(info.hwndList)) return Fail(L"the drop-down list is not open");
+    int count = int(SendPlain(box, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        COMBOBOXEXITEMW item{};
+        item.mask = CBEIF_TEXT;
+        item.iItem = i;
+        item.pszText = remote.Text();
+        item.cchTextMax = int(Remote::kTextChars);
+        remote.Put(item);
+        if (!remote.Send(box, CBEM_GETITEMW, 0) || remote.GetText() != wanted) continue;
+        // A list box message, which Wine carries across processes itself: the rect is local.
+        RECT r{};
+        if (SendPlain(info.hwndList, LB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)) == LB_ERR)
+            return Fail(L"no rect for the entry");
+        RECT client{};
+        GetClientRect(info.hwndList, &client);
+        RECT shown{};
+        if (!IntersectRect(&shown, &r, &client)) return Fail(L"the entry is scrolled out of sight");
+        OutRect("rect", ToScreen(info.hwndList, r));
+        return 0;
+    }
+    return Fail(L"no entry \"" + std::wstring(wanted) + L"\" among " + std::to_wstring(count));
+}
+
 int Desktop() {
     IShellFolder* desktop = nullptr;
     if (FAILED(SHGetDesktopFolder(&desktop))) return Fail(L"no desktop folder");
@@ -286,8 +322,10 @@ int wmain(int argc, wchar_t** argv) {
             status = List(main, argv[2]);
         } else if (query == L"combo") {
             status = Combo(main);
+        } else if (query == L"dropdown" && argc == 3) {
+            status = Dropdown(main, argv[2]);
         } else {
-            status = Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | desktop");
+            status = Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | dropdown TEXT | desktop");
         }
     }
     std::fflush(stdout);

@@ -300,13 +300,27 @@ def open_file_in_list(s):
         raise Failure(f'the title went from "{title}" to "{s.title()}" on opening a file')
 
 
+def pick_desktop_from_dropdown(s):
+    s.click(s.rect("combo", key="button"))
+    entry = poll('"Desktop" in the open drop-down', lambda: s.rect("dropdown", "Desktop"))
+    s.click(entry)
+    s.wait_title(s.desktop)
+    check_panes(s, "Desktop", None, "Desktop")
+
+
 def check_panes(s, tree_start, tree_end, combo_text):
-    """The tree selects the folder and the location box names it, once both have caught up."""
+    """The tree selects the folder and the location box names it, once both have caught up. The
+    tree's path is told by its start and end, since the drive's name between them is Wine's to
+    choose; with no end, the start is the whole path."""
     def agree():
         selected = s.probe("tree-selected")["selected"]
         text = s.probe("combo")["text"]
-        return (selected.startswith(tree_start) and selected.endswith(tree_end) and text == combo_text,
-                selected, text)
+        if tree_end is None:
+            tree_ok = selected == tree_start
+        else:
+            tree_ok = selected.startswith(tree_start) and selected.endswith(tree_end) and \
+                len(selected) >= len(tree_start) + len(tree_end)
+        return tree_ok and text == combo_text, selected, text
 
     state = [None]
 
@@ -318,7 +332,7 @@ def check_panes(s, tree_start, tree_end, combo_text):
         poll("the tree and the location box to follow", check)
     except Failure:
         _, selected, text = state[0] or (None, "?", "?")
-        raise Failure(f'tree selection "{selected}" (expected "{tree_start}...{tree_end}"), '
+        raise Failure(f'tree selection "{selected}" (expected "{tree_start}...{tree_end or ""}"), '
                       f'location box "{text}" (expected "{combo_text}")')
 
 
@@ -330,6 +344,7 @@ CASES = [
     ("a double click on a folder in the list opens it, and the tree and the location box follow",
      open_folder_in_list),
     ("a double click on a file in the list opens it with its type's open verb", open_file_in_list),
+    ('"Desktop" picked from the location box\'s drop-down goes back to the desktop', pick_desktop_from_dropdown),
 ]
 
 
