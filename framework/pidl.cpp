@@ -2,6 +2,10 @@
 
 #include "error.h"
 
+#include <shlwapi.h>
+
+#include <cstring>
+
 AbsolutePidl AbsolutePidl::Desktop() {
     // The desktop's list is the empty one: just the terminator.
     auto* empty = static_cast<ITEMIDLIST_ABSOLUTE*>(CoTaskMemAlloc(sizeof(USHORT)));
@@ -47,4 +51,33 @@ ChildPidl AbsolutePidl::ItemAt(int depth) const {
     for (int i = 0; i < depth && item && item->mkid.cb; ++i) item = ILNext(item);
     if (!item || !item->mkid.cb) return {};
     return ChildPidl::Adopt(ILCloneFirst(item));
+}
+
+namespace {
+// The desktop's parsing name for a full list, or empty when it has none.
+std::wstring ParsingNameOf(PCIDLIST_ABSOLUTE pidl) {
+    IShellFolder* desktop = nullptr;
+    if (FAILED(SHGetDesktopFolder(&desktop)) || !desktop) return {};
+    std::wstring name;
+    STRRET value{};
+    auto child = reinterpret_cast<PCUITEMID_CHILD>(pidl);
+    wchar_t* text = nullptr;
+    if (SUCCEEDED(desktop->GetDisplayNameOf(child, SHGDN_FORPARSING, &value)) &&
+        SUCCEEDED(StrRetToStrW(&value, child, &text)) && text) {
+        name = text;
+    }
+    CoTaskMemFree(text);
+    desktop->Release();
+    return name;
+}
+} // namespace
+
+bool AbsolutePidl::Equals(const AbsolutePidl& other) const noexcept {
+    if (!ILIsEqual(get(), other.get())) return false;
+    UINT size = ILGetSize(get());
+    if (size == ILGetSize(other.get()) && std::memcmp(get(), other.get(), size) == 0) return true;
+    std::wstring mine = ParsingNameOf(get()), theirs = ParsingNameOf(other.get());
+    if (mine.empty() || theirs.empty()) return true; // nothing to tell them apart by
+    return CompareStringOrdinal(mine.c_str(), int(mine.size()), theirs.c_str(), int(theirs.size()), TRUE) ==
+           CSTR_EQUAL;
 }

@@ -91,5 +91,7 @@ public:
     int Depth() const noexcept;
     // The item at a depth (0 is the first below the desktop), as a child of the one before it.
     ChildPidl ItemAt(int depth) const;
-    bool Equals(const AbsolutePidl& other) const noexcept { return ILIsEqual(get(), other.get()) != FALSE; }
+    // The same item. ILIsEqual alone is not enough: Wine's compares file names in the ANSI code page,
+    // where different non-ASCII names of one length read the same, so a match is confirmed by name.
+    bool Equals(const AbsolutePidl& other) const noexcept;
 };

@@ -120,9 +120,12 @@ void TShellComboBox::Rebuild() {
     ChildPidl first = depth > 0 ? current.ItemAt(0) : ChildPidl();
     bool pathPlaced = depth == 0;
     for (const ChildPidl& child : children) {
-        entries.push_back(MakeEntry(*desktop->Child(child.get()), 1));
+        std::unique_ptr<TShellFolder> item = desktop->Child(child.get());
+        entries.push_back(MakeEntry(*item, 1));
         if (!pathPlaced) {
-            if (CompareItems(desktopFolder, child.get(), first.get()) == 0) {
+            // An equal name is not yet the same item (see TCustomShellTreeView::SelectFolder).
+            if (CompareItems(desktopFolder, child.get(), first.get()) == 0 &&
+                item->AbsoluteID().Equals(current.Prefix(1))) {
                 pathPlaced = true;
                 currentIndex = int(entries.size()) - 1;
                 addPath();

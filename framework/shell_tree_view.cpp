@@ -147,8 +147,12 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
         ChildPidl id = target.ItemAt(level);
         IShellFolder* folder = node->m_folder->ShellFolder();
         TTreeNode* match = nullptr;
+        AbsolutePidl wanted = target.Prefix(level + 1);
         for (TTreeNode* child : node->m_children) {
-            if (CompareItems(folder, id.get(), child->m_folder->RelativeID()) == 0) {
+            // CompareIDs orders by name, and two items may share one (under Wine, two non-ASCII names
+            // of one length do): the full lists decide.
+            if (CompareItems(folder, id.get(), child->m_folder->RelativeID()) == 0 &&
+                child->m_folder->AbsoluteID().Equals(wanted)) {
                 match = child;
                 break;
             }

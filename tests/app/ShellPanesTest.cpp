@@ -1,0 +1,593 @@
+// The three panes of the main window driven in-process over a small folder tree of the test's own:
+// they follow one another whichever pane the move starts in, the list shows what a folder holds in the
+// shell's own order, the window lays them out and tabs through them, and what goes wrong on the way
+// (a folder the tree has no node for, a file that will not open, a folder deleted behind the panes'
+// back) is reported once and leaves the panes agreeing with each other.
+#include "support/ShellFixture.h"
+
+#include "framework/application.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace shell_fixture;
+
+namespace {
+
+// A short, printable form of a wide string for failure messages.
+std::string U8(const std::wstring& text) { return ToUtf8(text); }
+
+// The window rectangle of a child, in its parent's client coordinates.
+RECT RectInParent(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+int WidthOf(const RECT& r) { return r.right - r.left; }
+int HeightOf(const RECT& r) { return r.bottom - r.top; }
+
+// What one run of the tree's OnChange saw of the three panes.
+struct ChangeSeen {
+    TTreeNode* node = nullptr;
+    TTreeNode* selected = nullptr;
+    std::wstring combo, comboText, list;
+};
+
+// The form as the program makes it, measured at the moment its FormCreate runs.
+class FormMeasuredAtCreate : public TForm1 {
+public:
+    using TForm1::TForm1;
+    int widthAtCreate = -1;
+    void FormCreate(TObject* sender) {
+        widthAtCreate = Width();
+        TForm1::FormCreate(sender);
+    }
+
+protected:
+    std::span<const TPublishedMethod> PublishedMethods() const override {
+        static const TPublishedMethod published[] = {FOLVANE_PUBLISHED(FormMeasuredAtCreate, FormCreate)};
+        return published;
+    }
+};
+
+} // namespace
+
+class ShellPanes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Names that a wrong code page, a byte-wise comparison or a sort that ignores the shell would
+        // mangle, and more than a few dozen entries of each kind so the sort runs in more than one piece.
+        // The two CJK names are as long as each other: in the ANSI code page both read "???????", and
+        // Wine's CompareIDs and ILIsEqual compare them there.
+        for (const wchar_t* name : {L"Alpha", L"beta", L"Ünïcødé ñame", L"日本語フォルダ", L"中文文件夹测试"})
+            files.AddFolder(name);
+        files.AddFolder(L"Alpha\\Inner");
+        files.AddFile(L"Alpha\\note.txt", "note");
+        files.AddFolder(L"Hidden Folder", true);
+        files.AddFolder(L"Hidden Folder\\Inside");
+        files.AddFolder(L".dotfolder");
+        for (const wchar_t* name : {L"Apple.txt", L"zeta.txt", L"Ünïcødé ñame.txt", L"中文文件.txt", L".dotfile"})
+            files.AddFile(name, "x");
+        files.AddFile(L"hidden.txt", "x", true);
+        const wchar_t* prefixes[] = {L"Dir ", L"dir_", L"ÐIR-"};
+        for (int i = 0; i < 34; ++i) files.AddFolder(prefixes[i % 3] + std::to_wstring(i * 7 % 37));
+        const wchar_t* filePrefixes[] = {L"Note ", L"note_", L"ÑOTE-"};
+        for (int i = 0; i < 40; ++i)
+            files.AddFile(filePrefixes[i % 3] + std::to_wstring(i * 7 % 41) + (i % 2 ? L".txt" : L".log"), "x");
+
+        // What the file system itself calls hidden is what the panes must leave out (Wine also hides
+        // names that start with a dot).
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((files.Root() + L"\\*").c_str(), &found);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE);
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            bool folder = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) hidden.insert(name);
+            else (folder ? visibleFolders : visibleFiles).insert(name);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        ASSERT_TRUE(hidden.count(L"Hidden Folder") && hidden.count(L"hidden.txt"));
+    }
+
+    void TearDown() override { window.reset(); }
+
+    // Opens the main window and watches what the tree's OnChange sees.
+    void Open(std::unique_ptr<TForm1> form = nullptr) {
+        window = std::make_unique<MainWindow>(std::move(form));
+        combo = window->combo;
+        tree = window->tree;
+        list = window->list;
+        TTVChangedEvent formHandler = tree->OnChange;
+        tree->OnChange = [this, formHandler](TObject* sender, TTreeNode* node) {
+            changes.push_back({node, tree->Selected(), PathOf(combo->Folder()), combo->Text(),
+                               PathOf(list->RootFolder())});
+            formHandler(sender, node);
+        };
+    }
+
+    std::wstring Caption() const { return window->Form().Caption(); }
+
+    // All three panes and the title name `path`, and so did the panes when OnChange ran (once).
+    // The desktop's path is a folder's path too (Wine: C:\\users\\<user>\\Desktop), so its depth is given.
+    void ExpectPanesAt(const std::wstring& path, const std::wstring& shownName, int depth = -1) {
+        ASSERT_EQ(changes.size(), 1u) << "OnChange should run once for one move";
+        const ChangeSeen& seen = changes[0];
+        EXPECT_EQ(seen.node, seen.selected) << "OnChange gets the node that is selected";
+        EXPECT_EQ(U8(seen.combo), U8(path)) << "the combo box had not moved yet when OnChange ran";
+        EXPECT_EQ(U8(seen.comboText), U8(shownName));
+        EXPECT_EQ(U8(seen.list), U8(path)) << "the list had not moved yet when OnChange ran";
+        EXPECT_EQ(U8(PathOf(tree->SelectedFolder())), U8(path));
+        EXPECT_EQ(U8(PathOf(combo->Folder())), U8(path));
+        EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(path));
+        EXPECT_EQ(U8(Caption()), U8(path));
+        int current = combo->ItemIndex();
+        ASSERT_GE(current, 0);
+        EXPECT_EQ(U8(combo->ItemText(current)), U8(shownName));
+        EXPECT_EQ(combo->ItemIndent(current), depth >= 0 ? depth : PidlOf(path).Depth());
+    }
+
+    // A click with a button at the middle of a node's label, with the pointer there as a user's would be.
+    void ClickNode(TTreeNode* node, UINT down, UINT up) {
+        ASSERT_NE(node, nullptr);
+        HWND window = tree->Handle();
+        TreeView_EnsureVisible(window, node->ItemId());
+        RECT r{};
+        ASSERT_TRUE(TreeView_GetItemRect(window, node->ItemId(), &r, TRUE));
+        POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        POINT screen = at;
+        ClientToScreen(window, &screen);
+        SetCursorPos(screen.x, screen.y);
+        WPARAM buttons = down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON;
+        PostMessageW(window, down, buttons, MAKELPARAM(at.x, at.y));
+        PostMessageW(window, up, 0, MAKELPARAM(at.x, at.y));
+        Application->ProcessMessages();
+    }
+
+    void DoubleClickRow(int row) {
+        ASSERT_GE(row, 0);
+        HWND window = list->Handle();
+        ListView_EnsureVisible(window, row, FALSE);
+        RECT r{};
+        ASSERT_TRUE(ListView_GetItemRect(window, row, &r, LVIR_LABEL));
+        POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        Application->ProcessMessages();
+    }
+
+    // The combo box's entry for a folder on the current path.
+    int ComboEntryOf(const std::wstring& path) {
+        const int depth = PidlOf(path).Depth();
+        const std::wstring name = LeafOf(path);
+        for (int i = 0; i < combo->ItemCount(); ++i)
+            if (combo->ItemIndent(i) == depth && combo->ItemText(i) == name) return i;
+        return -1;
+    }
+
+    ExceptionLog errors;
+    TempTree files;
+    std::set<std::wstring> visibleFolders, visibleFiles, hidden;
+    std::unique_ptr<MainWindow> window;
+    TShellComboBox* combo = nullptr;
+    TShellTreeView* tree = nullptr;
+    TShellListView* list = nullptr;
+    std::vector<ChangeSeen> changes;
+};
+
+TEST_F(ShellPanes, FollowOneAnotherWhicheverPaneTheMoveStartsIn) {
+    Open();
+    std::unique_ptr<TShellFolder> desktop = TShellFolder::Desktop();
+    const std::wstring root = files.Root();
+    struct Move {
+        const char* how;
+        std::function<void()> act;
+        std::wstring path;
+    };
+    const Move moves[] = {
+        {"tree SelectFolder", [&] { tree->SelectFolder(PidlOf(root)); }, root},
+        {"list OpenItem of a folder row", [&] { list->OpenItem(window->RowOf(L"Alpha")); }, files.Path(L"Alpha")},
+        {"combo PickItem of a folder on the path", [&] { combo->PickItem(ComboEntryOf(root)); }, root},
+        {"list double click on a folder row", [&] { DoubleClickRow(window->RowOf(L"日本語フォルダ")); },
+         files.Path(L"日本語フォルダ")},
+        {"tree click on a sibling whose name reads the same in the ANSI code page", [&] {
+             TTreeNode* sibling = window->ChildNode(tree->Selected()->Parent(), L"中文文件夹测试");
+             ClickNode(sibling, WM_LBUTTONDOWN, WM_LBUTTONUP);
+         },
+         files.Path(L"中文文件夹测试")},
+        {"combo GoToPath to that sibling again", [&] { combo->GoToPath(files.Path(L"日本語フォルダ")); },
+         files.Path(L"日本語フォルダ")},
+        {"combo PickItem of the folder above", [&] { combo->PickItem(ComboEntryOf(root)); }, root},
+        {"list OpenItem of the other sibling", [&] { list->OpenItem(window->RowOf(L"中文文件夹测试")); },
+         files.Path(L"中文文件夹测试")},
+        {"combo PickItem of the folder above", [&] { combo->PickItem(ComboEntryOf(root)); }, root},
+        {"list OpenItem of the first sibling", [&] { list->OpenItem(window->RowOf(L"日本語フォルダ")); },
+         files.Path(L"日本語フォルダ")},
+        {"combo GoToPath with a typed full path",
+         [&] { combo->GoToPath(L"  " + files.Path(L"Ünïcødé ñame") + L" "); },
+         files.Path(L"Ünïcødé ñame")},
+        {"tree click on a node",
+         [&] { ClickNode(window->ChildNode(tree->Selected()->Parent(), L"Alpha"), WM_LBUTTONDOWN, WM_LBUTTONUP); },
+         files.Path(L"Alpha")},
+        {"combo GoToPath with a name typed relative to the folder", [&] { combo->GoToPath(L"Inner"); },
+         files.Path(L"Alpha\\Inner")},
+        {"combo path typed in its edit box and Enter", [&] {
+             HWND edit = reinterpret_cast<HWND>(SendMessageW(combo->Handle(), CBEM_GETEDITCONTROL, 0, 0));
+             ASSERT_NE(edit, nullptr);
+             SetFocus(edit);
+             SetWindowTextW(edit, files.Path(L"beta").c_str());
+             PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+             PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+         },
+         files.Path(L"beta")},
+        {"combo PickItem of the desktop", [&] { combo->PickItem(0); }, desktop->PathName()},
+        {"tree SelectFolder far below the selected node",
+         [&] { tree->SelectFolder(PidlOf(files.Path(L"Alpha\\Inner"))); },
+         files.Path(L"Alpha\\Inner")},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.how);
+        changes.clear();
+        move.act();
+        ASSERT_TRUE(window->WaitListed());
+        ASSERT_TRUE(PumpUntil([&] { return !changes.empty(); }, 5000));
+        bool toDesktop = move.path == desktop->PathName();
+        ExpectPanesAt(move.path, toDesktop ? desktop->DisplayName() : LeafOf(move.path), toDesktop ? 0 : -1);
+        ASSERT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+    }
+}
+
+TEST_F(ShellPanes, ListFoldersThenFilesInTheShellsOrderWithoutHiddenItems) {
+    Open();
+    window->GoTo(files.Root());
+    ASSERT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+
+    std::vector<std::wstring> rows;
+    for (int i = 0; i < list->ItemCount(); ++i) rows.push_back(list->ItemName(i));
+    ASSERT_EQ(list->FolderCount(), int(visibleFolders.size()));
+    EXPECT_EQ(std::set<std::wstring>(rows.begin(), rows.begin() + list->FolderCount()), visibleFolders);
+    EXPECT_EQ(std::set<std::wstring>(rows.begin() + list->FolderCount(), rows.end()), visibleFiles);
+    ASSERT_EQ(rows.size(), visibleFolders.size() + visibleFiles.size()) << "a name is listed twice";
+
+    // The order within each group is the folder's own: ask the folder about every neighbouring pair.
+    // Not "strictly before": Wine calls the two CJK names equal, and then either order is the folder's.
+    IShellFolder* folder = list->RootFolder()->ShellFolder();
+    auto inOrder = [folder](PCUITEMID_CHILD a, PCUITEMID_CHILD b) {
+        HRESULT hr = folder->CompareIDs(0, a, b);
+        return SUCCEEDED(hr) && short(HRESULT_CODE(hr)) <= 0;
+    };
+    for (int i = 0; i + 1 < list->ItemCount(); ++i) {
+        if (i + 1 == list->FolderCount()) continue; // folders before files, whatever the names
+        EXPECT_TRUE(inOrder(list->ItemID(i), list->ItemID(i + 1)))
+            << "rows " << i << " and " << i + 1 << ": " << U8(rows[i]) << " / " << U8(rows[i + 1]);
+    }
+
+    // The tree shows the same folders, in the same order, and nothing hidden either.
+    TTreeNode* node = tree->Selected();
+    ASSERT_NE(node, nullptr);
+    tree->ExpandNode(node);
+    std::vector<std::wstring> nodes;
+    for (TTreeNode* child : node->Children()) nodes.push_back(child->Text());
+    EXPECT_EQ(std::set<std::wstring>(nodes.begin(), nodes.end()), visibleFolders);
+    EXPECT_EQ(nodes.size(), visibleFolders.size());
+    for (size_t i = 0; i + 1 < node->Children().size(); ++i)
+        EXPECT_TRUE(inOrder(node->Children()[i]->Data()->RelativeID(),
+                            node->Children()[i + 1]->Data()->RelativeID()))
+            << "nodes " << U8(nodes[i]) << " / " << U8(nodes[i + 1]);
+    for (const std::wstring& name : hidden) {
+        EXPECT_EQ(window->RowOf(name), -1) << U8(name) << " is hidden but listed";
+        EXPECT_EQ(window->ChildNode(node, name), nullptr) << U8(name) << " is hidden but in the tree";
+    }
+}
+
+TEST_F(ShellPanes, LayOutInTheRealWindow) {
+    auto measured = std::make_unique<FormMeasuredAtCreate>(nullptr);
+    FormMeasuredAtCreate* form = measured.get();
+    Open(std::move(measured));
+    ASSERT_GT(form->widthAtCreate, 0);
+    RecordProperty("WidthAtFormCreate", form->widthAtCreate);
+
+    HWND comboBox = reinterpret_cast<HWND>(SendMessageW(combo->Handle(), CBEM_GETCOMBOCONTROL, 0, 0));
+    ASSERT_NE(comboBox, nullptr);
+    const int treeWidth = form->widthAtCreate / 4;
+    const int comboHeight = HeightOf(RectInParent(comboBox));
+    auto expectLaidOut = [&](const char* when) {
+        SCOPED_TRACE(when);
+        RECT client{};
+        GetClientRect(form->Handle(), &client);
+        RECT c = RectInParent(combo->Handle()), t = RectInParent(tree->Handle()), l = RectInParent(list->Handle());
+        EXPECT_EQ(HeightOf(RectInParent(comboBox)), comboHeight) << "the combo box keeps its height";
+        EXPECT_EQ(c.left, 0);
+        EXPECT_EQ(c.top, 0);
+        EXPECT_EQ(WidthOf(c), client.right) << "the combo box spans the window";
+        EXPECT_EQ(combo->Height(), comboHeight);
+        EXPECT_EQ(WidthOf(t), treeWidth) << "the tree keeps the width it got at FormCreate";
+        EXPECT_EQ(t.left, 0);
+        EXPECT_EQ(t.top, comboHeight);
+        EXPECT_EQ(t.bottom, client.bottom);
+        EXPECT_EQ(l.left, t.right);
+        EXPECT_EQ(l.right, client.right) << "the list takes the rest of the width";
+        EXPECT_EQ(l.top, comboHeight);
+        EXPECT_EQ(l.bottom, client.bottom);
+    };
+    expectLaidOut("as shown");
+
+    struct Resize {
+        const char* what;
+        int dx, dy;
+    };
+    for (const Resize& resize : {Resize{"wider", 200, 0}, Resize{"narrower", -150, 0}, Resize{"taller", 0, 120},
+                                 Resize{"shorter", 0, -80}}) {
+        RECT outer{}, before{};
+        GetWindowRect(form->Handle(), &outer);
+        GetClientRect(form->Handle(), &before);
+        auto reached = [&] {
+            RECT now{};
+            GetClientRect(form->Handle(), &now);
+            return now.right == before.right + resize.dx && now.bottom == before.bottom + resize.dy;
+        };
+        // The window manager answers a resize later, and a late answer to the one before can undo this
+        // one: ask again until the window has the size and keeps it.
+        bool settled = false;
+        for (int attempt = 0; attempt < 5 && !settled; ++attempt) {
+            SetWindowPos(form->Handle(), nullptr, 0, 0, WidthOf(outer) + resize.dx, HeightOf(outer) + resize.dy,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            settled = PumpUntil(reached, 2000);
+            if (settled) {
+                PumpFor(150);
+                settled = reached();
+            }
+        }
+        ASSERT_TRUE(settled) << resize.what << ": the window did not take its new size";
+        expectLaidOut(resize.what);
+    }
+}
+
+TEST_F(ShellPanes, TabGoesComboTreeListAndRoundAgain) {
+    Open();
+    struct Round {
+        const char* how;
+        bool shift;
+        std::vector<TWinControl*> order;
+    };
+    const Round rounds[] = {{"Tab", false, {combo, tree, list, combo}},
+                            {"Shift+Tab", true, {combo, list, tree, combo}}};
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.how);
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        BYTE shift = keys[VK_SHIFT];
+        keys[VK_SHIFT] = round.shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        round.order[0]->SetFocus();
+        ASSERT_TRUE(round.order[0]->Focused());
+        for (size_t i = 1; i < round.order.size(); ++i) {
+            PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+            PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, 0xC0000001);
+            Application->ProcessMessages();
+            EXPECT_TRUE(round.order[i]->Focused()) << "step " << i;
+        }
+        keys[VK_SHIFT] = shift;
+        SetKeyboardState(keys);
+    }
+}
+
+TEST_F(ShellPanes, FolderWithoutANodeClearsTheTreesSelectionQuietly) {
+    Open();
+    window->GoTo(files.Root());
+    TTreeNode* rootNode = tree->Selected();
+    ASSERT_NE(rootNode, nullptr);
+    tree->ExpandNode(rootNode);
+    files.AddFolder(L"Made after the tree read its folder"); // AutoRefresh is off: no node comes for it
+
+    // In a row: the first clears a selection, the ones after it find none to clear.
+    struct Case {
+        const char* what;
+        std::wstring path;
+    };
+    const Case cases[] = {
+        {"a hidden folder", files.Path(L"Hidden Folder")},
+        {"a folder inside a hidden one", files.Path(L"Hidden Folder\\Inside")},
+        {"a folder made after the tree read its parent", files.Path(L"Made after the tree read its folder")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        changes.clear();
+        EXPECT_FALSE(tree->SelectFolder(PidlOf(c.path)));
+        ASSERT_TRUE(window->WaitListed());
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].node, nullptr);
+        EXPECT_EQ(changes[0].selected, nullptr);
+        EXPECT_EQ(U8(changes[0].combo), U8(c.path)) << "the other panes still go there";
+        EXPECT_EQ(U8(changes[0].list), U8(c.path));
+        EXPECT_EQ(tree->Selected(), nullptr);
+        EXPECT_EQ(U8(PathOf(combo->Folder())), U8(c.path));
+        EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(c.path));
+        EXPECT_EQ(U8(Caption()), "Folvane");
+        EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages.front());
+    }
+
+    // And back to a folder that has a node: everything follows again.
+    changes.clear();
+    window->GoTo(files.Root());
+    ExpectPanesAt(files.Root(), LeafOf(files.Root()));
+}
+
+namespace {
+
+// A file type registered for the current user, removed again with the object. Wine (8) does not merge
+// the user's classes into HKEY_CLASSES_ROOT, so there the type goes into the classes root as well.
+class FileType {
+public:
+    FileType(const std::wstring& extension, const std::wstring& progId, const std::wstring& command)
+        : m_keys{extension, progId} {
+        Register(HKEY_CURRENT_USER, L"Software\\Classes\\", command);
+        HKEY seen = nullptr;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, extension.c_str(), 0, KEY_READ, &seen) == ERROR_SUCCESS) {
+            RegCloseKey(seen);
+        } else {
+            m_inClassesRoot = true;
+            Register(HKEY_CLASSES_ROOT, L"", command);
+        }
+    }
+    ~FileType() {
+        for (const std::wstring& key : m_keys) {
+            RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Classes\\" + key).c_str());
+            if (m_inClassesRoot) RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+        }
+    }
+
+private:
+    void Register(HKEY root, const std::wstring& prefix, const std::wstring& command) {
+        Set(root, prefix + m_keys[0], m_keys[1]);
+        Set(root, prefix + m_keys[1] + L"\\shell\\open\\command", command);
+    }
+    static void Set(HKEY root, const std::wstring& key, const std::wstring& value) {
+        HKEY opened = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(opened, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       DWORD((value.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(opened);
+    }
+    std::wstring m_keys[2];
+    bool m_inClassesRoot = false;
+};
+
+std::string ReadAll(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text(4096, '\0');
+    DWORD got = 0;
+    ReadFile(file, text.data(), DWORD(text.size()), &got, nullptr);
+    CloseHandle(file);
+    text.resize(got);
+    return text;
+}
+
+} // namespace
+
+TEST_F(ShellPanes, OpenAFileWithItsDefaultVerb) {
+    const std::wstring marker = files.Path(L"opened.marker");
+    FileType type(L".folvanetest", L"Folvane.TestFile", L"cmd.exe /c echo \"%1\"> \"" + marker + L"\"");
+    files.AddFile(L"open me.folvanetest", "x");
+    Open();
+    window->GoTo(files.Root());
+    int row = window->RowOf(L"open me.folvanetest");
+    ASSERT_GE(row, 0);
+    list->OpenItem(row);
+    ASSERT_TRUE(PumpUntil([&] { return ReadAll(marker).find("open me.folvanetest") != std::string::npos; }))
+        << "the command registered for the type did not run on the file; the marker holds: " << ReadAll(marker);
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages.front());
+    EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(files.Root())) << "opening a file stays in the folder";
+}
+
+TEST_F(ShellPanes, ReportAFileThatDoesNotOpenNamingIt) {
+    FileType broken(L".folvanebroken", L"Folvane.BrokenFile", L"\"C:\\no such folder\\no such program.exe\" \"%1\"");
+    struct Case {
+        const char* why;
+        std::wstring name;
+    };
+    const Case cases[] = {{"no program is registered for its type", L"orphan.folvanenothing"},
+                          {"its type's program does not exist", L"broken.folvanebroken"}};
+    for (const Case& c : cases) files.AddFile(c.name, "x");
+    Open();
+    window->GoTo(files.Root());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        errors.messages.clear();
+        DoubleClickRow(window->RowOf(c.name));
+        ASSERT_TRUE(PumpUntil([&] { return !errors.messages.empty(); }, 10000)) << "nothing was reported";
+        PumpFor(200);
+        ASSERT_EQ(errors.messages.size(), 1u);
+        EXPECT_NE(errors.messages[0].find(c.name), std::wstring::npos) << U8(errors.messages[0]);
+        EXPECT_EQ(errors.messages[0].find(L"%1"), std::wstring::npos)
+            << "an insert of the system's message was left: " << U8(errors.messages[0]);
+        EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(files.Root()));
+    }
+}
+
+TEST_F(ShellPanes, ReportAFolderDeletedBehindThePanesOnce) {
+    files.AddFolder(L"Doomed by the tree");
+    files.AddFile(L"Doomed by the tree\\inside.txt", "x");
+    files.AddFolder(L"Doomed by the list");
+    files.AddFile(L"Doomed by the list\\inside.txt", "x");
+    Open();
+    struct Case {
+        const char* how;
+        std::wstring name;
+        std::function<void(const AbsolutePidl&)> go;
+    };
+    const Case cases[] = {
+        {"tree SelectFolder of the list kept from before", L"Doomed by the tree",
+         [&](const AbsolutePidl& pidl) { tree->SelectFolder(pidl); }},
+        {"list double click on its row", L"Doomed by the list",
+         [&](const AbsolutePidl&) { DoubleClickRow(window->RowOf(L"Doomed by the list")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::wstring path = files.Path(c.name);
+        AbsolutePidl pidl = PidlOf(path);
+        window->GoTo(path);
+        ASSERT_EQ(list->ItemCount(), 1);
+        window->GoTo(files.Root());
+        TempTree::RemoveAll(path);
+        ASSERT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+
+        errors.messages.clear();
+        changes.clear();
+        c.go(pidl);
+        ASSERT_TRUE(window->WaitListed());
+        PumpFor(200);
+        ASSERT_EQ(errors.messages.size(), 1u) << "one message, not none and not one per pane";
+        EXPECT_NE(errors.messages[0].find(c.name), std::wstring::npos) << U8(errors.messages[0]);
+        std::wstring at = PathOf(tree->SelectedFolder());
+        EXPECT_EQ(U8(PathOf(combo->Folder())), U8(at)) << "the panes still agree";
+        EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(at));
+        EXPECT_EQ(U8(Caption()), U8(at));
+    }
+}
+
+namespace {
+
+bool g_menuSeen = false;
+
+// Runs inside the menu's modal loop: notes the menu window and closes the menu.
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR, DWORD) {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (menu && IsWindowVisible(menu)) g_menuSeen = true;
+    EndMenu();
+}
+
+} // namespace
+
+TEST_F(ShellPanes, RightClickOnANodeSelectsItAndShowsItsMenu) {
+    Open();
+    window->GoTo(files.Root());
+    TTreeNode* node = window->ChildNode(tree->Selected(), L"beta");
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(tree->Selected(), node);
+
+    g_menuSeen = false;
+    changes.clear();
+    UINT_PTR timer = SetTimer(nullptr, 0, 300, CloseMenu);
+    ClickNode(node, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(window->WaitListed());
+
+    EXPECT_TRUE(g_menuSeen) << "no popup menu was shown";
+    EXPECT_EQ(tree->Selected(), node);
+    ExpectPanesAt(files.Path(L"beta"), L"beta");
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages.front());
+}
