@@ -12,7 +12,7 @@
 
 namespace {
 
-struct ChildSpec {
+struct ChildLayout {
     const wchar_t* name;
     TAlign align;
     Box own; // the bounds the control is given before it is docked
@@ -24,15 +24,15 @@ struct Docked {
     std::unique_ptr<TTestHost> host;
     std::vector<TTestControl*> children;
 
-    Docked(int width, int height, bool windowFirst, const std::vector<ChildSpec>& specs)
+    Docked(int width, int height, bool windowFirst, const std::vector<ChildLayout>& layouts)
         : host(std::make_unique<TTestHost>(nullptr)) {
         host->SetBounds(0, 0, width, height);
         if (windowFirst) host->HandleNeeded();
-        for (const ChildSpec& spec : specs) {
-            auto* child = new TTestControl(host.get(), spec.name);
-            child->SetBounds(spec.own.left, spec.own.top, spec.own.width, spec.own.height);
-            child->SetAlign(spec.align);
-            child->SetVisible(spec.visible);
+        for (const ChildLayout& layout : layouts) {
+            auto* child = new TTestControl(host.get(), layout.name);
+            child->SetBounds(layout.own.left, layout.own.top, layout.own.width, layout.own.height);
+            child->SetAlign(layout.align);
+            child->SetVisible(layout.visible);
             child->SetParent(host.get());
             children.push_back(child);
         }
@@ -57,7 +57,7 @@ void ExpectPlaced(const TTestControl& child, const Box& expected) {
 struct LayoutCase {
     const char* what;
     int width, height;
-    std::vector<ChildSpec> children;
+    std::vector<ChildLayout> children;
     std::vector<Box> expected; // one per child, in the same order
 };
 
@@ -138,14 +138,14 @@ TEST(Docking, ResizingTheParentMovesOnlyWhatDependsOnThatSide) {
         {"shorter", 400, 200, {0, 0, 400, 50}, {0, 50, 100, 150}, {100, 50, 300, 150}},
         {"both", 640, 480, {0, 0, 640, 50}, {0, 50, 100, 430}, {100, 50, 540, 430}},
     };
-    const std::vector<ChildSpec> specs = {
+    const std::vector<ChildLayout> layouts = {
         {L"top", alTop, {0, 0, 10, 50}}, {L"left", alLeft, {0, 0, 100, 10}}, {L"client", alClient, {0, 0, 1, 1}}};
     for (ResizeBy by : {ResizeBy::BoundsWithoutWindow, ResizeBy::BoundsWithWindow, ResizeBy::WindowEdge}) {
         for (const Resize& r : resizes) {
             SCOPED_TRACE(std::string(r.what) + (by == ResizeBy::BoundsWithoutWindow ? ", by SetBounds, no window"
                                                 : by == ResizeBy::BoundsWithWindow  ? ", by SetBounds"
                                                                                     : ", by moving the window's edge"));
-            Docked d(400, 300, by != ResizeBy::BoundsWithoutWindow, specs);
+            Docked d(400, 300, by != ResizeBy::BoundsWithoutWindow, layouts);
             if (by == ResizeBy::WindowEdge) {
                 SetWindowPos(d.host->Handle(), nullptr, 0, 0, r.width, r.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
                 EXPECT_EQ(d.host->Width(), r.width) << "the control did not learn its window's new size";
