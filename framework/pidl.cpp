@@ -56,19 +56,15 @@ ChildPidl AbsolutePidl::ItemAt(int depth) const {
 namespace {
 // The desktop's parsing name for a full list, or empty when it has none.
 std::wstring ParsingNameOf(PCIDLIST_ABSOLUTE pidl) {
-    IShellFolder* desktop = nullptr;
-    if (FAILED(SHGetDesktopFolder(&desktop)) || !desktop) return {};
-    std::wstring name;
+    handles::com_ptr<IShellFolder> desktop;
+    if (FAILED(SHGetDesktopFolder(desktop.put())) || !desktop) return {};
     STRRET value{};
     auto child = reinterpret_cast<PCUITEMID_CHILD>(pidl);
+    if (FAILED(desktop->GetDisplayNameOf(child, SHGDN_FORPARSING, &value))) return {};
     wchar_t* text = nullptr;
-    if (SUCCEEDED(desktop->GetDisplayNameOf(child, SHGDN_FORPARSING, &value)) &&
-        SUCCEEDED(StrRetToStrW(&value, child, &text)) && text) {
-        name = text;
-    }
-    CoTaskMemFree(text);
-    desktop->Release();
-    return name;
+    HRESULT hr = StrRetToStrW(&value, child, &text);
+    handles::unique_cotaskmem owned(text);
+    return SUCCEEDED(hr) && text ? std::wstring(text) : std::wstring();
 }
 } // namespace
 

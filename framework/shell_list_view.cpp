@@ -66,7 +66,8 @@ void TCustomShellListView::HandleCreated() {
 }
 
 void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
-    if (m_folder && m_folder->AbsoluteID().Equals(folder.AbsoluteID())) return;
+    // The folder shown already is not listed again, unless listing it failed: then it is tried anew.
+    if (m_folder && !m_failed && m_folder->AbsoluteID().Equals(folder.AbsoluteID())) return;
     Begin(TShellFolder::FromPidl(folder.AbsoluteID()));
 }
 
@@ -85,6 +86,7 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder) {
     m_folderCount = 0;
     m_names.clear();
     m_icons.clear();
+    m_failed = false;
     m_phase = Phase::Start;
     if (HandleAllocated()) {
         ListView_SetItemCountEx(Handle(), 0, 0);
@@ -107,6 +109,7 @@ void TCustomShellListView::PostSlice() {
 
 void TCustomShellListView::Fail() {
     m_phase = Phase::Idle;
+    m_failed = true;
     m_enumerator.reset();
     m_folders.clear();
     m_files.clear();

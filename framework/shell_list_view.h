@@ -95,6 +95,7 @@ private:
 
     // The listing in progress; m_generation tells stale slices to stop.
     Phase m_phase = Phase::Idle;
+    bool m_failed = false;
     unsigned m_generation = 0;
     handles::com_ptr<IEnumIDList> m_enumerator;
     std::vector<ChildPidl> m_folders, m_files;

@@ -89,18 +89,19 @@ TTreeNode* TCustomShellTreeView::AddNode(TTreeNode* parent, std::unique_ptr<TShe
 void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
     if (node->m_loaded) return;
     node->m_loaded = true;
+    // A folder that cannot be read now (a drive not ready, say) is read again the next time it is asked.
     IShellFolder* folder = nullptr;
     try {
         folder = node->m_folder->ShellFolder();
     } catch (...) {
-        node->m_hasChildren = 0;
+        node->m_loaded = false;
         throw;
     }
     SHCONTF flags = SHCONTF_FOLDERS | ((m_objectTypes & otHidden) ? SHCONTF_INCLUDEHIDDEN : 0);
     HRESULT hr = S_OK;
     std::vector<ChildPidl> children = EnumerateSorted(folder, Handle(), flags, hr);
     if (FAILED(hr)) {
-        node->m_hasChildren = 0;
+        node->m_loaded = false;
         throw EOSError(hr, L"Listing the folders of", node->m_folder->PathName());
     }
     SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
