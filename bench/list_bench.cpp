@@ -88,6 +88,10 @@ public:
 
 private:
     void Run() {
+        // The first message from a new thread also sets up its queue: not the window's answer time.
+        DWORD_PTR ignored;
+        SendMessageTimeoutW(m_window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+        m_ready = true;
         while (!m_stop) {
             double start = NowMs();
             DWORD_PTR result;
@@ -98,6 +102,9 @@ private:
     }
     HWND m_window;
     std::atomic<bool> m_stop{false};
+public:
+    std::atomic<bool> m_ready{false};
+private:
     std::atomic<double> m_max{0};
     std::thread m_thread;
 };
@@ -118,6 +125,7 @@ void Measure(TShellListView* list, const std::wstring& path, const char* label) 
     list->OnListed = [&](TObject*) { done = true; };
     {
         AnswerProbe probe(list->Handle());
+        while (!probe.m_ready) Application->ProcessMessages(), Sleep(1);
         double start = NowMs();
         list->ShowFolder(pidl);
         while (!done) {

@@ -16,7 +16,7 @@ namespace {
 const UINT kSliceMessage = WM_APP + 20;
 const UINT kSliceTimer = 1;
 // A slice of listing work; the window answers between slices.
-const ULONGLONG kSliceMs = 8;
+const double kSliceMs = 8;
 const ULONG kBatch = 64;
 } // namespace
 
@@ -80,6 +80,7 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder) {
     m_folder = std::move(folder);
     m_shellFolder.reset();
     m_enumerator.reset();
+    m_fileListing.reset();
     m_folders.clear();
     m_files.clear();
     m_rows.clear();
@@ -111,13 +112,14 @@ void TCustomShellListView::Fail() {
     m_phase = Phase::Idle;
     m_failed = true;
     m_enumerator.reset();
+    m_fileListing.reset();
     m_folders.clear();
     m_files.clear();
     if (OnListed) OnListed(this);
 }
 
 void TCustomShellListView::RunSlice() {
-    ULONGLONG deadline = GetTickCount64() + kSliceMs;
+    double deadline = SliceClockMs() + kSliceMs;
     try {
         if (m_phase == Phase::Start) {
             m_shellFolder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
@@ -126,9 +128,34 @@ void TCustomShellListView::RunSlice() {
             if (m_objectTypes & otFolders) flags |= SHCONTF_FOLDERS;
             if (m_objectTypes & otNonFolders) flags |= SHCONTF_NONFOLDERS;
             if (m_objectTypes & otHidden) flags |= SHCONTF_INCLUDEHIDDEN;
-            HRESULT hr = m_shellFolder->EnumObjects(Handle(), flags, m_enumerator.put());
-            if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder->PathName());
+            // A folder with a real path is read from the file system in slices; any other through the
+            // shell's enumerator.
+            std::wstring path = m_fileSystem ? m_folder->PathName() : std::wstring();
+            bool realPath = path.size() >= 2 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
+            if (realPath) {
+                m_fileListing = std::make_unique<FileSystemListing>(m_shellFolder.get(), path,
+                                                                    (m_objectTypes & otHidden) != 0);
+            } else {
+                HRESULT hr = m_shellFolder->EnumObjects(Handle(), flags, m_enumerator.put());
+                if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder->PathName());
+            }
             m_phase = Phase::Enumerate;
+        }
+        while (m_phase == Phase::Enumerate && m_fileListing) {
+            bool more = true;
+            for (ULONG i = 0; i < kBatch && more; ++i) {
+                ChildPidl child;
+                bool isFolder = false;
+                more = m_fileListing->Next(child, isFolder);
+                if (!more) break;
+                bool wanted = isFolder ? (m_objectTypes & otFolders) : (m_objectTypes & otNonFolders);
+                if (wanted) (isFolder ? m_folders : m_files).push_back(std::move(child));
+            }
+            if (!more) {
+                m_fileListing.reset();
+                StartSorting();
+            }
+            if (SliceClockMs() >= deadline) return PostSlice();
         }
         while (m_phase == Phase::Enumerate) {
             PITEMID_CHILD batch[kBatch] = {};
@@ -150,13 +177,9 @@ void TCustomShellListView::RunSlice() {
                     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
                         throw EOSError(HRESULT_FROM_WIN32(GetLastError()), L"Listing the folder", path);
                 }
-                m_phase = Phase::SortFolders;
-                IShellFolder* folder = m_shellFolder.get();
-                m_sort.Start(uint32_t(Sorted ? m_folders.size() : 0), [this, folder](uint32_t a, uint32_t b) {
-                    return CompareItems(folder, m_folders[a].get(), m_folders[b].get()) < 0;
-                });
+                StartSorting();
             }
-            if (GetTickCount64() >= deadline) return PostSlice();
+            if (SliceClockMs() >= deadline) return PostSlice();
         }
         if (m_phase == Phase::SortFolders) {
             if (!m_sort.Step(deadline)) return PostSlice();
@@ -189,6 +212,14 @@ void TCustomShellListView::RunSlice() {
         Fail();
         throw;
     }
+}
+
+void TCustomShellListView::StartSorting() {
+    m_phase = Phase::SortFolders;
+    IShellFolder* folder = m_shellFolder.get();
+    m_sort.Start(uint32_t(Sorted ? m_folders.size() : 0), [this, folder](uint32_t a, uint32_t b) {
+        return CompareItems(folder, m_folders[a].get(), m_folders[b].get()) < 0;
+    });
 }
 
 void TCustomShellListView::Publish() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "control.h"
+#include "file_system_listing.h"
 #include "events.h"
 #include "shell_context_menu.h"
 #include "shell_folder.h"
@@ -72,6 +73,7 @@ private:
     void Begin(std::unique_ptr<TShellFolder> folder);
     void PostSlice();
     void RunSlice();
+    void StartSorting();
     void Publish();
     void Fail();
     void FillDisplayInfo(LVITEMW& item);
@@ -98,6 +100,7 @@ private:
     bool m_failed = false;
     unsigned m_generation = 0;
     handles::com_ptr<IEnumIDList> m_enumerator;
+    std::unique_ptr<FileSystemListing> m_fileListing;
     std::vector<ChildPidl> m_folders, m_files;
     SlicedSort m_sort;
     ShellContextMenu m_menu;

@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+double SliceClockMs() {
+    static const double perMs = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return double(frequency.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart) / perMs;
+}
+
 void SlicedSort::Start(uint32_t count, Less less) {
     m_less = std::move(less);
     m_count = count;
@@ -15,7 +26,7 @@ void SlicedSort::Start(uint32_t count, Less less) {
     m_inMerge = false;
 }
 
-bool SlicedSort::Step(ULONGLONG deadline) {
+bool SlicedSort::Step(double deadline) {
     std::vector<uint32_t>& a = *m_source;
     // Short runs first, each sorted whole.
     while (m_width == 0) {
@@ -27,7 +38,7 @@ bool SlicedSort::Step(ULONGLONG deadline) {
         uint32_t high = std::min(m_count, m_low + kRun);
         std::stable_sort(a.begin() + m_low, a.begin() + high, m_less);
         m_low = high;
-        if (GetTickCount64() >= deadline) return false;
+        if (SliceClockMs() >= deadline) return false;
     }
     unsigned sinceCheck = 0;
     while (m_width < m_count) {
@@ -53,7 +64,7 @@ bool SlicedSort::Step(ULONGLONG deadline) {
             else to[m_out++] = from[m_left++];
             if (++sinceCheck == 512) {
                 sinceCheck = 0;
-                if (GetTickCount64() >= deadline) return false;
+                if (SliceClockMs() >= deadline) return false;
             }
         }
         while (m_left < middle) to[m_out++] = from[m_left++];

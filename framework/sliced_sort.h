@@ -8,14 +8,17 @@
 #include <functional>
 #include <vector>
 
+// Milliseconds on a fine clock: GetTickCount64 moves in steps of up to 16 ms, longer than a slice.
+double SliceClockMs();
+
 class SlicedSort {
 public:
     using Less = std::function<bool(uint32_t, uint32_t)>;
 
     // Sorts the indexes 0..count-1 with less (a stable sort).
     void Start(uint32_t count, Less less);
-    // Works until deadline (a GetTickCount64 value); true once the order is complete.
-    bool Step(ULONGLONG deadline);
+    // Works until deadline (a SliceClockMs value); true once the order is complete.
+    bool Step(double deadline);
     const std::vector<uint32_t>& Order() const noexcept { return *m_source; }
 
 private:

@@ -1,0 +1,91 @@
+#include "file_system_listing.h"
+
+#include "error.h"
+
+namespace {
+
+// The find data that the folder reads instead of asking the disk for the entry again.
+class FindDataHolder : public IFileSystemBindData {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (iid == IID_IUnknown || iid == __uuidof(IFileSystemBindData)) {
+            *out = static_cast<IFileSystemBindData*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++m_references); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        long left = --m_references;
+        if (left == 0) delete this;
+        return ULONG(left);
+    }
+    HRESULT STDMETHODCALLTYPE SetFindData(const WIN32_FIND_DATAW* data) override {
+        m_data = *data;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetFindData(WIN32_FIND_DATAW* data) override {
+        *data = m_data;
+        return S_OK;
+    }
+
+private:
+    long m_references = 1;
+    WIN32_FIND_DATAW m_data{};
+};
+
+} // namespace
+
+FileSystemListing::FileSystemListing(IShellFolder* folder, const std::wstring& path, bool includeHidden)
+    : m_folder(folder), m_path(path), m_includeHidden(includeHidden) {
+    CheckHResult(CreateBindCtx(0, m_bind.put()), L"Listing the folder", path);
+    m_bindData = handles::com_ptr<IFileSystemBindData>::adopt(new FindDataHolder);
+    CheckHResult(m_bind->RegisterObjectParam(const_cast<wchar_t*>(STR_FILE_SYS_BIND_DATA), m_bindData.get()),
+                 L"Listing the folder", path);
+    std::wstring pattern = path;
+    if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
+    pattern += L'*';
+    m_find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &m_data, FindExSearchNameMatch, nullptr,
+                              FIND_FIRST_EX_LARGE_FETCH);
+    if (m_find == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES)
+            throw EOSError(HRESULT_FROM_WIN32(error), L"Listing the folder", path);
+        // An empty directory still has "." and "..": nothing at all means it is gone.
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            throw EOSError(HRESULT_FROM_WIN32(GetLastError()), L"Listing the folder", path);
+        return;
+    }
+    m_pending = true;
+}
+
+FileSystemListing::~FileSystemListing() {
+    if (m_find != INVALID_HANDLE_VALUE) FindClose(m_find);
+}
+
+bool FileSystemListing::Wanted(const WIN32_FIND_DATAW& data) const {
+    const wchar_t* name = data.cFileName;
+    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) return false;
+    if (!m_includeHidden && (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) return false;
+    return true;
+}
+
+bool FileSystemListing::Next(ChildPidl& item, bool& isFolder) {
+    while (m_pending) {
+        WIN32_FIND_DATAW data = m_data;
+        m_pending = FindNextFileW(m_find, &m_data) != FALSE;
+        if (!Wanted(data)) continue;
+        m_bindData->SetFindData(&data);
+        PIDLIST_RELATIVE parsed = nullptr;
+        HRESULT hr = m_folder->ParseDisplayName(nullptr, m_bind.get(), data.cFileName, nullptr, &parsed, nullptr);
+        ChildPidl child = ChildPidl::Adopt(reinterpret_cast<PITEMID_CHILD>(parsed));
+        if (FAILED(hr) || !child) continue; // a name the folder does not take
+        item = std::move(child);
+        isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        return true;
+    }
+    return false;
+}
