@@ -128,10 +128,12 @@ void Measure(TShellListView* list, const std::wstring& path, const char* label) 
         while (!probe.m_ready) Application->ProcessMessages(), Sleep(1);
         double start = NowMs();
         list->ShowFolder(pidl);
+        // One message at a time, as the program's own loop takes them.
         while (!done) {
             MSG message;
-            if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
-            Application->ProcessMessages();
+            if (!GetMessageW(&message, nullptr, 0, 0)) break;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
         }
         listed = NowMs() - start;
         UpdateWindow(list->Handle());
