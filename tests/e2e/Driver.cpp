@@ -235,17 +235,25 @@ bool ExecutableCopy::SetResource(LPCWSTR type, LPCWSTR name, const void* data, D
     }
     if (languages.empty()) languages.push_back(MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
 
-    HANDLE update = BeginUpdateResourceW(m_path.c_str(), FALSE);
+    return UpdateResources(false, [&](HANDLE update) {
+        for (WORD language : languages)
+            if (!UpdateResourceW(update, type, name, language, const_cast<void*>(data), size)) return false;
+        return true;
+    });
+}
+
+// One update of the copy's resources: write() adds what it wants (after everything was removed, when
+// asked); nothing is written unless all of it succeeds.
+bool ExecutableCopy::UpdateResources(bool removeAll, const std::function<bool(HANDLE)>& write) {
+    HANDLE update = BeginUpdateResourceW(m_path.c_str(), removeAll);
     if (!update) {
         m_error = L"BeginUpdateResource failed with error " + std::to_wstring(GetLastError());
         return false;
     }
-    for (WORD language : languages) {
-        if (!UpdateResourceW(update, type, name, language, const_cast<void*>(data), size)) {
-            m_error = L"UpdateResource failed with error " + std::to_wstring(GetLastError());
-            EndUpdateResourceW(update, TRUE);
-            return false;
-        }
+    if (!write(update)) {
+        m_error = L"UpdateResource failed with error " + std::to_wstring(GetLastError());
+        EndUpdateResourceW(update, TRUE);
+        return false;
     }
     if (!EndUpdateResourceW(update, FALSE)) {
         m_error = L"EndUpdateResource failed with error " + std::to_wstring(GetLastError());
@@ -328,24 +336,15 @@ bool ExecutableCopy::RemoveResource(LPCWSTR type, LPCWSTR name) {
     }
     std::vector<Resource> resources = AllResources(module);
     FreeLibrary(module);
-    HANDLE update = BeginUpdateResourceW(m_path.c_str(), TRUE);
-    if (!update) {
-        m_error = L"BeginUpdateResource failed with error " + std::to_wstring(GetLastError());
-        return false;
-    }
-    for (Resource& r : resources) {
-        if (r.type.Is(type) && r.name.Is(name)) continue;
-        if (!UpdateResourceW(update, r.type.Get(), r.name.Get(), r.language, r.bytes.data(), DWORD(r.bytes.size()))) {
-            m_error = L"UpdateResource failed with error " + std::to_wstring(GetLastError());
-            EndUpdateResourceW(update, TRUE);
-            return false;
+    return UpdateResources(true, [&](HANDLE update) {
+        for (Resource& r : resources) {
+            if (r.type.Is(type) && r.name.Is(name)) continue;
+            if (!UpdateResourceW(update, r.type.Get(), r.name.Get(), r.language, r.bytes.data(),
+                                 DWORD(r.bytes.size())))
+                return false;
         }
-    }
-    if (!EndUpdateResourceW(update, FALSE)) {
-        m_error = L"EndUpdateResource failed with error " + std::to_wstring(GetLastError());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 std::optional<std::string> ExecutableCopy::ReadResource(LPCWSTR type, LPCWSTR name) const {

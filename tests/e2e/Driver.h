@@ -102,6 +102,7 @@ public:
     std::optional<std::string> ReadResource(LPCWSTR type, LPCWSTR name) const;
 
 private:
+    bool UpdateResources(bool removeAll, const std::function<bool(HANDLE)>& write);
     std::wstring m_folder, m_path, m_error;
     bool m_ok = false;
 };

@@ -221,18 +221,24 @@ int List(HWND main, const wchar_t* wanted) {
     return Fail(L"no item \"" + std::wstring(wanted) + L"\" among " + std::to_wstring(count));
 }
 
+// The combo box's parts, read in its own process; null, or what went wrong.
+const wchar_t* ReadComboInfo(HWND combo, COMBOBOXINFO& info) {
+    Remote remote(combo);
+    if (!remote.Ok()) return L"no memory in the window's process";
+    remote.Put(info);
+    if (!remote.Send(combo, CB_GETCOMBOBOXINFO, 0)) return L"no combo box info";
+    remote.Get(info);
+    return nullptr;
+}
+
 int Combo(HWND main) {
     HWND box = FindChild(main, WC_COMBOBOXEXW);
     if (!box) return Fail(L"no location box");
     HWND edit = reinterpret_cast<HWND>(SendPlain(box, CBEM_GETEDITCONTROL, 0, 0));
     HWND combo = reinterpret_cast<HWND>(SendPlain(box, CBEM_GETCOMBOCONTROL, 0, 0));
     if (!edit || !combo) return Fail(L"the location box has no edit or combo box");
-    Remote remote(combo);
-    if (!remote.Ok()) return Fail(L"no memory in the window's process");
     COMBOBOXINFO info{sizeof(info)};
-    remote.Put(info);
-    if (!remote.Send(combo, CB_GETCOMBOBOXINFO, 0)) return Fail(L"no combo box info");
-    remote.Get(info);
+    if (const wchar_t* problem = ReadComboInfo(combo, info)) return Fail(problem);
     RECT editRect{};
     GetWindowRect(edit, &editRect);
     OutRect("edit", editRect);
@@ -249,13 +255,11 @@ int Dropdown(HWND main, const wchar_t* wanted) {
     HWND box = FindChild(main, WC_COMBOBOXEXW);
     HWND combo = box ? reinterpret_cast<HWND>(SendPlain(box, CBEM_GETCOMBOCONTROL, 0, 0)) : nullptr;
     if (!combo) return Fail(L"no location box");
+    COMBOBOXINFO info{sizeof(info)};
+    if (const wchar_t* problem = ReadComboInfo(combo, info)) return Fail(problem);
+    if (!info.hwndList || !IsWindowVisible(info.hwndList)) return Fail(L"the drop-down list is not open");
     Remote remote(combo);
     if (!remote.Ok()) return Fail(L"no memory in the window's process");
-    COMBOBOXINFO info{sizeof(info)};
-    remote.Put(info);
-    if (!remote.Send(combo, CB_GETCOMBOBOXINFO, 0)) return Fail(L"no combo box info");
-    remote.Get(info);
-    if (!info.hwndList || !IsWindowVisible(info.hwndList)) return Fail(L"the drop-down list is not open");
     int count = int(SendPlain(box, CB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         COMBOBOXEXITEMW item{};
