@@ -1,6 +1,8 @@
 #include "shell_context_menu.h"
 
 #include "error.h"
+#include "shell_faults.h"
+#include "shell_folder.h"
 
 namespace {
 const UINT kFirstCommand = 1;
@@ -10,6 +12,10 @@ const UINT kLastCommand = 0x7FFF;
 bool ShellContextMenu::Show(HWND owner, IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items,
                             POINT screen) {
     if (!folder || items.empty()) return false;
+    if (ShellFaultsSet()) {
+        std::wstring name = NameOf(folder, items[0], SHGDN_INFOLDER | SHGDN_FORPARSING);
+        CheckHResult(ShellFault(ShellCall::ContextMenu, name), L"Opening the menu of", name);
+    }
     handles::com_ptr<IContextMenu> menu;
     HRESULT hr = folder->GetUIObjectOf(owner, UINT(items.size()), const_cast<PCUITEMID_CHILD_ARRAY>(items.data()),
                                        IID_IContextMenu, nullptr, menu.put_void());

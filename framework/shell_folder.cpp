@@ -1,6 +1,7 @@
 #include "shell_folder.h"
 
 #include "error.h"
+#include "shell_faults.h"
 
 #include <shlwapi.h>
 
@@ -19,7 +20,9 @@ std::wstring StrRetToString(STRRET& value, PCUITEMID_CHILD child) {
 std::wstring NameOf(IShellFolder* folder, PCUITEMID_CHILD child, SHGDNF flags) {
     STRRET value{};
     CheckHResult(folder->GetDisplayNameOf(child, flags, &value), L"Reading the name of a shell item");
-    return StrRetToString(value, child);
+    std::wstring name = StrRetToString(value, child);
+    CheckHResult(ShellFault(ShellCall::Name, name), L"Reading the name of a shell item", name);
+    return name;
 }
 
 com_ptr<IShellFolder> TShellFolder::DesktopFolder() {
@@ -53,6 +56,7 @@ IShellFolder* TShellFolder::ShellFolder() {
             m_self = DesktopFolder();
         } else {
             HRESULT hr = m_parent->BindToObject(RelativeID(), nullptr, IID_IShellFolder, m_self.put_void());
+            if (SUCCEEDED(hr) && ShellFaultsSet()) hr = ShellFault(ShellCall::Bind, PathName());
             if (FAILED(hr)) {
                 m_self.reset();
                 throw EOSError(hr, L"Opening the folder", PathName());
@@ -72,6 +76,7 @@ SFGAOF TShellFolder::Attributes(SFGAOF wanted) const {
     SFGAOF attributes = wanted;
     PCUITEMID_CHILD child = RelativeID();
     if (FAILED(m_parent->GetAttributesOf(1, &child, &attributes))) return 0;
+    if (ShellFaultsSet() && FAILED(ShellFault(ShellCall::Attributes, PathName()))) return 0;
     return attributes & wanted;
 }
 

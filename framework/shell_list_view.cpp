@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "error.h"
+#include "shell_faults.h"
 #include "shell_tree_view.h"
 
 #include <shellapi.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 
 using handles::com_ptr;
 
@@ -88,6 +90,7 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder) {
     m_names.clear();
     m_icons.clear();
     m_failed = false;
+    m_nameFailureShown = false;
     m_phase = Phase::Start;
     if (HandleAllocated()) {
         ListView_SetItemCountEx(Handle(), 0, 0);
@@ -132,6 +135,8 @@ void TCustomShellListView::RunSlice() {
             // shell's enumerator.
             std::wstring path = m_fileSystem ? m_folder->PathName() : std::wstring();
             bool realPath = path.size() >= 2 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
+            if (ShellFaultsSet())
+                CheckHResult(ShellFault(ShellCall::Enumerate, m_folder->PathName()), L"Listing the folder", m_folder->PathName());
             if (realPath) {
                 m_fileListing = std::make_unique<FileSystemListing>(m_shellFolder.get(), path,
                                                                     (m_objectTypes & otHidden) != 0);
@@ -267,6 +272,8 @@ void TCustomShellListView::FillDisplayInfo(LVITEMW& item) {
             name = ItemName(item.iItem);
         } catch (const Exception&) {
             name = L"?";
+            // Once per listing: a folder whose names all fail would otherwise raise a message per row.
+            if (!std::exchange(m_nameFailureShown, true)) Application->HandleException(this);
         }
         if (item.pszText && item.cchTextMax > 0) lstrcpynW(item.pszText, name.c_str(), item.cchTextMax);
     }

@@ -98,6 +98,7 @@ private:
     // The listing in progress; m_generation tells stale slices to stop.
     Phase m_phase = Phase::Idle;
     bool m_failed = false;
+    bool m_nameFailureShown = false;
     unsigned m_generation = 0;
     handles::com_ptr<IEnumIDList> m_enumerator;
     std::unique_ptr<FileSystemListing> m_fileListing;

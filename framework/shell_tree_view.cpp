@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "error.h"
+#include "shell_faults.h"
 #include "shell_combo_box.h"
 #include "shell_images.h"
 
@@ -100,6 +101,7 @@ void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
     SHCONTF flags = SHCONTF_FOLDERS | ((m_objectTypes & otHidden) ? SHCONTF_INCLUDEHIDDEN : 0);
     HRESULT hr = S_OK;
     std::vector<ChildPidl> children = EnumerateSorted(folder, Handle(), flags, hr);
+    if (SUCCEEDED(hr) && ShellFaultsSet()) hr = ShellFault(ShellCall::Enumerate, node->m_folder->PathName());
     if (FAILED(hr)) {
         node->m_loaded = false;
         throw EOSError(hr, L"Listing the folders of", node->m_folder->PathName());
