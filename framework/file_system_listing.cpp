@@ -1,6 +1,9 @@
 #include "file_system_listing.h"
 
 #include "error.h"
+#include "shell_folder.h"
+
+#include <cwchar>
 
 namespace {
 
@@ -82,7 +85,22 @@ bool FileSystemListing::Next(ChildPidl& item, bool& isFolder) {
         PIDLIST_RELATIVE parsed = nullptr;
         HRESULT hr = m_folder->ParseDisplayName(nullptr, m_bind.get(), data.cFileName, nullptr, &parsed, nullptr);
         ChildPidl child = ChildPidl::Adopt(reinterpret_cast<PITEMID_CHILD>(parsed));
-        if (FAILED(hr) || !child) continue; // a name the folder does not take
+        if (SUCCEEDED(hr) && child && m_path.size() + 1 + wcslen(data.cFileName) >= MAX_PATH - 1) {
+            // Under Wine the folder builds the item from the path cut at MAX_PATH: a wrongly named item.
+            try {
+                if (NameOf(m_folder, child.get(), SHGDN_INFOLDER | SHGDN_FORPARSING) != data.cFileName)
+                    hr = HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+            } catch (const EOSError& error) {
+                hr = error.Code();
+            }
+        }
+        if (FAILED(hr) || !child) { // a name the folder does not take: the first is told
+            if (SUCCEEDED(m_skipped)) {
+                m_skipped = FAILED(hr) ? hr : E_FAIL;
+                m_skippedPath = m_path + (m_path.back() == L'\\' ? L"" : L"\\") + data.cFileName;
+            }
+            continue;
+        }
         item = std::move(child);
         isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         return true;

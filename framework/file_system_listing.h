@@ -20,6 +20,11 @@ public:
 
     // The next item: false at the end. isFolder tells a directory.
     bool Next(ChildPidl& item, bool& isFolder);
+    // Why the first entry left out was (S_OK: none was), and its full path.
+    HRESULT Skipped(std::wstring& path) const {
+        path = m_skippedPath;
+        return m_skipped;
+    }
 
 private:
     bool Wanted(const WIN32_FIND_DATAW& data) const;
@@ -30,6 +35,8 @@ private:
     HANDLE m_find = INVALID_HANDLE_VALUE;
     WIN32_FIND_DATAW m_data{};
     bool m_pending = false;
+    HRESULT m_skipped = S_OK;
+    std::wstring m_skippedPath;
     handles::com_ptr<IBindCtx> m_bind;
     handles::com_ptr<IFileSystemBindData> m_bindData;
 };

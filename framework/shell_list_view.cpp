@@ -91,6 +91,7 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder) {
     m_icons.clear();
     m_failed = false;
     m_nameFailureShown = false;
+    m_skipped = S_OK;
     m_phase = Phase::Start;
     if (HandleAllocated()) {
         ListView_SetItemCountEx(Handle(), 0, 0);
@@ -157,6 +158,7 @@ void TCustomShellListView::RunSlice() {
                 if (wanted) (isFolder ? m_folders : m_files).push_back(std::move(child));
             }
             if (!more) {
+                m_skipped = m_fileListing->Skipped(m_skippedName);
                 m_fileListing.reset();
                 StartSorting();
             }
@@ -217,6 +219,9 @@ void TCustomShellListView::RunSlice() {
         Fail();
         throw;
     }
+    // Told once the rows are shown: an entry the shell could not make an item of.
+    if (m_phase == Phase::Idle && FAILED(m_skipped))
+        throw EOSError(std::exchange(m_skipped, S_OK), L"Listing the entry", m_skippedName);
 }
 
 void TCustomShellListView::StartSorting() {

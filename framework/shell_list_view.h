@@ -89,6 +89,8 @@ private:
     std::unique_ptr<TShellFolder> m_folder;
     handles::com_ptr<IShellFolder> m_shellFolder;
     bool m_fileSystem = false;
+    HRESULT m_skipped = S_OK; // the first entry of the folder left out, and why
+    std::wstring m_skippedName;
     std::vector<ChildPidl> m_rows;
     int m_folderCount = 0;
     std::unordered_map<int, std::wstring> m_names; // for folders whose names are not cheap to ask
