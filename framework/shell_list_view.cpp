@@ -261,7 +261,12 @@ int TCustomShellListView::IconOf(int index) {
     auto found = m_icons.find(index);
     if (found != m_icons.end()) return found->second;
     int icon = -1;
-    if (m_fileSystem) icon = m_typeIcons.Lookup(ItemName(index), index < m_folderCount);
+    if (m_fileSystem) {
+        try {
+            icon = m_typeIcons.Lookup(ItemName(index), index < m_folderCount);
+        } catch (const Exception&) {
+        } // the row's text reports it, once; the shell's own icon will do
+    }
     if (icon < 0) {
         icon = std::max(0, ItemIconIndex(m_shellFolder.get(), m_rows[index].get()));
         m_icons.emplace(index, icon);
@@ -317,6 +322,11 @@ void TCustomShellListView::OpenItem(int index) {
     if (FAILED(m_shellFolder->GetAttributesOf(1, &child, &attributes))) attributes = 0;
     AbsolutePidl target = m_folder->AbsoluteID().Append(child);
     if ((attributes & SFGAO_FOLDER) && !(attributes & SFGAO_STREAM)) {
+        // A folder gone since it was listed is reported here, while the panes still agree on its parent.
+        if (m_fileSystem) {
+            std::wstring path = NameOf(m_shellFolder.get(), child, SHGDN_FORPARSING);
+            if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) RaiseLastOSError(L"Opening", path);
+        }
         if (m_tree) m_tree->SelectFolder(target); // the tree tells this list, and the combo box
         else ShowFolder(target);
         return;
