@@ -1,0 +1,375 @@
+// The panes over a namespace that works against them: names in several scripts and of 255 characters,
+// paths past 260 characters, names that differ only in case or end in dots and spaces, broken and
+// looping symbolic links, an empty folder and one of 10,000 subfolders (the tree made by
+// tools/make-hostile-fixture.sh, which CTest runs first), shell calls made to fail through the
+// framework's fault hook, and navigation faster than a big folder can be listed.
+#include "support/ShellFixture.h"
+
+#include "framework/application.h"
+#include "framework/error.h"
+#include "framework/shell_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace shell_fixture;
+
+namespace {
+
+std::string U8(const std::wstring& text) { return ToUtf8(text); }
+
+std::wstring HostileRoot() {
+    wchar_t windows[MAX_PATH + 1];
+    GetWindowsDirectoryW(windows, MAX_PATH + 1);
+    std::wstring path = std::wstring(windows) + L"\\Temp\\folvane-hostile";
+    // The shell names folders by their long names.
+    wchar_t longer[MAX_PATH * 2];
+    DWORD got = GetLongPathNameW(path.c_str(), longer, MAX_PATH * 2);
+    if (got && got < MAX_PATH * 2) path = longer;
+    return path;
+}
+
+// The names the file system itself gives for a folder's visible entries: what the list must show.
+std::set<std::wstring> OnDisk(const std::wstring& folder) {
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
+        names.insert(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// The rows' names as the list hands them to the window.
+std::vector<std::wstring> RowNames(TShellListView* list) {
+    std::vector<std::wstring> names;
+    for (int i = 0; i < list->ItemCount(); ++i) names.push_back(list->ItemName(i));
+    return names;
+}
+
+// What the list window shows for a row (the placeholder included).
+std::wstring ShownText(TShellListView* list, int row) {
+    wchar_t text[512] = {};
+    ListView_GetItemText(list->Handle(), row, 0, text, 512);
+    return text;
+}
+
+// Sets the fault hook for one scope, so a failed assertion never leaves it set for the next test.
+struct FaultScope {
+    explicit FaultScope(std::function<HRESULT(ShellCall, const std::wstring&)> hook) { SetShellFault(std::move(hook)); }
+    ~FaultScope() { SetShellFault(nullptr); }
+};
+
+// What the program's message loop does with an exception a move throws.
+void AsTheLoopDoes(const std::function<void()>& move) {
+    try {
+        move();
+    } catch (...) {
+        Application->HandleException(nullptr);
+    }
+}
+
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+} // namespace
+
+class HostileNamespace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = HostileRoot();
+        ASSERT_NE(GetFileAttributesW(Path(L"small").c_str()), INVALID_FILE_ATTRIBUTES)
+            << "no fixture at " << U8(root) << ": tools/make-hostile-fixture.sh makes it";
+        window = std::make_unique<MainWindow>();
+        tree = window->tree;
+        combo = window->combo;
+        list = window->list;
+    }
+    void TearDown() override { window.reset(); }
+
+    std::wstring Path(const std::wstring& relative) const { return relative.empty() ? root : root + L"\\" + relative; }
+    std::wstring Caption() const { return window->Form().Caption(); }
+
+    // The title, the tree, the location box and the list all name the same folder.
+    void ExpectPanesAgreeAt(const std::wstring& path) {
+        EXPECT_EQ(U8(Caption()), U8(path));
+        EXPECT_EQ(U8(PathOf(tree->SelectedFolder())), U8(path));
+        EXPECT_EQ(U8(PathOf(combo->Folder())), U8(path));
+        EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(path));
+    }
+
+    // The list shows exactly the folder's own entries, each by a readable name.
+    void ExpectListsWhatIsOnDisk(const std::wstring& path, const std::wstring& leftOut = {}) {
+        std::set<std::wstring> disk = OnDisk(path);
+        disk.erase(leftOut);
+        std::vector<std::wstring> rows = RowNames(list);
+        std::set<std::wstring> shown(rows.begin(), rows.end());
+        EXPECT_EQ(rows.size(), shown.size()) << "a row appears twice";
+        for (const std::wstring& name : rows) {
+            EXPECT_FALSE(name.empty());
+            if (!disk.count(name)) ADD_FAILURE() << "a row that is not on disk: " << U8(name);
+        }
+        for (const std::wstring& name : disk)
+            if (!shown.count(name)) ADD_FAILURE() << "missing from the list: " << U8(name);
+    }
+
+    std::wstring root;
+    std::unique_ptr<MainWindow> window;
+    TShellTreeView* tree = nullptr;
+    TShellComboBox* combo = nullptr;
+    TShellListView* list = nullptr;
+    ExceptionLog errors;
+};
+
+TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) {
+    struct Case {
+        const char* what;
+        std::wstring folder;
+        size_t atLeast; // entries the file system must show, or the case proves nothing
+        std::wstring leftOut = {}; // an entry whose full path passes MAX_PATH: told once, not listed
+    };
+    const Case cases[] = {
+        {"CJK, right-to-left, combining marks, outside the BMP", L"scripts", 14},
+        // C:\\windows\\temp\\folvane-hostile\\long\\ and 255 characters pass MAX_PATH (see below).
+        {"a name of 255 characters", L"long", 1, std::wstring(255, L'L')},
+        {"names that differ only in case", L"case", 5},
+        {"leading and trailing spaces and dots", L"spaces", 4},
+        {"broken, looping and good symbolic links", L"links", 2},
+        {"an empty folder", L"empty", 0},
+        {"10,000 subfolders", L"many", 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = Path(c.folder);
+        ASSERT_GE(OnDisk(path).size(), c.atLeast);
+        errors.messages.clear();
+        ASSERT_NO_THROW(window->GoTo(path)) << "the panes did not get there in time";
+        ExpectPanesAgreeAt(path);
+        ExpectListsWhatIsOnDisk(path, c.leftOut);
+        for (int row = 0; row < std::min(list->ItemCount(), 50); ++row) {
+            std::wstring shown = ShownText(list, row);
+            EXPECT_EQ(U8(shown), U8(list->ItemName(row))) << "row " << row << " is shown by another name";
+        }
+        // The tree, expanded, shows the folder's subfolders by the same names.
+        TTreeNode* node = tree->Selected();
+        ASSERT_NE(node, nullptr);
+        ASSERT_NO_THROW(tree->ExpandNode(node));
+        for (TTreeNode* child : node->Children()) {
+            EXPECT_FALSE(child->Text().empty());
+            if (child->Text().find(L'?') != std::wstring::npos && !OnDisk(path).count(child->Text()))
+                ADD_FAILURE() << "a node shown by a placeholder: " << U8(child->Text());
+        }
+        if (c.folder == L"many") {
+            EXPECT_EQ(node->Children().size(), 10000u);
+        }
+        if (!c.leftOut.empty()) {
+            ASSERT_EQ(errors.messages.size(), 1u);
+            EXPECT_TRUE(Contains(errors.messages[0], c.leftOut)) << U8(errors.messages[0]);
+            EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))));
+        } else {
+            for (const std::wstring& message : errors.messages) ADD_FAILURE() << "reported: " << U8(message);
+        }
+    }
+}
+
+// Under Wine the shell stops at MAX_PATH: C:\windows\temp\folvane-hostile\deep and 7 steps of 31
+// characters make a path of 253 characters, which is listed and titled; its child (284 characters) is
+// made by the folder from its path cut at 259 characters (an item named "level"), and the tree's
+// enumeration gives nothing. So the 7th step is the deepest the panes go; listing it leaves the 8th out
+// and says why, once.
+TEST_F(HostileNamespace, GoesAsDeepAsTheShellReachesAndReportsTheFirstStepPastItOnce) {
+    const int deepestReachable = 7;
+    std::wstring path = Path(L"deep");
+    window->GoTo(path);
+    int depth = 0;
+    PumpFor(50);
+    while (list->ItemCount() == 1 && errors.messages.empty()) {
+        ExpectPanesAgreeAt(path);
+        std::wstring next = path + L"\\" + list->ItemName(0);
+        AsTheLoopDoes([&] { list->OpenItem(0); });
+        ASSERT_TRUE(window->WaitListed());
+        PumpFor(50);
+        path = next;
+        ++depth;
+        ASSERT_LE(depth, 12);
+    }
+    ExpectPanesAgreeAt(path);
+    EXPECT_EQ(list->ItemCount(), 0) << "the step past the limit is left out, not shown by a cut name";
+    EXPECT_EQ(depth, deepestReachable) << "the deepest folder reached is " << U8(path) << " (" << path.size()
+                                       << " characters)";
+    EXPECT_LT(path.size(), size_t(MAX_PATH));
+    ASSERT_EQ(errors.messages.size(), 1u) << "the step past the limit is reported once";
+    EXPECT_TRUE(Contains(errors.messages[0], L"level-08")) << U8(errors.messages[0]);
+    EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))))
+        << U8(errors.messages[0]);
+}
+
+TEST_F(HostileNamespace, ReportsAnItemThatVanishedWhileShownOnceWhenOpened) {
+    const std::wstring parent = Path(L"vanishing");
+    TempTree::RemoveAll(parent);
+    ASSERT_TRUE(CreateDirectoryW(parent.c_str(), nullptr));
+    struct Case {
+        const char* what;
+        std::wstring name;
+        bool folder;
+    };
+    const Case cases[] = {{"a folder", L"gone folder", true}, {"a file", L"gone file.txt", false}};
+    for (const Case& c : cases) {
+        std::wstring path = parent + L"\\" + c.name;
+        if (c.folder) ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+        else CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    }
+    window->GoTo(parent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int row = window->RowOf(c.name);
+        ASSERT_GE(row, 0);
+        TempTree::RemoveAll(parent + L"\\" + c.name);
+        errors.messages.clear();
+        AsTheLoopDoes([&] { list->OpenItem(row); });
+        ASSERT_TRUE(window->WaitListed());
+        PumpFor(200);
+        ASSERT_EQ(errors.messages.size(), 1u) << "one clear message";
+        EXPECT_TRUE(Contains(errors.messages[0], c.name)) << U8(errors.messages[0]);
+        std::wstring at = PathOf(tree->SelectedFolder());
+        EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(at));
+        EXPECT_EQ(U8(Caption()), U8(at));
+        window->GoTo(parent);
+    }
+    window->GoTo(root);
+    TempTree::RemoveAll(parent);
+}
+
+TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
+    const std::wstring small = Path(L"small");
+    const HRESULT errorsTried[] = {E_ACCESSDENIED, HRESULT_FROM_WIN32(ERROR_NOT_READY),
+                                   HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), E_FAIL};
+    struct Case {
+        ShellCall call;
+        const char* what;
+        std::wstring item;     // the item the hook fails for, and that the message names
+        bool prefix;           // the hook fails for every item whose name starts with item
+        size_t messages;       // 0: the panes do without the call
+        std::function<void()> act;
+    };
+    auto toSmall = [&] { tree->SelectFolder(PidlOf(small)); };
+    const Case cases[] = {
+        {ShellCall::Enumerate, "listing the folder", small, false, 1, toSmall},
+        {ShellCall::Bind, "opening the folder", small, false, 1, toSmall},
+        {ShellCall::Name, "the name of every row", L"small-", true, 1,
+         [&] {
+             toSmall();
+             window->WaitListed();
+             RedrawWindow(list->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+         }},
+        // Without attributes the folder is read through the shell's enumerator instead; nothing to tell.
+        {ShellCall::Attributes, "the folder's attributes", small, false, 0, toSmall},
+        {ShellCall::ContextMenu, "the menu of a row", L"small-00.txt", false, 1,
+         [&] {
+             toSmall();
+             window->WaitListed();
+             ListView_SetItemState(list->Handle(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+             SendMessageW(list->Handle(), WM_CONTEXTMENU, WPARAM(list->Handle()), LPARAM(-1));
+         }},
+    };
+    for (const Case& c : cases) {
+        for (HRESULT error : errorsTried) {
+            SCOPED_TRACE(std::string(c.what) + ", " + U8(SystemMessage(error)));
+            window->GoTo(root);
+            errors.messages.clear();
+            {
+                int calls = 0;
+                FaultScope fault([&](ShellCall call, const std::wstring& item) {
+                    bool hit = call == c.call && (c.prefix ? item.rfind(c.item, 0) == 0 : item == c.item);
+                    calls += hit;
+                    return hit ? error : S_OK;
+                });
+                AsTheLoopDoes(c.act);
+                ASSERT_TRUE(window->WaitListed()) << "the list hangs";
+                PumpFor(100);
+                EXPECT_GT(calls, 0) << "the call was never made";
+                ASSERT_EQ(errors.messages.size(), c.messages) << (errors.messages.empty() ? "" : U8(errors.messages[0]));
+                if (c.messages) {
+                    EXPECT_TRUE(Contains(errors.messages[0], c.item)) << U8(errors.messages[0]);
+                    EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(error))) << U8(errors.messages[0]);
+                }
+                if (c.call == ShellCall::Name) {
+                    ASSERT_GT(list->ItemCount(), 0);
+                    EXPECT_EQ(U8(ShownText(list, 0)), "?") << "a row whose name fails shows a placeholder";
+                }
+                std::wstring at = PathOf(tree->SelectedFolder());
+                EXPECT_EQ(U8(PathOf(combo->Folder())), U8(at)) << "the panes show one place";
+                EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(at));
+                EXPECT_EQ(U8(Caption()), U8(at));
+            }
+            // The hook gone, the same folder and another are shown in full.
+            errors.messages.clear();
+            window->GoTo(Path(L"scripts"));
+            window->GoTo(small);
+            ExpectPanesAgreeAt(small);
+            ExpectListsWhatIsOnDisk(small);
+            EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+        }
+    }
+}
+
+TEST_F(HostileNamespace, NavigatingAwayFromABigFolderBeingListedNeverShowsItsRows) {
+    const std::wstring big = Path(L"big"), small = Path(L"small");
+    const std::set<std::wstring> bigNames = OnDisk(big), smallNames = OnDisk(small);
+    ASSERT_GE(bigNames.size(), 3000u);
+    ASSERT_EQ(smallNames.size(), 20u);
+    // Every row present at any moment belongs to the folder the list says it shows.
+    auto rowsBelong = [&]() -> bool {
+        std::wstring at = PathOf(list->RootFolder());
+        const std::set<std::wstring>* own = at == big ? &bigNames : at == small ? &smallNames : nullptr;
+        if (!own) return false;
+        int count = list->ItemCount();
+        EXPECT_LE(size_t(count), own->size()) << U8(at);
+        for (int row : {0, count / 2, count - 1})
+            if (row >= 0 && row < count && !own->count(list->ItemName(row))) {
+                ADD_FAILURE() << "row " << U8(list->ItemName(row)) << " is not in " << U8(at);
+                return true;
+            }
+        return false;
+    };
+    auto watch = [&](int ms) { PumpUntil(rowsBelong, ms); };
+    struct Move {
+        const char* how;
+        std::function<void(const std::wstring&)> go;
+    };
+    const Move moves[] = {
+        {"tree", [&](const std::wstring& path) { tree->SelectFolder(PidlOf(path)); }},
+        {"location box", [&](const std::wstring& path) { combo->GoToPath(path); }},
+        {"list", [&](const std::wstring& path) {
+             window->GoTo(root);
+             list->OpenItem(window->RowOf(LeafOf(path)));
+         }},
+    };
+    const int pauses[] = {0, 1, 5, 15, 40};
+    int step = 0;
+    for (int burst = 0; burst < 4; ++burst) {
+        for (const std::wstring& target : {big, small, big, small, big, small}) {
+            const Move& move = moves[step % 3];
+            SCOPED_TRACE(std::string(move.how) + " to " + U8(target));
+            move.go(target);
+            watch(pauses[step % 5]);
+            ++step;
+        }
+    }
+    ASSERT_TRUE(window->WaitListed());
+    watch(100);
+    ExpectPanesAgreeAt(small);
+    ExpectListsWhatIsOnDisk(small);
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the hostile folder tree for HostileNamespaceTest on the Unix side of the Wine prefix, under
+# C:\windows\temp\folvane-hostile: what a Windows program cannot make for itself there (symbolic links,
+# names that differ only in case, trailing dots and spaces) next to names in several scripts, a path
+# past 260 characters and folders of thousands of entries.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=${FOLVANE_BUILD_DIR:-$here/../build}
+temp="$build/wine-${FOLVANE_DPI:-96}/drive_c/windows/temp"
+# The prefix is made on first use; this may run before any test has used it.
+[ -d "$temp" ] || FOLVANE_BUILD_DIR="$build" "$here/wine-run.sh" cmd /c exit >/dev/null 2>&1 || true
+mkdir -p "$temp"
+root="$temp/folvane-hostile"
+rm -rf "$root"
+mkdir -p "$root"
+cd "$root"
+
+mkdir scripts
+for name in '日本語フォルダ' '中文文件夹' 'العربية' 'עברית' $'e\u0301te\u0301 combining' $'smile \U0001F600' \
+            $'mixed abc \u05D0\u05D1 123'; do
+  mkdir "scripts/$name"
+  echo x >"scripts/$name.txt"
+done
+
+mkdir long
+printf -v long255 '%0255d' 0
+long255=${long255//0/L}
+mkdir "long/$long255"
+
+# 30-character steps: C:\windows\temp\folvane-hostile\deep is 36 characters, so the 8th step passes 260.
+mkdir deep
+path=deep
+for i in $(seq -w 1 12); do
+  path="$path/level-$i-abcdefghijklmnopqrstu"
+done
+mkdir -p "$path"
+
+mkdir case case/Case case/CASE case/case
+echo a >case/readme.txt
+echo b >case/README.TXT
+
+mkdir spaces
+mkdir 'spaces/ leading space' 'spaces/trailing space ' 'spaces/trailing dot.' 'spaces/dots...'
+echo x >'spaces/file ending in space .txt '
+
+mkdir links links/target
+ln -s /nonexistent/folvane-nowhere links/broken
+ln -s loop links/loop
+ln -s ping links/pong
+ln -s pong links/ping
+ln -s .. links/up
+ln -s target links/good
+
+mkdir empty
+
+mkdir many
+(cd many && mkdir $(printf 'sub%05d ' $(seq 0 9999)))
+
+mkdir big small
+(cd big && touch $(printf 'big-file-%05d.txt ' $(seq 0 2999)))
+(cd small && touch $(printf 'small-%02d.txt ' $(seq 0 19)))
