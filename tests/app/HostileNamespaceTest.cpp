@@ -343,7 +343,17 @@ TEST_F(HostileNamespace, NavigatingAwayFromABigFolderBeingListedNeverShowsItsRow
             }
         return false;
     };
-    auto watch = [&](int ms) { PumpUntil(rowsBelong, ms); };
+    // One message at a time: a pump that empties the queue would let the whole listing run (each slice
+    // posts the next) before the next move.
+    auto watch = [&](int messages) {
+        for (int i = 0; i < messages; ++i) {
+            MSG message;
+            if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) break;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            if (rowsBelong()) break;
+        }
+    };
     struct Move {
         const char* how;
         std::function<void(const std::wstring&)> go;
@@ -356,19 +366,22 @@ TEST_F(HostileNamespace, NavigatingAwayFromABigFolderBeingListedNeverShowsItsRow
              list->OpenItem(window->RowOf(LeafOf(path)));
          }},
     };
-    const int pauses[] = {0, 1, 5, 15, 40};
+    const int pauses[] = {0, 1, 3, 10, 30}; // messages let through between moves
     int step = 0;
+    bool leftWhileListing = false; // or the bursts never caught the big folder half listed
     for (int burst = 0; burst < 4; ++burst) {
         for (const std::wstring& target : {big, small, big, small, big, small}) {
             const Move& move = moves[step % 3];
             SCOPED_TRACE(std::string(move.how) + " to " + U8(target));
+            leftWhileListing |= list->Listing() && PathOf(list->RootFolder()) == big && target == small;
             move.go(target);
             watch(pauses[step % 5]);
             ++step;
         }
     }
+    EXPECT_TRUE(leftWhileListing);
     ASSERT_TRUE(window->WaitListed());
-    watch(100);
+    PumpUntil(rowsBelong, 100);
     ExpectPanesAgreeAt(small);
     ExpectListsWhatIsOnDisk(small);
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
