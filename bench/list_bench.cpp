@@ -165,6 +165,52 @@ void Measure(TShellListView* list, const std::wstring& path, const char* label) 
     std::fflush(stdout);
 }
 
+// Page by page through the whole of a listed folder, each page painted before the next, while the
+// probe keeps asking the window for an answer.
+void Scroll(TShellListView* list, const char* label) {
+    HWND window = list->Handle();
+    const int count = list->ItemCount();
+    ListView_EnsureVisible(window, 0, FALSE);
+    UpdateWindow(window);
+    int pages = 0;
+    double scrolled = 0, maxAnswer = 0;
+    bool reachedEnd = false;
+    {
+        AnswerProbe probe(window);
+        while (!probe.m_ready) Application->ProcessMessages(), Sleep(1);
+        double start = NowMs();
+        RECT client{};
+        GetClientRect(window, &client);
+        const int columnWidth = ListView_GetColumnWidth(window, 0);
+        const int columns = std::max(1, columnWidth > 0 ? int(client.right - client.left) / columnWidth : 1);
+        int top = ListView_GetTopIndex(window);
+        for (;;) {
+            // In the list style LVM_SCROLL counts columns, not pixels. Posted, so that the page
+            // arrives through the loop as a user's key would.
+            PostMessageW(window, LVM_SCROLL, WPARAM(columns), 0);
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            UpdateWindow(window);
+            ++pages;
+            int next = ListView_GetTopIndex(window);
+            if (next == top) break;
+            top = next;
+        }
+        scrolled = NowMs() - start;
+        reachedEnd = top + ListView_GetCountPerPage(window) >= count - 1;
+        Sleep(20);
+        maxAnswer = probe.MaxMs();
+    }
+    if (!reachedEnd) std::printf("# warning: the scroll stopped at item %d of %d\n", ListView_GetTopIndex(window), count);
+    std::printf("scroll_pages_%s=%d\n", label, pages);
+    std::printf("scroll_ms=%.0f\n", scrolled);
+    std::printf("max_answer_ms_scroll=%.0f\n", maxAnswer);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -187,5 +233,7 @@ int wmain(int argc, wchar_t** argv) {
         std::wstring path = root + L"\\" + std::wstring(size, size + std::strlen(size));
         Measure(list, path, size);
     }
+    // The list still shows the biggest folder.
+    Scroll(list, "100000");
     return 0;
 }
