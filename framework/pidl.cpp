@@ -74,6 +74,7 @@ bool AbsolutePidl::Equals(const AbsolutePidl& other) const noexcept {
     if (size == ILGetSize(other.get()) && std::memcmp(get(), other.get(), size) == 0) return true;
     std::wstring mine = ParsingNameOf(get()), theirs = ParsingNameOf(other.get());
     if (mine.empty() || theirs.empty()) return true; // nothing to tell them apart by
-    return CompareStringOrdinal(mine.c_str(), int(mine.size()), theirs.c_str(), int(theirs.size()), TRUE) ==
+    // With case: Wine's Z: drive is case-sensitive, where Case, CASE and case are three folders.
+    return CompareStringOrdinal(mine.c_str(), int(mine.size()), theirs.c_str(), int(theirs.size()), FALSE) ==
            CSTR_EQUAL;
 }
