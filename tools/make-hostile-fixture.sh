@@ -36,6 +36,7 @@ done
 mkdir -p "$path"
 
 mkdir case case/Case case/CASE case/case
+for name in Case CASE case; do echo x >"case/$name/in-$name.txt"; done
 echo a >case/readme.txt
 echo b >case/README.TXT
 

@@ -183,6 +183,25 @@ TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) 
     }
 }
 
+TEST_F(HostileNamespace, TellsApartFoldersWhoseNamesDifferOnlyInCase) {
+    // Each holds a file named after it, so the listing shows which of the three the panes went to.
+    for (const wchar_t* name : {L"Case", L"CASE", L"case"}) {
+        SCOPED_TRACE(U8(name));
+        const std::wstring path = Path(L"case\\") + name;
+        ASSERT_NO_THROW(window->GoTo(path));
+        ExpectPanesAgreeAt(path);
+        ExpectListsWhatIsOnDisk(path);
+        EXPECT_GE(window->RowOf(std::wstring(L"in-") + name + L".txt"), 0);
+        EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+    }
+    // Where only one name matches, a path typed in another case still finds it, by its own name.
+    std::wstring typed = Path(L"SMALL");
+    CharUpperBuffW(typed.data(), 2);
+    combo->GoToPath(typed);
+    ASSERT_TRUE(window->WaitListed());
+    ExpectPanesAgreeAt(Path(L"small"));
+}
+
 // Under Wine the shell stops at MAX_PATH: C:\windows\temp\folvane-hostile\deep and 7 steps of 31
 // characters make a path of 253 characters, which is listed and titled; its child (284 characters) is
 // made by the folder from its path cut at 259 characters (an item named "level"), and the tree's
