@@ -51,6 +51,8 @@ FileSystemListing::FileSystemListing(IShellFolder* folder, const std::wstring& p
     std::wstring pattern = path;
     if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
     pattern += L'*';
+    // \\?\ keeps a folder's trailing dots, which the usual path rules drop (and then find nothing).
+    if (pattern.size() > 2 && pattern[1] == L':') pattern = L"\\\\?\\" + pattern;
     m_find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &m_data, FindExSearchNameMatch, nullptr,
                               FIND_FIRST_EX_LARGE_FETCH);
     if (m_find == INVALID_HANDLE_VALUE) {

@@ -325,7 +325,9 @@ void TCustomShellListView::OpenItem(int index) {
         // A folder gone since it was listed is reported here, while the panes still agree on its parent.
         if (m_fileSystem) {
             std::wstring path = NameOf(m_shellFolder.get(), child, SHGDN_FORPARSING);
-            if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) RaiseLastOSError(L"Opening", path);
+            // \\?\ keeps a trailing dot or space, which the usual path rules drop.
+            std::wstring exact = path.size() > 2 && path[1] == L':' ? L"\\\\?\\" + path : path;
+            if (GetFileAttributesW(exact.c_str()) == INVALID_FILE_ATTRIBUTES) RaiseLastOSError(L"Opening", path);
         }
         if (m_tree) m_tree->SelectFolder(target); // the tree tells this list, and the combo box
         else ShowFolder(target);
