@@ -141,7 +141,7 @@ TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) 
     };
     const Case cases[] = {
         {"CJK, right-to-left, combining marks, outside the BMP", L"scripts", 14},
-        // C:\\windows\\temp\\folvane-hostile\\long\\ and 255 characters pass MAX_PATH (see below).
+        // C:\windows\temp\folvane-hostile\long\ and 255 characters pass MAX_PATH (see below).
         {"a name of 255 characters", L"long", 1, std::wstring(255, L'L')},
         {"names that differ only in case", L"case", 5},
         {"leading and trailing spaces and dots", L"spaces", 4},
@@ -180,6 +180,26 @@ TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) 
         } else {
             for (const std::wstring& message : errors.messages) ADD_FAILURE() << "reported: " << U8(message);
         }
+    }
+}
+
+TEST_F(HostileNamespace, OpensEachOddlyNamedFolderFromTheListAndTitlesIt) {
+    // Opened as a user does, from the row: a typed path would lose trailing dots and spaces on the way.
+    const std::wstring cases[] = {L"spaces\\ leading space", L"spaces\\trailing space ", L"spaces\\trailing dot.",
+                                  L"spaces\\dots...", L"scripts\\smile \U0001F600", L"scripts\\\u05E2\u05D1\u05E8\u05D9\u05EA",
+                                  L"scripts\\e\u0301te\u0301 combining", L"links\\good", L"links\\up"};
+    for (const std::wstring& relative : cases) {
+        SCOPED_TRACE(U8(relative));
+        const std::wstring path = Path(relative);
+        window->GoTo(path.substr(0, path.find_last_of(L'\\')));
+        int row = window->RowOf(LeafOf(path));
+        ASSERT_GE(row, 0);
+        AsTheLoopDoes([&] { list->OpenItem(row); });
+        ASSERT_TRUE(window->WaitListed());
+        ExpectPanesAgreeAt(path);
+        ExpectListsWhatIsOnDisk(path);
+        EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+        errors.messages.clear();
     }
 }
 
