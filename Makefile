@@ -1,6 +1,8 @@
 # make run: install what is missing, build, start Folvane (under Xvfb with a screenshot if there is no display)
 # make test: install what is missing, build, run every test under Wine in a private prefix and display,
 #            then the in-process tests once more in a build with the library's run-time checks
+#            (one at a time: the focus tests of two test processes on one display take the focus
+#            from each other there)
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= 2
@@ -27,7 +29,7 @@ test: build
 	@[ -f $(CHECKED_BUILD)/build.ninja ] || cmake -S . -B $(CHECKED_BUILD) -G Ninja \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DFOLVANE_CHECKED=ON $(CMAKE_FLAGS)
 	cmake --build $(CHECKED_BUILD) -j $(JOBS) --target framework_tests app_tests
-	tools/with-display.sh ctest --test-dir $(CHECKED_BUILD) --output-on-failure -j $(JOBS) -L in_process
+	tools/with-display.sh ctest --test-dir $(CHECKED_BUILD) --output-on-failure -L in_process
 
 bench: build
 	@tools/with-display.sh tools/bench.sh $(BUILD)
