@@ -8,7 +8,7 @@
 namespace {
 
 // The find data that the folder reads instead of asking the disk for the entry again.
-class FindDataHolder : public IFileSystemBindData {
+class FindDataHolder final : public IFileSystemBindData {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;

@@ -20,7 +20,9 @@ public:
     using const_pointer = const Item*;
 
     OwnedPidl() = default;
-    OwnedPidl(const OwnedPidl& other) : m_p(Clone(other.m_p)) {}
+    OwnedPidl(const OwnedPidl& other) : m_p(Clone(other.m_p)) {
+        if (m_p) ++handles::LiveCount<pidl_detail::PidlTag>::value;
+    }
     OwnedPidl(OwnedPidl&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
     OwnedPidl& operator=(OwnedPidl other) noexcept {
         std::swap(m_p, other.m_p);

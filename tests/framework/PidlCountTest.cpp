@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-// Disabled until the framework counts the clone that OwnedPidl's copy constructor makes: the copy's
-// end is counted, its making is not, so every copy of a PIDL takes one off the count for good (the
-// soak run sees it fall by about 30 per navigation and go below zero).
-TEST(PidlCount, DISABLED_ACopyIsCountedUntilItGoes) {
+// A copy's making must count as its end does, or every copy takes one off the count for good.
+TEST(PidlCount, ACopyIsCountedUntilItGoes) {
     AbsolutePidl original = AbsolutePidl::FromParsingName(L"C:\\");
     ASSERT_TRUE(original);
     const long before = AbsolutePidl::live();

@@ -72,7 +72,7 @@ Counts Measure() {
     counts.owned = handles::unique_hwnd::live() + handles::unique_hfont::live() + handles::unique_hbrush::live() +
                    handles::unique_hbitmap::live() + handles::unique_hicon::live() + handles::unique_hmenu::live() +
                    handles::unique_himagelist::live() + handles::unique_cotaskmem::live() +
-                   handles::com_ptr<IUnknown>::live() + TComponent::LiveCount();
+                   handles::com_ptr<IUnknown>::live() + AbsolutePidl::live() + TComponent::LiveCount();
     counts.pidls = AbsolutePidl::live();
     PROCESS_MEMORY_COUNTERS memory{sizeof(memory)};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));

@@ -17,8 +17,7 @@ struct Counts {
     long windows = 0;
     long owned = 0;
     long commitKb = 0;
-    // Apart from `owned`: a copied PIDL is not counted but its end is, so this count drifts below
-    // zero as the panes copy PIDLs and would hide a leak of anything else in the sum.
+    // The PIDLs alone (they are in `owned` too): the panes hold the most of them.
     long pidls = 0;
 };
 Counts Measure();
