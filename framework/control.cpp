@@ -4,10 +4,19 @@
 #include "error.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
-const wchar_t kControlProp[] = L"Folvane.Control";
 UINT_PTR const kSubclassId = 1;
+
+// Which control each of our windows belongs to, looked up on every message and notification. Kept in
+// the process: a window property costs a round trip to Wine's server (about 70 microseconds, and a
+// page of the list sends its parent some 270 notifications). Never freed, so that windows destroyed
+// late in the program's exit still find it.
+std::unordered_map<HWND, TWinControl*>& WindowOwners() {
+    static auto* controls = new std::unordered_map<HWND, TWinControl*>;
+    return *controls;
+}
 } // namespace
 
 // ---- TControl ----
@@ -111,7 +120,9 @@ HWND TWinControl::Handle() {
 HWND TWinControl::ParentHandle() { return m_parent ? m_parent->Handle() : nullptr; }
 
 TWinControl* TWinControl::FromHandle(HWND window) noexcept {
-    return window ? static_cast<TWinControl*>(GetPropW(window, kControlProp)) : nullptr;
+    if (!window) return nullptr;
+    auto found = WindowOwners().find(window);
+    return found == WindowOwners().end() ? nullptr : found->second;
 }
 
 TWinControl* TWinControl::FindControl(HWND window) noexcept {
@@ -161,7 +172,7 @@ void TWinControl::CreateWnd() {
     }
     if (params.SystemClass) {
         m_handle.reset(window);
-        SetPropW(window, kControlProp, this);
+        WindowOwners()[window] = this;
         SetWindowSubclass(window, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
         m_subclassed = true;
     }
@@ -185,13 +196,13 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT message, WPARAM wP
     if (message == WM_NCCREATE) {
         self = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->m_handle.reset(window);
-        SetPropW(window, kControlProp, self);
+        WindowOwners()[window] = self;
     } else {
         self = FromHandle(window);
     }
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        RemovePropW(window, kControlProp);
+        WindowOwners().erase(window);
         self->m_handle.release();
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -203,7 +214,7 @@ LRESULT CALLBACK TWinControl::SubclassProc(HWND window, UINT message, WPARAM wPa
     auto* self = reinterpret_cast<TWinControl*>(selfData);
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, SubclassProc, kSubclassId);
-        RemovePropW(window, kControlProp);
+        WindowOwners().erase(window);
         self->m_handle.release();
         self->m_subclassed = false;
         return DefSubclassProc(window, message, wParam, lParam);

@@ -60,6 +60,7 @@ inline void destroy_icon(HICON h) { ::DestroyIcon(h); }
 inline void destroy_menu(HMENU h) { ::DestroyMenu(h); }
 inline void destroy_image_list(HIMAGELIST h) { ::ImageList_Destroy(h); }
 inline void free_task_mem(void* p) { ::CoTaskMemFree(p); }
+inline void delete_dc(HDC h) { ::DeleteDC(h); }
 
 struct WindowTag;
 struct FontTag;
@@ -69,6 +70,7 @@ struct IconTag;
 struct MenuTag;
 struct ImageListTag;
 struct TaskMemTag;
+struct DcTag;
 struct ComTag;
 
 using unique_hwnd = unique_any<HWND, close_window, WindowTag>;
@@ -79,6 +81,8 @@ using unique_hicon = unique_any<HICON, destroy_icon, IconTag>;
 using unique_hmenu = unique_any<HMENU, destroy_menu, MenuTag>;
 using unique_himagelist = unique_any<HIMAGELIST, destroy_image_list, ImageListTag>;
 using unique_cotaskmem = unique_any<void*, free_task_mem, TaskMemTag>;
+// A memory device context of our own (CreateCompatibleDC), not one borrowed from a window.
+using unique_hdc = unique_any<HDC, delete_dc, DcTag>;
 
 // The one COM smart pointer. put() releases what was held, so it can be handed to a creating call
 // again and again; IID_PPV_ARGS works through put_void(). A reference stored through put() is counted

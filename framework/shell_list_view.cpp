@@ -62,7 +62,6 @@ void TCustomShellListView::CreateParams(TCreateParams& params) {
 void TCustomShellListView::HandleCreated() {
     ListView_SetImageList(Handle(), SystemImageList(true), LVSIL_SMALL);
     ListView_SetImageList(Handle(), SystemImageList(false), LVSIL_NORMAL);
-    ListView_SetExtendedListViewStyle(Handle(), LVS_EX_DOUBLEBUFFER);
     if (m_phase != Phase::Idle) PostSlice();
     else if (!m_rows.empty()) ListView_SetItemCountEx(Handle(), int(m_rows.size()), 0);
 }
@@ -407,6 +406,12 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
             return 0;
         }
         break;
+    case WM_ERASEBKGND:
+        return TRUE; // erased in the buffer, as the page is painted
+    case WM_PAINT:
+        if (wParam) break; // asked to paint into a context of the caller's
+        m_buffer.Paint(Handle(), [this](HDC dc) { DefaultHandler(WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT | PRF_ERASEBKGND); });
+        return 0;
     case WM_SETCURSOR:
         if (m_phase != Phase::Idle && LOWORD(lParam) == HTCLIENT) {
             SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));

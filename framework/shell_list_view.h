@@ -3,6 +3,7 @@
 // then sort), so the window keeps answering while a huge folder is read; a newer navigation cancels it.
 #pragma once
 
+#include "buffered_paint.h"
 #include "control.h"
 #include "file_system_listing.h"
 #include "events.h"
@@ -107,6 +108,7 @@ private:
     std::vector<ChildPidl> m_folders, m_files;
     SlicedSort m_sort;
     ShellContextMenu m_menu;
+    BufferedPaint m_buffer;
 };
 
 class TShellListView : public TCustomShellListView {

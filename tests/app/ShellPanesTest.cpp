@@ -12,6 +12,7 @@
 #include <commctrl.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -59,6 +60,34 @@ protected:
         return published;
     }
 };
+
+// What the screen shows of a window's client rectangle `r`, read back in one piece.
+std::vector<COLORREF> ScreenPixels(HWND window, const RECT& r) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    std::vector<COLORREF> pixels;
+    for (int i = 0; i < width * height; ++i) {
+        DWORD rgb = static_cast<const DWORD*>(bits)[i];
+        pixels.push_back(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return pixels;
+}
+
+size_t CountOf(const std::vector<COLORREF>& pixels, COLORREF colour) {
+    return size_t(std::count(pixels.begin(), pixels.end(), colour));
+}
 
 } // namespace
 
@@ -288,6 +317,58 @@ TEST_F(ShellPanes, ListFoldersThenFilesInTheShellsOrderWithoutHiddenItems) {
         EXPECT_EQ(window->RowOf(name), -1) << U8(name) << " is hidden but listed";
         EXPECT_EQ(window->ChildNode(node, name), nullptr) << U8(name) << " is hidden but in the tree";
     }
+}
+
+// The list draws its pages in memory and copies them to the screen: names and icons land where the
+// list says its rows are, and a row repainted on its own (selected) lands in its own place.
+TEST_F(ShellPanes, ListRowsReachTheScreenWhereTheyAre) {
+    Open();
+    window->GoTo(files.Root());
+    ASSERT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+    HWND view = list->Handle();
+    UpdateWindow(view);
+    PumpFor(100);
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+
+    // A row away from the corner: the first of the second column, or the fourth row.
+    RECT first{};
+    ASSERT_TRUE(ListView_GetItemRect(view, 0, &first, LVIR_BOUNDS));
+    int row = std::min(3, list->ItemCount() - 1);
+    for (int i = 1; i < list->ItemCount(); ++i) {
+        RECT r{};
+        if (ListView_GetItemRect(view, i, &r, LVIR_BOUNDS) && r.left >= first.right) {
+            row = i;
+            break;
+        }
+    }
+    ASSERT_GT(row, 0);
+    RECT label{}, icon{};
+    ASSERT_TRUE(ListView_GetItemRect(view, row, &label, LVIR_LABEL));
+    ASSERT_TRUE(ListView_GetItemRect(view, row, &icon, LVIR_ICON));
+    std::vector<COLORREF> text = ScreenPixels(view, label);
+    EXPECT_LT(CountOf(text, background), text.size()) << "no name drawn at row " << row;
+    std::vector<COLORREF> picture = ScreenPixels(view, icon);
+    EXPECT_LT(CountOf(picture, background), picture.size()) << "no icon drawn at row " << row;
+
+    // Past the last column there is nothing but the list's background.
+    RECT client{}, last{};
+    GetClientRect(view, &client);
+    ASSERT_TRUE(ListView_GetItemRect(view, list->ItemCount() - 1, &last, LVIR_BOUNDS));
+    if (last.right + 4 < client.right) {
+        std::vector<COLORREF> rest = ScreenPixels(view, RECT{last.right + 2, client.top, client.right, client.bottom});
+        EXPECT_EQ(CountOf(rest, background), rest.size()) << "something drawn past the last column";
+    }
+
+    SetFocus(view);
+    ListView_SetItemState(view, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    UpdateWindow(view);
+    PumpFor(100);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    std::vector<COLORREF> selected = ScreenPixels(view, label);
+    EXPECT_GT(CountOf(selected, highlight), selected.size() / 4) << "the selected row is not highlighted where it is";
+    RECT above{};
+    ASSERT_TRUE(ListView_GetItemRect(view, row - 1, &above, LVIR_LABEL));
+    EXPECT_EQ(CountOf(ScreenPixels(view, above), highlight), 0u) << "the highlight landed on another row";
 }
 
 TEST_F(ShellPanes, LayOutInTheRealWindow) {

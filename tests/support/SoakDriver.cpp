@@ -71,7 +71,7 @@ Counts Measure() {
     EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&counts.windows));
     counts.owned = handles::unique_hwnd::live() + handles::unique_hfont::live() + handles::unique_hbrush::live() +
                    handles::unique_hbitmap::live() + handles::unique_hicon::live() + handles::unique_hmenu::live() +
-                   handles::unique_himagelist::live() + handles::unique_cotaskmem::live() +
+                   handles::unique_himagelist::live() + handles::unique_cotaskmem::live() + handles::unique_hdc::live() +
                    handles::com_ptr<IUnknown>::live() + AbsolutePidl::live() + TComponent::LiveCount();
     counts.pidls = AbsolutePidl::live();
     PROCESS_MEMORY_COUNTERS memory{sizeof(memory)};
@@ -89,6 +89,7 @@ std::string OwnedBreakdown() {
            " menus=" + std::to_string(handles::unique_hmenu::live()) +
            " image_lists=" + std::to_string(handles::unique_himagelist::live()) +
            " task_mem=" + std::to_string(handles::unique_cotaskmem::live()) +
+           " dcs=" + std::to_string(handles::unique_hdc::live()) +
            " com=" + std::to_string(handles::com_ptr<IUnknown>::live()) +
            " pidls=" + std::to_string(AbsolutePidl::live()) +
            " components=" + std::to_string(TComponent::LiveCount());
