@@ -78,3 +78,8 @@ bool AbsolutePidl::Equals(const AbsolutePidl& other) const noexcept {
     return CompareStringOrdinal(mine.c_str(), int(mine.size()), theirs.c_str(), int(theirs.size()), FALSE) ==
            CSTR_EQUAL;
 }
+
+std::string AbsolutePidl::Key() const {
+    if (!get()) return {};
+    return std::string(reinterpret_cast<const char*>(get()), ILGetSize(get()));
+}

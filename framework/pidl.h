@@ -96,4 +96,6 @@ public:
     // The same item. ILIsEqual alone is not enough: Wine's compares file names in the ANSI code page,
     // where different non-ASCII names of one length read the same, so a match is confirmed by name.
     bool Equals(const AbsolutePidl& other) const noexcept;
+    // The list's bytes: the same bytes are the same item (the same item may have other bytes too).
+    std::string Key() const;
 };

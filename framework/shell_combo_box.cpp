@@ -72,6 +72,12 @@ int TShellComboBox::ItemIndex() {
 }
 
 TShellComboBox::Entry TShellComboBox::MakeEntry(const TShellFolder& item, int indent) {
+    std::string key = item.AbsoluteID().Key();
+    if (auto known = m_known.find(key); known != m_known.end()) {
+        Entry entry = known->second;
+        entry.indent = indent;
+        return entry;
+    }
     Entry entry;
     entry.pidl = item.AbsoluteID();
     entry.indent = indent;
@@ -89,6 +95,10 @@ TShellComboBox::Entry TShellComboBox::MakeEntry(const TShellFolder& item, int in
     }
     entry.image = std::max(entry.image, 0);
     entry.openImage = std::max(entry.openImage, 0);
+    if (entry.name != L"?") {
+        if (m_known.size() >= 256) m_known.clear();
+        m_known.emplace(std::move(key), entry);
+    }
     return entry;
 }
 
@@ -97,11 +107,25 @@ void TShellComboBox::FolderSelected(const TShellFolder& folder) {
     Rebuild();
 }
 
+// The desktop and its folders change seldom, and each costs the shell a name and an icon: they are read
+// once, and again whenever the user drops the list down to look at them. So are the folders on the
+// paths shown, which moving about a few folders asks for again and again.
+void TShellComboBox::ReadDesktop() {
+    m_known.clear();
+    std::unique_ptr<TShellFolder> desktop = TShellFolder::Desktop();
+    std::vector<Entry> entries;
+    entries.push_back(MakeEntry(*desktop, 0));
+    HRESULT enumerated = S_OK;
+    for (const ChildPidl& child : EnumerateSorted(desktop->ShellFolder(), nullptr, SHCONTF_FOLDERS, enumerated))
+        entries.push_back(MakeEntry(*desktop->Child(child.get()), 1));
+    m_desktopEntries = std::move(entries);
+}
+
 void TShellComboBox::Rebuild() {
     if (!m_folder) return;
+    if (m_desktopEntries.empty()) ReadDesktop();
     std::vector<Entry> entries;
-    std::unique_ptr<TShellFolder> desktop = TShellFolder::Desktop();
-    entries.push_back(MakeEntry(*desktop, 0));
+    entries.push_back(m_desktopEntries.front());
     const AbsolutePidl& current = m_folder->AbsoluteID();
     int depth = current.Depth();
     int currentIndex = depth == 0 ? 0 : -1;
@@ -114,18 +138,17 @@ void TShellComboBox::Rebuild() {
         currentIndex = int(entries.size()) - 1;
     };
 
-    IShellFolder* desktopFolder = desktop->ShellFolder();
-    HRESULT enumerated = S_OK;
-    std::vector<ChildPidl> children = EnumerateSorted(desktopFolder, nullptr, SHCONTF_FOLDERS, enumerated);
+    com_ptr<IShellFolder> desktopFolder = TShellFolder::DesktopFolder();
     ChildPidl first = depth > 0 ? current.ItemAt(0) : ChildPidl();
     bool pathPlaced = depth == 0;
-    for (const ChildPidl& child : children) {
-        std::unique_ptr<TShellFolder> item = desktop->Child(child.get());
-        entries.push_back(MakeEntry(*item, 1));
+    for (size_t i = 1; i < m_desktopEntries.size(); ++i) {
+        const Entry& child = m_desktopEntries[i];
+        entries.push_back(child);
         if (!pathPlaced) {
             // An equal name is not yet the same item (see TCustomShellTreeView::SelectFolder).
-            if (CompareItems(desktopFolder, child.get(), first.get()) == 0 &&
-                item->AbsoluteID().Equals(current.Prefix(1))) {
+            // A folder of the desktop's own: its absolute ID is its ID within the desktop.
+            if (CompareItems(desktopFolder.get(), reinterpret_cast<PCUITEMID_CHILD>(child.pidl.get()), first.get()) == 0 &&
+                child.pidl.Equals(current.Prefix(1))) {
                 pathPlaced = true;
                 currentIndex = int(entries.size()) - 1;
                 addPath();
@@ -245,6 +268,10 @@ LRESULT TShellComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 bool TShellComboBox::Command(WORD code, LRESULT& result) {
     if (m_filling) return false;
     switch (code) {
+    case CBN_DROPDOWN:
+        ReadDesktop();
+        Rebuild();
+        return true;
     case CBN_SELENDOK:
         PostMessageW(Handle(), kPickPosted, WPARAM(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)), 0);
         return true;

@@ -8,6 +8,7 @@
 #include "shell_navigation.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TCustomShellTreeView;
@@ -62,6 +63,7 @@ private:
         int indent = 0;
     };
     Entry MakeEntry(const TShellFolder& item, int indent);
+    void ReadDesktop();
     void Rebuild();
     void ShowCurrentText();
     void Navigate(const AbsolutePidl& target);
@@ -71,6 +73,8 @@ private:
     TCustomShellTreeView* m_tree = nullptr;
     std::unique_ptr<TShellFolder> m_folder;
     std::vector<Entry> m_entries;
+    std::vector<Entry> m_desktopEntries; // the desktop, then its folders
+    std::unordered_map<std::string, Entry> m_known; // by the folders' IDs
     int m_current = -1;
     bool m_filling = false;
     std::wstring m_typed;

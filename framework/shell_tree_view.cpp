@@ -14,11 +14,14 @@ using handles::com_ptr;
 
 const std::wstring& TTreeNode::Text() {
     if (!m_haveText) {
-        m_haveText = true;
+        // A name that fails is asked for again the next time, so a folder that comes back is named.
         try {
             m_text = m_folder->DisplayName(SHGDN_INFOLDER);
+            m_haveText = true;
+            m_textFailure = nullptr;
         } catch (const Exception&) {
             m_text = L"?";
+            m_textFailure = std::current_exception();
         }
     }
     return m_text;
@@ -106,19 +109,62 @@ void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
         node->m_loaded = false;
         throw EOSError(hr, L"Listing the folders of", node->m_folder->PathName());
     }
+    const bool fileSystem = !node->m_folder->AbsoluteID().IsDesktop() && node->m_folder->IsFileSystem();
+    const std::wstring parentPath = fileSystem ? node->m_folder->PathName() : std::wstring();
+    std::wstring tooLong;
     SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
-    for (ChildPidl& child : children) AddNode(node, node->m_folder->Child(child.get()));
+    for (ChildPidl& child : children) {
+        std::unique_ptr<TShellFolder> childFolder = node->m_folder->Child(child.get());
+        if (fileSystem) {
+            std::wstring cut = PathPastLimit(parentPath, *childFolder);
+            if (!cut.empty()) {
+                if (tooLong.empty()) tooLong = cut;
+                continue;
+            }
+        }
+        AddNode(node, std::move(childFolder));
+    }
     SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
-    node->m_hasChildren = children.empty() ? 0 : 1;
+    node->m_hasChildren = node->m_children.empty() ? 0 : 1;
     TVITEMW item{};
     item.mask = TVIF_CHILDREN | TVIF_HANDLE;
     item.hItem = node->m_item;
     item.cChildren = node->m_hasChildren;
     TreeView_SetItem(Handle(), &item);
+    // Told once the other folders are in place: the first one left out.
+    if (!tooLong.empty())
+        throw EOSError(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE), L"Listing the entry", tooLong);
+}
+
+// Under Wine, the shell names a folder whose path passes MAX_PATH by that path cut short: its node would
+// show one folder and open another. Gives the whole path of such a folder, or nothing.
+std::wstring TCustomShellTreeView::PathPastLimit(const std::wstring& parentPath, const TShellFolder& folder) {
+    try {
+        std::wstring name = NameOf(folder.ParentShellFolder(), folder.RelativeID(), SHGDN_INFOLDER | SHGDN_FORPARSING);
+        if (parentPath.size() + 1 + name.size() < MAX_PATH - 1) return {};
+        std::wstring whole = parentPath + (!parentPath.empty() && parentPath.back() == L'\\' ? L"" : L"\\") + name;
+        return folder.PathName() == whole ? std::wstring() : whole;
+    } catch (const Exception&) {
+        return {}; // a name that cannot be read is the node's to tell, when it is shown
+    }
+}
+
+bool TCustomShellTreeView::IsExpanded(TTreeNode* node) {
+    return (TreeView_GetItemState(Handle(), node->m_item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+// A node opened anew: its folders' names are read again, and a failing one is told again.
+void TCustomShellTreeView::Reopening(TTreeNode* node) {
+    node->m_childNameFailureShown = false;
+    for (TTreeNode* child : node->m_children) child->m_haveText = false;
 }
 
 void TCustomShellTreeView::ExpandNode(TTreeNode* node) {
     LoadChildren(node);
+    // Expanding an open node again still costs Wine's tree a full layout and redraw.
+    if (IsExpanded(node)) return;
+    // The tree tells of a node opened by a call only the first time.
+    Reopening(node);
     TreeView_Expand(Handle(), node->m_item, TVE_EXPAND);
 }
 
@@ -193,6 +239,15 @@ void TCustomShellTreeView::FillDisplayInfo(TVITEMW& item) {
     if (item.mask & TVIF_TEXT) {
         const std::wstring& text = node->Text();
         lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+        // Told once for the folder the node is in: all its names may fail, and the tree redraws often.
+        bool& shown = node->m_parent ? node->m_parent->m_childNameFailureShown : m_rootNameFailureShown;
+        if (node->m_textFailure && !std::exchange(shown, true)) {
+            try {
+                std::rethrow_exception(node->m_textFailure);
+            } catch (...) {
+                Application->HandleException(this);
+            }
+        }
     }
     if (item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)) {
         if (node->m_image < 0) {
@@ -217,7 +272,10 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
     case TVN_ITEMEXPANDINGW: {
         auto& info = reinterpret_cast<NMTREEVIEWW&>(header);
         if (info.action & TVE_EXPAND) {
-            if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) LoadChildren(node);
+            if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) {
+                if (!IsExpanded(node)) Reopening(node);
+                LoadChildren(node);
+            }
         }
         result = FALSE;
         return true;

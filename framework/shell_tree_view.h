@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,8 @@ private:
     HTREEITEM m_item = nullptr;
     std::wstring m_text;
     bool m_haveText = false;
+    std::exception_ptr m_textFailure;     // why the name could not be read the last time it was asked
+    bool m_childNameFailureShown = false; // told already, since the node was last opened
     bool m_loaded = false;
     int m_hasChildren = -1; // not asked yet
     int m_image = -1, m_openImage = -1;
@@ -79,6 +82,9 @@ protected:
 private:
     TTreeNode* AddNode(TTreeNode* parent, std::unique_ptr<TShellFolder> folder);
     void LoadChildren(TTreeNode* node);
+    static std::wstring PathPastLimit(const std::wstring& parentPath, const TShellFolder& folder);
+    bool IsExpanded(TTreeNode* node);
+    void Reopening(TTreeNode* node);
     void TellPanes(const TShellFolder& folder);
     void Change(TTreeNode* node);
     void FillDisplayInfo(TVITEMW& item);
@@ -90,6 +96,7 @@ private:
     TShellComboBox* m_comboBox = nullptr;
     ShellFolderListener* m_listView = nullptr;
     bool m_changeSeen = false;
+    bool m_rootNameFailureShown = false;
     ShellContextMenu m_menu;
 };
 

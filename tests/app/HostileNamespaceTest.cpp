@@ -164,9 +164,10 @@ TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) 
         // The tree, expanded, shows the folder's subfolders by the same names.
         TTreeNode* node = tree->Selected();
         ASSERT_NE(node, nullptr);
-        ASSERT_NO_THROW(tree->ExpandNode(node));
+        AsTheLoopDoes([&] { tree->ExpandNode(node); });
         for (TTreeNode* child : node->Children()) {
             EXPECT_FALSE(child->Text().empty());
+            if (!c.leftOut.empty() && child->Text() == c.leftOut) ADD_FAILURE() << "the tree shows what the list left out";
             if (child->Text().find(L'?') != std::wstring::npos && !OnDisk(path).count(child->Text()))
                 ADD_FAILURE() << "a node shown by a placeholder: " << U8(child->Text());
         }
@@ -174,9 +175,11 @@ TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) 
             EXPECT_EQ(node->Children().size(), 10000u);
         }
         if (!c.leftOut.empty()) {
-            ASSERT_EQ(errors.messages.size(), 1u);
-            EXPECT_TRUE(Contains(errors.messages[0], c.leftOut)) << U8(errors.messages[0]);
-            EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))));
+            ASSERT_EQ(errors.messages.size(), 2u) << "told once by the list and once by the tree";
+            for (const std::wstring& message : errors.messages) {
+                EXPECT_TRUE(Contains(message, c.leftOut)) << U8(message);
+                EXPECT_TRUE(Contains(message, SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))));
+            }
         } else {
             for (const std::wstring& message : errors.messages) ADD_FAILURE() << "reported: " << U8(message);
         }
@@ -252,6 +255,24 @@ TEST_F(HostileNamespace, GoesAsDeepAsTheShellReachesAndReportsTheFirstStepPastIt
     EXPECT_TRUE(Contains(errors.messages[0], L"level-08")) << U8(errors.messages[0]);
     EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))))
         << U8(errors.messages[0]);
+
+    // The tree stops at the same place: opening the deepest node shows no folder named by a cut path,
+    // and says so once, however often it is opened.
+    errors.messages.clear();
+    TTreeNode* deepest = tree->Selected();
+    ASSERT_NE(deepest, nullptr);
+    for (int opened = 0; opened < 2; ++opened) {
+        AsTheLoopDoes([&] { tree->ExpandNode(deepest); });
+        PumpFor(50);
+        TreeView_Expand(tree->Handle(), deepest->ItemId(), TVE_COLLAPSE);
+    }
+    for (TTreeNode* child : deepest->Children())
+        ADD_FAILURE() << "a node past the limit: " << U8(child->Text()) << " at " << U8(PathOf(child->Data()));
+    ASSERT_EQ(errors.messages.size(), 1u) << "the tree's step past the limit is reported once";
+    EXPECT_TRUE(Contains(errors.messages[0], path + L"\\level-08")) << U8(errors.messages[0]);
+    EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))))
+        << U8(errors.messages[0]);
+    ExpectPanesAgreeAt(path);
 }
 
 TEST_F(HostileNamespace, ReportsAnItemThatVanishedWhileShownOnceWhenOpened) {
@@ -301,8 +322,32 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
         bool prefix;           // the hook fails for every item whose name starts with item
         size_t messages;       // 0: the panes do without the call
         std::function<void()> act;
+        std::function<void()> check = nullptr; // what the panes show meanwhile
     };
     auto toSmall = [&] { tree->SelectFolder(PidlOf(small)); };
+    // The folders in links, drawn anew in the tree: opened again, and scrolled into view.
+    window->GoTo(root);
+    TTreeNode* links = window->ChildNode(tree->Selected(), L"links");
+    ASSERT_NE(links, nullptr);
+    auto openLinks = [&] {
+        TreeView_Expand(tree->Handle(), links->ItemId(), TVE_COLLAPSE);
+        tree->ExpandNode(links);
+        ASSERT_FALSE(links->Children().empty());
+        TreeView_EnsureVisible(tree->Handle(), links->Children().back()->ItemId());
+        RedrawWindow(tree->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    };
+    auto shownInTree = [&](const std::wstring& name) {
+        for (TTreeNode* child : links->Children()) {
+            wchar_t text[MAX_PATH] = {};
+            TVITEMW item{};
+            item.mask = TVIF_TEXT | TVIF_HANDLE;
+            item.hItem = child->ItemId();
+            item.pszText = text;
+            item.cchTextMax = MAX_PATH;
+            if (TreeView_GetItem(tree->Handle(), &item) && name == text) return true;
+        }
+        return false;
+    };
     const Case cases[] = {
         {ShellCall::Enumerate, "listing the folder", small, false, 1, toSmall},
         {ShellCall::Bind, "opening the folder", small, false, 1, toSmall},
@@ -311,7 +356,13 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
              toSmall();
              window->WaitListed();
              RedrawWindow(list->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+         },
+         [&] {
+             ASSERT_GT(list->ItemCount(), 0);
+             EXPECT_EQ(U8(ShownText(list, 0)), "?") << "a row whose name fails shows a placeholder";
          }},
+        {ShellCall::Name, "the name of a folder in the tree", L"target", false, 1, openLinks,
+         [&] { EXPECT_TRUE(shownInTree(L"?")) << "a node whose name fails shows a placeholder"; }},
         // Without attributes the folder is read through the shell's enumerator instead; nothing to tell.
         {ShellCall::Attributes, "the folder's attributes", small, false, 0, toSmall},
         {ShellCall::ContextMenu, "the menu of a row", L"small-00.txt", false, 1,
@@ -343,10 +394,7 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
                     EXPECT_TRUE(Contains(errors.messages[0], c.item)) << U8(errors.messages[0]);
                     EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(error))) << U8(errors.messages[0]);
                 }
-                if (c.call == ShellCall::Name) {
-                    ASSERT_GT(list->ItemCount(), 0);
-                    EXPECT_EQ(U8(ShownText(list, 0)), "?") << "a row whose name fails shows a placeholder";
-                }
+                if (c.check) c.check();
                 std::wstring at = PathOf(tree->SelectedFolder());
                 EXPECT_EQ(U8(PathOf(combo->Folder())), U8(at)) << "the panes show one place";
                 EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(at));
@@ -358,6 +406,8 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
             window->GoTo(small);
             ExpectPanesAgreeAt(small);
             ExpectListsWhatIsOnDisk(small);
+            openLinks();
+            EXPECT_TRUE(shownInTree(L"target")) << "a name that failed is read again once it can be";
             EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
         }
     }
