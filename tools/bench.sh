@@ -25,5 +25,6 @@ for n in (1000, 10000, 100000):
 PY
 export FOLVANE_BUILD_DIR="$build"
 "$here/wine-run.sh" "$build/bench/list_bench.exe" "Z:${data//\//\\}"
-# Moves through the main window's three panes (FOLVANE_SOAK_MOVES of them; 1,200 here, since a move takes a few hundred milliseconds under Wine).
-"$here/wine-run.sh" "$build/bench/soak_bench.exe" "${FOLVANE_SOAK_MOVES:-1200}"
+# Moves through the main window's three panes: FOLVANE_SOAK_MOVES of them, 10,000 by default (about
+# 100 ms each under Wine, so some 17 minutes).
+"$here/wine-run.sh" "$build/bench/soak_bench.exe" "${FOLVANE_SOAK_MOVES:-10000}"

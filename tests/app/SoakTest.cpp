@@ -10,16 +10,16 @@
 
 using namespace shell_fixture;
 
-TEST(Soak, SixtyMoreMovesAfterEveryFolderWasSeenHoldNothingMore) {
+TEST(Soak, FiveHundredMoreMovesAfterTheFirstThousandHoldNothingMore) {
     ExceptionLog errors;
     MainWindow window;
     soak::Navigator navigator(window);
-    // Moves take a few hundred milliseconds each under Wine: 90 of them pass every folder of the tree
-    // through every pane at least once, which is what fills the caches.
-    while (navigator.Steps() < 90) navigator.Step();
+    // 90 moves pass every folder of the tree through every pane at least once, which fills the
+    // caches; a thousand leave Wine's own caches time to settle too.
+    while (navigator.Steps() < 1000) navigator.Step();
     const soak::Counts before = soak::Measure();
     const std::string ownedBefore = soak::OwnedBreakdown();
-    while (navigator.Steps() < 150) navigator.Step();
+    while (navigator.Steps() < 1500) navigator.Step();
     const soak::Counts after = soak::Measure();
     EXPECT_TRUE(errors.messages.empty()) << ToUtf8(errors.messages.front());
 
