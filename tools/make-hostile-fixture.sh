@@ -27,11 +27,12 @@ printf -v long255 '%0255d' 0
 long255=${long255//0/L}
 mkdir "long/$long255"
 
-# 30-character steps: C:\windows\temp\folvane-hostile\deep is 36 characters, so the 8th step passes 260.
+# 200 steps of 30 characters: C:\windows\temp\folvane-hostile\deep is 36 characters, so the 8th step
+# passes 260 and the last ends some 6,000 characters down.
 mkdir deep
 path=deep
-for i in $(seq -w 1 12); do
-  path="$path/level-$i-abcdefghijklmnopqrstu"
+for i in $(seq -w 1 200); do
+  path="$path/level-$i-abcdefghijklmnopqrst"
 done
 mkdir -p "$path"
 

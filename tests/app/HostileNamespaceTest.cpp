@@ -244,7 +244,7 @@ TEST_F(HostileNamespace, GoesAsDeepAsTheShellReachesAndReportsTheFirstStepPastIt
         PumpFor(50);
         path = next;
         ++depth;
-        ASSERT_LE(depth, 12);
+        ASSERT_LE(depth, 200);
     }
     ExpectPanesAgreeAt(path);
     EXPECT_EQ(list->ItemCount(), 0) << "the step past the limit is left out, not shown by a cut name";
@@ -252,7 +252,7 @@ TEST_F(HostileNamespace, GoesAsDeepAsTheShellReachesAndReportsTheFirstStepPastIt
                                        << " characters)";
     EXPECT_LT(path.size(), size_t(MAX_PATH));
     ASSERT_EQ(errors.messages.size(), 1u) << "the step past the limit is reported once";
-    EXPECT_TRUE(Contains(errors.messages[0], L"level-08")) << U8(errors.messages[0]);
+    EXPECT_TRUE(Contains(errors.messages[0], L"level-008")) << U8(errors.messages[0]);
     EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))))
         << U8(errors.messages[0]);
 
@@ -269,7 +269,7 @@ TEST_F(HostileNamespace, GoesAsDeepAsTheShellReachesAndReportsTheFirstStepPastIt
     for (TTreeNode* child : deepest->Children())
         ADD_FAILURE() << "a node past the limit: " << U8(child->Text()) << " at " << U8(PathOf(child->Data()));
     ASSERT_EQ(errors.messages.size(), 1u) << "the tree's step past the limit is reported once";
-    EXPECT_TRUE(Contains(errors.messages[0], path + L"\\level-08")) << U8(errors.messages[0]);
+    EXPECT_TRUE(Contains(errors.messages[0], path + L"\\level-008")) << U8(errors.messages[0]);
     EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))))
         << U8(errors.messages[0]);
     ExpectPanesAgreeAt(path);
