@@ -147,8 +147,8 @@ void TShellComboBox::Rebuild() {
         if (!pathPlaced) {
             // An equal name is not yet the same item (see TCustomShellTreeView::SelectFolder).
             // A folder of the desktop's own: its absolute ID is its ID within the desktop.
-            if (CompareItems(desktopFolder.get(), reinterpret_cast<PCUITEMID_CHILD>(child.pidl.get()), first.get()) == 0 &&
-                child.pidl.Equals(current.Prefix(1))) {
+            auto id = reinterpret_cast<PCUITEMID_CHILD>(child.pidl.get());
+            if (CompareItems(desktopFolder.get(), id, first.get()) == 0 && child.pidl.Equals(current.Prefix(1))) {
                 pathPlaced = true;
                 currentIndex = int(entries.size()) - 1;
                 addPath();

@@ -410,7 +410,10 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         return TRUE; // erased in the buffer, as the page is painted
     case WM_PAINT:
         if (wParam) break; // asked to paint into a context of the caller's
-        m_buffer.Paint(Handle(), [this](HDC dc) { DefaultHandler(WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT | PRF_ERASEBKGND); });
+        m_buffer.Paint(Handle(), [this](HDC dc) {
+            DefaultHandler(WM_ERASEBKGND, WPARAM(dc), 0);
+            DefaultHandler(WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT);
+        });
         return 0;
     case WM_SETCURSOR:
         if (m_phase != Phase::Idle && LOWORD(lParam) == HTCLIENT) {

@@ -167,7 +167,8 @@ TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) 
         AsTheLoopDoes([&] { tree->ExpandNode(node); });
         for (TTreeNode* child : node->Children()) {
             EXPECT_FALSE(child->Text().empty());
-            if (!c.leftOut.empty() && child->Text() == c.leftOut) ADD_FAILURE() << "the tree shows what the list left out";
+            if (!c.leftOut.empty() && child->Text() == c.leftOut)
+                ADD_FAILURE() << "the tree shows what the list left out";
             if (child->Text().find(L'?') != std::wstring::npos && !OnDisk(path).count(child->Text()))
                 ADD_FAILURE() << "a node shown by a placeholder: " << U8(child->Text());
         }
