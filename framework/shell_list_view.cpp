@@ -125,7 +125,13 @@ void TCustomShellListView::RunSlice() {
     double deadline = SliceClockMs() + kSliceMs;
     try {
         if (m_phase == Phase::Start) {
+            // Binding may cost Wine a pass over the whole directory (it looks for a desktop.ini, and a
+            // name that is not there is searched for in every case), and reading it another: one slice each.
             m_shellFolder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+            m_phase = Phase::Open;
+            return PostSlice();
+        }
+        if (m_phase == Phase::Open) {
             m_fileSystem = m_folder->IsFileSystem() && !m_folder->AbsoluteID().IsDesktop();
             SHCONTF flags = 0;
             if (m_objectTypes & otFolders) flags |= SHCONTF_FOLDERS;

@@ -70,7 +70,7 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    enum class Phase { Idle, Start, Enumerate, SortFolders, SortFiles };
+    enum class Phase { Idle, Start, Open, Enumerate, SortFolders, SortFiles };
     void Begin(std::unique_ptr<TShellFolder> folder);
     void PostSlice();
     void RunSlice();
