@@ -26,5 +26,5 @@ PY
 export FOLVANE_BUILD_DIR="$build"
 "$here/wine-run.sh" "$build/bench/list_bench.exe" "Z:${data//\//\\}"
 # Moves through the main window's three panes: FOLVANE_SOAK_MOVES of them, 10,000 by default (about
-# 100 ms each under Wine, so some 17 minutes).
+# 55 ms each under Wine, so some 9 minutes).
 "$here/wine-run.sh" "$build/bench/soak_bench.exe" "${FOLVANE_SOAK_MOVES:-10000}"
