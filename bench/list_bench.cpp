@@ -2,6 +2,7 @@
 // Prints name=value lines for folders of 1,000, 10,000 and 100,000 items (made by tools/bench.sh).
 #include "framework/application.h"
 #include "framework/shell_list_view.h"
+#include "framework/sliced_sort.h"
 
 #include <psapi.h>
 
@@ -15,16 +16,8 @@
 
 namespace {
 
-double NowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
+// The clock the list's slices keep time by (QueryPerformanceCounter, in milliseconds).
+double NowMs() { return SliceClockMs(); }
 
 size_t CommittedBytes() {
     PROCESS_MEMORY_COUNTERS counters{sizeof(counters)};

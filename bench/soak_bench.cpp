@@ -5,6 +5,7 @@
 
 #include "framework/application.h"
 #include "framework/error.h"
+#include "framework/sliced_sort.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,16 +14,8 @@
 
 namespace {
 
-double NowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
+// The clock the list's slices keep time by (QueryPerformanceCounter, in milliseconds).
+double NowMs() { return SliceClockMs(); }
 
 void Print(const char* when, const soak::Counts& counts) {
     std::printf("soak_handles_%s=%ld\n", when, counts.handles);

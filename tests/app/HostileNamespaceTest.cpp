@@ -26,16 +26,7 @@ namespace {
 
 std::string U8(const std::wstring& text) { return ToUtf8(text); }
 
-std::wstring HostileRoot() {
-    wchar_t windows[MAX_PATH + 1];
-    GetWindowsDirectoryW(windows, MAX_PATH + 1);
-    std::wstring path = std::wstring(windows) + L"\\Temp\\folvane-hostile";
-    // The shell names folders by their long names.
-    wchar_t longer[MAX_PATH * 2];
-    DWORD got = GetLongPathNameW(path.c_str(), longer, MAX_PATH * 2);
-    if (got && got < MAX_PATH * 2) path = longer;
-    return path;
-}
+std::wstring HostileRoot() { return TempFolder() + L"\\folvane-hostile"; }
 
 // The names the file system itself gives for a folder's visible entries: what the list must show.
 std::set<std::wstring> OnDisk(const std::wstring& folder) {

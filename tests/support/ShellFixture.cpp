@@ -11,6 +11,12 @@ namespace shell_fixture {
 
 namespace {
 
+void Check(bool ok, const std::wstring& what) {
+    if (!ok) throw std::runtime_error(ToUtf8(what + L": error " + std::to_wstring(GetLastError())));
+}
+
+} // namespace
+
 // The system's temp folder rather than the user's: a test of the program compares the whole user
 // profile (its Temp folder too) before and after a run, while other tests run beside it.
 std::wstring TempFolder() {
@@ -26,12 +32,6 @@ std::wstring TempFolder() {
     while (!path.empty() && path.back() == L'\\') path.pop_back();
     return path;
 }
-
-void Check(bool ok, const std::wstring& what) {
-    if (!ok) throw std::runtime_error(ToUtf8(what + L": error " + std::to_wstring(GetLastError())));
-}
-
-} // namespace
 
 TempTree::TempTree() {
     static int made = 0;

@@ -38,6 +38,8 @@ private:
     std::wstring m_root;
 };
 
+// The system's temp folder by its long name, without a trailing backslash: where test fixtures live.
+std::wstring TempFolder();
 // The last part of a path.
 std::wstring LeafOf(const std::wstring& path);
 AbsolutePidl PidlOf(const std::wstring& path);

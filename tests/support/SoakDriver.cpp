@@ -96,17 +96,7 @@ std::string OwnedBreakdown() {
 }
 
 std::wstring FixtureRoot() {
-    wchar_t buffer[MAX_PATH + 1];
-    UINT length = GetWindowsDirectoryW(buffer, MAX_PATH + 1);
-    if (!length || length > MAX_PATH) throw std::runtime_error("no Windows folder");
-    std::wstring temp = std::wstring(buffer) + L"\\Temp";
-    CreateDirectoryW(temp.c_str(), nullptr);
-    // The shell names folders by their long names: a short form would never compare equal.
-    wchar_t longer[MAX_PATH * 2];
-    DWORD got = GetLongPathNameW(temp.c_str(), longer, MAX_PATH * 2);
-    if (got && got < MAX_PATH * 2) temp = longer;
-    while (!temp.empty() && temp.back() == L'\\') temp.pop_back();
-    std::wstring root = temp + L"\\folvane-soak";
+    std::wstring root = shell_fixture::TempFolder() + L"\\folvane-soak";
     EnsureLevel(root, 0);
     return root;
 }
