@@ -61,6 +61,7 @@ inline void destroy_menu(HMENU h) { ::DestroyMenu(h); }
 inline void destroy_image_list(HIMAGELIST h) { ::ImageList_Destroy(h); }
 inline void free_task_mem(void* p) { ::CoTaskMemFree(p); }
 inline void delete_dc(HDC h) { ::DeleteDC(h); }
+inline void free_process_heap(void* p) { ::HeapFree(::GetProcessHeap(), 0, p); }
 
 struct WindowTag;
 struct FontTag;
@@ -71,6 +72,7 @@ struct MenuTag;
 struct ImageListTag;
 struct TaskMemTag;
 struct DcTag;
+struct HeapTag;
 struct ComTag;
 
 using unique_hwnd = unique_any<HWND, close_window, WindowTag>;
@@ -83,6 +85,8 @@ using unique_himagelist = unique_any<HIMAGELIST, destroy_image_list, ImageListTa
 using unique_cotaskmem = unique_any<void*, free_task_mem, TaskMemTag>;
 // A memory device context of our own (CreateCompatibleDC), not one borrowed from a window.
 using unique_hdc = unique_any<HDC, delete_dc, DcTag>;
+// Memory that a system call allocated on the process heap for the caller to free.
+using unique_process_heap = unique_any<void*, free_process_heap, HeapTag>;
 
 // The one COM smart pointer. put() releases what was held, so it can be handed to a creating call
 // again and again; IID_PPV_ARGS works through put_void(). A reference stored through put() is counted

@@ -3,6 +3,7 @@
 #include "error.h"
 #include "shell_images.h"
 #include "shell_tree_view.h"
+#include "typed_location.h"
 
 #include <algorithm>
 
@@ -188,6 +189,7 @@ void TShellComboBox::Rebuild() {
 
 void TShellComboBox::ShowCurrentText() {
     if (!HandleAllocated() || m_current < 0) return;
+    m_keepTyped = false;
     bool wasFilling = m_filling;
     m_filling = true;
     SendMessageW(Handle(), CB_SETCURSEL, WPARAM(m_current), 0);
@@ -215,6 +217,7 @@ void TShellComboBox::PickItem(int index) {
 }
 
 void TShellComboBox::GoToPath(const std::wstring& typed) {
+    m_keepTyped = false;
     size_t b = typed.find_first_not_of(L" \t");
     size_t e = typed.find_last_not_of(L" \t");
     std::wstring text = b == std::wstring::npos ? std::wstring() : typed.substr(b, e - b + 1);
@@ -223,27 +226,28 @@ void TShellComboBox::GoToPath(const std::wstring& typed) {
         return;
     }
     AbsolutePidl target;
-    HRESULT hr = SHParseDisplayName(text.c_str(), nullptr, target.put(), 0, nullptr);
-    if (FAILED(hr) && m_folder) {
-        // A name relative to the current folder.
-        try {
-            IShellFolder* here = m_folder->ShellFolder();
-            PIDLIST_RELATIVE relative = nullptr;
-            HRESULT inner = here->ParseDisplayName(nullptr, nullptr, const_cast<wchar_t*>(text.c_str()), nullptr,
-                                                   &relative, nullptr);
-            handles::unique_cotaskmem owned(relative);
-            if (SUCCEEDED(inner) && relative) {
-                target = AbsolutePidl(AbsolutePidl::Adopt(ILCombine(m_folder->AbsoluteID().get(), relative)));
-                hr = S_OK;
-            }
-        } catch (const Exception&) {
-        }
+    try {
+        target = ResolveTypedLocation(typed, m_folder.get());
+    } catch (const Exception&) {
+        KeepTypedText(typed);
+        throw;
     }
     ShowCurrentText();
-    if (FAILED(hr) || !target) throw Exception(L"There is no folder \"" + text + L"\": " + SystemMessage(hr) + L".");
-    std::unique_ptr<TShellFolder> item = TShellFolder::FromPidl(target);
-    if (!item->IsFolder()) throw Exception(L"\"" + text + L"\" is not a folder.");
-    Navigate(target);
+    if (target) Navigate(target);
+}
+
+// After a typed path fails, the text stays in the box, selected, so that it can be mended; the focus
+// that the message takes away does not put the current folder back.
+void TShellComboBox::KeepTypedText(const std::wstring& typed) {
+    if (!HandleAllocated()) return;
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(Handle(), CBEM_GETEDITCONTROL, 0, 0));
+    if (!edit) return;
+    bool wasFilling = m_filling;
+    m_filling = true;
+    SetWindowTextW(edit, typed.c_str());
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    m_filling = wasFilling;
+    m_keepTyped = true;
 }
 
 namespace {
@@ -272,6 +276,10 @@ bool TShellComboBox::Command(WORD code, LRESULT& result) {
         ReadDesktop();
         Rebuild();
         return true;
+    case CBN_EDITCHANGE:
+        // Mended by hand: leaving the box now puts the current folder back, as usual.
+        m_keepTyped = false;
+        return false;
     case CBN_SELENDOK:
         PostMessageW(Handle(), kPickPosted, WPARAM(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)), 0);
         return true;
@@ -291,14 +299,16 @@ bool TShellComboBox::Notify(NMHDR& header, LRESULT& result) {
     result = FALSE;
     switch (info.iWhy) {
     case CBENF_RETURN:
-        m_typed = info.szText;
+        // The notification's copy stops at CBEMAXSTRLEN; the box itself holds all that was typed.
+        m_typed = Text();
         PostMessageW(Handle(), kPathPosted, 0, 0);
         break;
     case CBENF_ESCAPE:
+        m_keepTyped = false;
         ShowCurrentText();
         break;
     case CBENF_KILLFOCUS:
-        if (info.fChanged) ShowCurrentText();
+        if (info.fChanged && !m_keepTyped) ShowCurrentText();
         break;
     default:
         break;

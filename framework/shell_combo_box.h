@@ -66,6 +66,7 @@ private:
     void ReadDesktop();
     void Rebuild();
     void ShowCurrentText();
+    void KeepTypedText(const std::wstring& typed);
     void Navigate(const AbsolutePidl& target);
     void ReadHeight();
     int DropDownHeight() const;
@@ -78,4 +79,5 @@ private:
     int m_current = -1;
     bool m_filling = false;
     std::wstring m_typed;
+    bool m_keepTyped = false;
 };

@@ -271,6 +271,27 @@ def type_fixture_path(s):
     check_panes(s, "Desktop > My Computer > ", " > " + FIXTURE, FIXTURE)
 
 
+def type_into_location_box(s, text):
+    s.click(s.rect("combo", key="edit"))
+    s.keys("ctrl+a")
+    s.type_text(text)
+    s.keys("Return")
+
+
+def type_unix_path(s):
+    # Wine's own parser crashed the program on a text that starts with "/".
+    type_into_location_box(s, "/usr")
+    s.wait_title("Z:\\usr")
+    type_into_location_box(s, "..")
+    s.wait_title("Z:\\")
+
+
+def type_forward_slash_path(s):
+    type_into_location_box(s, f"C:/{FIXTURE}/docs")
+    s.wait_title(f"C:\\{FIXTURE}\\docs")
+    check_panes(s, "Desktop > My Computer > ", f" > {FIXTURE} > docs", "docs")
+
+
 def open_folder_in_list(s):
     item = poll('"docs" in the list', lambda: s.rect("list", "docs"))
     s.click(item, count=2)
@@ -345,6 +366,8 @@ CASES = [
      open_folder_in_list),
     ("a double click on a file in the list opens it with its type's open verb", open_file_in_list),
     ('"Desktop" picked from the location box\'s drop-down goes back to the desktop', pick_desktop_from_dropdown),
+    ('"/usr" typed into the location box goes to Z:\\usr, and ".." then to Z:\\', type_unix_path),
+    ("a path typed with forward slashes goes there", type_forward_slash_path),
 ]
 
 
