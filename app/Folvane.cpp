@@ -1,6 +1,6 @@
 // Folvane: a small shell browser. The entry sets up the application, creates the main window from its
 // form resource and runs the message loop until that window is closed.
-#include "../framework/application.h"
+#include "application.h"
 #include "Unit1.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

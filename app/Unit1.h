@@ -1,7 +1,7 @@
 // The main window.
 #pragma once
 
-#include "../framework/form.h"
+#include "form.h"
 
 class TTreeNode;
 

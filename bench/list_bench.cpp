@@ -1,8 +1,9 @@
 // How fast the list shows a big folder, and how well the window keeps answering meanwhile.
 // Prints name=value lines for folders of 1,000, 10,000 and 100,000 items (made by tools/bench.sh).
-#include "framework/application.h"
-#include "framework/shell_list_view.h"
-#include "framework/sliced_sort.h"
+#include "application.h"
+#include "form.h"
+#include "shell_list_view.h"
+#include "sliced_sort.h"
 
 #include <psapi.h>
 

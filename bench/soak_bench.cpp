@@ -3,9 +3,9 @@
 // Usage: soak_bench [moves] (10,000 by default).
 #include "support/SoakDriver.h"
 
-#include "framework/application.h"
-#include "framework/error.h"
-#include "framework/sliced_sort.h"
+#include "application.h"
+#include "error.h"
+#include "sliced_sort.h"
 
 #include <cstdio>
 #include <cstdlib>

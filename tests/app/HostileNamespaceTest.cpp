@@ -5,9 +5,9 @@
 // framework's fault hook, and navigation faster than a big folder can be listed.
 #include "support/ShellFixture.h"
 
-#include "framework/application.h"
-#include "framework/error.h"
-#include "framework/shell_faults.h"
+#include "application.h"
+#include "error.h"
+#include "shell_faults.h"
 
 #include <gtest/gtest.h>
 

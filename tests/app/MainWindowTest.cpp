@@ -2,8 +2,9 @@
 // program (the same file as in Folvane.exe). Tests whose names contain "Dpi" also run in a Wine prefix
 // at 144 DPI, where FOLVANE_EXPECT_DPI says which DPI they must find.
 #include "app/Unit1.h"
-#include "framework/application.h"
-#include "framework/error.h"
+#include "application.h"
+#include "form.h"
+#include "error.h"
 #include "support/TestControls.h"
 
 #include <gtest/gtest.h>

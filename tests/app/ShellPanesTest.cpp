@@ -5,7 +5,7 @@
 // back) is reported once and leaves the panes agreeing with each other.
 #include "support/ShellFixture.h"
 
-#include "framework/application.h"
+#include "application.h"
 
 #include <gtest/gtest.h>
 

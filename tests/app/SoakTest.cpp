@@ -3,8 +3,8 @@
 // than it did, counted by the kernel, the window manager, our owning types and the heap.
 #include "support/SoakDriver.h"
 
-#include "framework/application.h"
-#include "framework/error.h"
+#include "application.h"
+#include "error.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // text, while the typed text stays in the box, selected, to be mended.
 #include "support/ShellFixture.h"
 
-#include "framework/application.h"
-#include "framework/typed_location.h"
+#include "application.h"
+#include "typed_location.h"
 
 #include <gtest/gtest.h>
 

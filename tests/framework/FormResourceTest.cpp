@@ -2,8 +2,8 @@
 // the resource) gets to see, so it must name the resource and the line.
 #include "support/TestControls.h"
 
-#include "framework/form.h"
-#include "framework/form_resource.h"
+#include "form.h"
+#include "form_resource.h"
 
 #include <gtest/gtest.h>
 

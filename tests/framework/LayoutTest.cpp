@@ -2,7 +2,7 @@
 // and how they follow when the parent is resized or a child changes.
 #include "support/TestControls.h"
 
-#include "framework/form.h"
+#include "form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The live count of PIDLs is what the soak figures rest on: it has to follow copies as well as
 // adoptions and ends.
-#include "framework/pidl.h"
+#include "pidl.h"
 
 #include <gtest/gtest.h>
 

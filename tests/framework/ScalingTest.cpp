@@ -2,8 +2,8 @@
 // with a live font of the new size, its own or its parent's, and the children's bounds scaled.
 #include "support/TestControls.h"
 
-#include "framework/application.h"
-#include "framework/form.h"
+#include "application.h"
+#include "form.h"
 
 #include <gtest/gtest.h>
 

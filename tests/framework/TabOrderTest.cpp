@@ -2,8 +2,8 @@
 // cannot take the focus, wrapping around at both ends; driven by code and by a real Tab key message.
 #include "support/TestControls.h"
 
-#include "framework/application.h"
-#include "framework/form.h"
+#include "application.h"
+#include "form.h"
 
 #include <gtest/gtest.h>
 

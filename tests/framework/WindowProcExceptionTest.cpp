@@ -2,8 +2,8 @@
 // reaches Application->OnException with the control that threw it, and messages keep being handled.
 #include "support/TestControls.h"
 
-#include "framework/application.h"
-#include "framework/error.h"
+#include "application.h"
+#include "error.h"
 
 #include <gtest/gtest.h>
 

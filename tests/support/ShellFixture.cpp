@@ -1,7 +1,7 @@
 #include "support/ShellFixture.h"
 
-#include "framework/application.h"
-#include "framework/error.h"
+#include "application.h"
+#include "error.h"
 
 #include <windows.h>
 

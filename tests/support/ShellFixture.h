@@ -4,11 +4,11 @@
 #pragma once
 
 #include "app/Unit1.h"
-#include "framework/pidl.h"
-#include "framework/shell_combo_box.h"
-#include "framework/shell_folder.h"
-#include "framework/shell_list_view.h"
-#include "framework/shell_tree_view.h"
+#include "pidl.h"
+#include "shell_combo_box.h"
+#include "shell_folder.h"
+#include "shell_list_view.h"
+#include "shell_tree_view.h"
 
 #include <functional>
 #include <memory>

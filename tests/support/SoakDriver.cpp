@@ -1,9 +1,9 @@
 #include "support/SoakDriver.h"
 
-#include "framework/application.h"
-#include "framework/component.h"
-#include "framework/control.h"
-#include "framework/error.h"
+#include "application.h"
+#include "component.h"
+#include "control.h"
+#include "error.h"
 
 #include <psapi.h>
 #include <windows.h>

@@ -3,8 +3,8 @@
 // arithmetic can be checked to the pixel.
 #pragma once
 
-#include "framework/application.h"
-#include "framework/control.h"
+#include "application.h"
+#include "control.h"
 
 #include <gtest/gtest.h>
 

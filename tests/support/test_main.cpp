@@ -1,5 +1,5 @@
 // GoogleTest's entry for the test programs: COM and common controls are set up as the program does it.
-#include "framework/application.h"
+#include "application.h"
 
 #include <gtest/gtest.h>
 

@@ -28,9 +28,10 @@ private:
     bool Reserve(HDC screen, int width, int height);
     void Release();
 
-    handles::unique_hdc m_dc;
+    // In this order: the bitmap outlives the context it is selected into, and the selection is undone first.
     handles::unique_hbitmap m_bitmap;
-    HGDIOBJ m_original = nullptr;
+    handles::unique_hdc m_dc;
+    handles::selected_object m_selection;
     int m_width = 0;
     int m_height = 0;
 };

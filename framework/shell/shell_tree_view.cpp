@@ -1,14 +1,14 @@
 #include "shell_tree_view.h"
 
-#include "application.h"
 #include "error.h"
+#include "file_system_path.h"
 #include "shell_faults.h"
-#include "shell_combo_box.h"
 #include "shell_images.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 using handles::com_ptr;
 
@@ -33,19 +33,33 @@ TCustomShellTreeView::TCustomShellTreeView(TComponent* owner) : TWinControl(owne
 }
 
 TCustomShellTreeView::~TCustomShellTreeView() {
-    SetShellComboBox(nullptr);
-    if (m_listView) m_listView->TreeUnlinked();
+    for (ShellFolderListener* listener : std::exchange(m_listeners, {})) listener->TreeUnlinked();
+    m_comboBox = nullptr;
     DestroyWnd();
 }
 
-void TCustomShellTreeView::SetShellComboBox(TShellComboBox* comboBox) {
+void TCustomShellTreeView::SetShellComboBox(ShellFolderListener* comboBox) {
     if (comboBox == m_comboBox) return;
-    if (m_comboBox) m_comboBox->LinkTree(nullptr);
+    if (m_comboBox) RemoveListener(m_comboBox);
     m_comboBox = comboBox;
-    if (m_comboBox) {
-        m_comboBox->LinkTree(this);
-        if (TShellFolder* folder = SelectedFolder()) m_comboBox->FolderSelected(*folder);
-    }
+    if (m_comboBox) AddListener(m_comboBox);
+}
+
+void TCustomShellTreeView::AddListener(ShellFolderListener* listener) {
+    if (!listener || std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end()) return;
+    // The location box moves before the list, as a user reads them.
+    if (listener == m_comboBox) m_listeners.insert(m_listeners.begin(), listener);
+    else m_listeners.push_back(listener);
+    listener->TreeLinked(this);
+    if (TShellFolder* folder = SelectedFolder()) listener->FolderSelected(*folder);
+}
+
+void TCustomShellTreeView::RemoveListener(ShellFolderListener* listener) {
+    auto found = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (found == m_listeners.end()) return;
+    m_listeners.erase(found);
+    if (listener == m_comboBox) m_comboBox = nullptr;
+    listener->TreeUnlinked();
 }
 
 void TCustomShellTreeView::CreateParams(TCreateParams& params) {
@@ -116,7 +130,7 @@ void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
     for (ChildPidl& child : children) {
         std::unique_ptr<TShellFolder> childFolder = node->m_folder->Child(child.get());
         if (fileSystem) {
-            std::wstring cut = PathPastLimit(parentPath, *childFolder);
+            std::wstring cut = CutPath(parentPath, *childFolder);
             if (!cut.empty()) {
                 if (tooLong.empty()) tooLong = cut;
                 continue;
@@ -138,11 +152,11 @@ void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
 
 // Under Wine, the shell names a folder whose path passes MAX_PATH by that path cut short: its node would
 // show one folder and open another. Gives the whole path of such a folder, or nothing.
-std::wstring TCustomShellTreeView::PathPastLimit(const std::wstring& parentPath, const TShellFolder& folder) {
+std::wstring TCustomShellTreeView::CutPath(const std::wstring& parentPath, const TShellFolder& folder) {
     try {
         std::wstring name = NameOf(folder.ParentShellFolder(), folder.RelativeID(), SHGDN_INFOLDER | SHGDN_FORPARSING);
-        if (parentPath.size() + 1 + name.size() < MAX_PATH - 1) return {};
-        std::wstring whole = parentPath + (!parentPath.empty() && parentPath.back() == L'\\' ? L"" : L"\\") + name;
+        if (!PathPastLimit(parentPath, name)) return {};
+        std::wstring whole = JoinPath(parentPath, name);
         return folder.PathName() == whole ? std::wstring() : whole;
     } catch (const Exception&) {
         return {}; // a name that cannot be read is the node's to tell, when it is shown
@@ -173,13 +187,13 @@ TTreeNode* TCustomShellTreeView::NodeFromItem(HTREEITEM item) const {
     TVITEMW data{};
     data.mask = TVIF_PARAM | TVIF_HANDLE;
     data.hItem = item;
-    if (!TreeView_GetItem(const_cast<TCustomShellTreeView*>(this)->Handle(), &data)) return nullptr;
+    if (!TreeView_GetItem(Handle(), &data)) return nullptr;
     return reinterpret_cast<TTreeNode*>(data.lParam);
 }
 
 TTreeNode* TCustomShellTreeView::Selected() const {
     if (!HandleAllocated()) return nullptr;
-    return NodeFromItem(TreeView_GetSelection(const_cast<TCustomShellTreeView*>(this)->Handle()));
+    return NodeFromItem(TreeView_GetSelection(Handle()));
 }
 
 TShellFolder* TCustomShellTreeView::SelectedFolder() const {
@@ -210,7 +224,9 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
     }
     if (node) {
         for (TTreeNode* up = node->m_parent; up; up = up->m_parent) ExpandNode(up);
+        // The folder selected already is announced again, so that a pane whose listing failed tries anew.
         if (Selected() != node) TreeView_SelectItem(Handle(), node->m_item);
+        else TellPanes(*node->m_folder);
         TreeView_EnsureVisible(Handle(), node->m_item);
         return true;
     }
@@ -224,8 +240,8 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
 }
 
 void TCustomShellTreeView::TellPanes(const TShellFolder& folder) {
-    if (m_comboBox) m_comboBox->FolderSelected(folder);
-    if (m_listView) m_listView->FolderSelected(folder);
+    for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
+        listener->FolderSelected(folder);
 }
 
 void TCustomShellTreeView::Change(TTreeNode* node) {
@@ -241,13 +257,7 @@ void TCustomShellTreeView::FillDisplayInfo(TVITEMW& item) {
         lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
         // Told once for the folder the node is in: all its names may fail, and the tree redraws often.
         bool& shown = node->m_parent ? node->m_parent->m_childNameFailureShown : m_rootNameFailureShown;
-        if (node->m_textFailure && !std::exchange(shown, true)) {
-            try {
-                std::rethrow_exception(node->m_textFailure);
-            } catch (...) {
-                Application->HandleException(this);
-            }
-        }
+        if (node->m_textFailure && !std::exchange(shown, true)) m_report.Defer(Handle(), node->m_textFailure);
     }
     if (item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)) {
         if (node->m_image < 0) {
@@ -320,6 +330,7 @@ void TCustomShellTreeView::ShowContextMenu(TTreeNode* node, POINT screen) {
 LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result)) return result;
+    if (m_report.Deliver(message)) return 0;
     if (message == WM_CONTEXTMENU && AutoContextMenus) {
         // From the keyboard (the menu key, Shift+F10): the menu of the selected node, below it.
         if (lParam == -1) {

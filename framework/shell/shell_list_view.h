@@ -5,6 +5,7 @@
 
 #include "buffered_paint.h"
 #include "control.h"
+#include "deferred_report.h"
 #include "file_system_listing.h"
 #include "events.h"
 #include "shell_context_menu.h"
@@ -61,6 +62,7 @@ public:
     TNotifyEvent OnListed;
 
     void FolderSelected(const TShellFolder& folder) override;
+    void TreeLinked(TCustomShellTreeView* tree) override { m_tree = tree; }
     void TreeUnlinked() override { m_tree = nullptr; }
 
 protected:
@@ -74,6 +76,12 @@ private:
     void Begin(std::unique_ptr<TShellFolder> folder);
     void PostSlice();
     void RunSlice();
+    void BindFolder();
+    void OpenEnumeration();
+    bool ReadDirectory(double deadline);
+    bool ReadEnumerator(double deadline);
+    bool SortFolders(double deadline);
+    bool SortFilesAndPublish(double deadline);
     void StartSorting();
     void Publish();
     void Fail();
@@ -109,6 +117,7 @@ private:
     SlicedSort m_sort;
     ShellContextMenu m_menu;
     BufferedPaint m_buffer;
+    DeferredReport m_report;
 };
 
 class TShellListView : public TCustomShellListView {

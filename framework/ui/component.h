@@ -30,6 +30,15 @@ public:
     // Live components in the process, for leak checks.
     static long LiveCount() noexcept { return s_live; }
 
+protected:
+    // Told when a component that this one owns leaves it, before that component is gone.
+    virtual void ComponentRemoved(TComponent* component) noexcept {}
+    // Leaves the owner now, as a component must whose owner should forget it before the rest of it
+    // (its window, say) goes; the destructor does it otherwise.
+    void LeaveOwner() noexcept;
+    // Frees what this component owns, newest first.
+    void DestroyComponents() noexcept;
+
 private:
     void RemoveComponent(TComponent* component) noexcept;
 

@@ -32,7 +32,7 @@ private:
     IShellFolder* m_folder;
     std::wstring m_path;
     bool m_includeHidden;
-    HANDLE m_find = INVALID_HANDLE_VALUE;
+    handles::unique_hfind m_find;
     WIN32_FIND_DATAW m_data{};
     bool m_pending = false;
     HRESULT m_skipped = S_OK;

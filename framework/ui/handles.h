@@ -62,6 +62,8 @@ inline void destroy_image_list(HIMAGELIST h) { ::ImageList_Destroy(h); }
 inline void free_task_mem(void* p) { ::CoTaskMemFree(p); }
 inline void delete_dc(HDC h) { ::DeleteDC(h); }
 inline void free_process_heap(void* p) { ::HeapFree(::GetProcessHeap(), 0, p); }
+inline void free_local(void* p) { ::LocalFree(p); }
+inline void close_find(HANDLE h) { ::FindClose(h); }
 
 struct WindowTag;
 struct FontTag;
@@ -73,6 +75,8 @@ struct ImageListTag;
 struct TaskMemTag;
 struct DcTag;
 struct HeapTag;
+struct LocalTag;
+struct FindTag;
 struct ComTag;
 
 using unique_hwnd = unique_any<HWND, close_window, WindowTag>;
@@ -87,6 +91,69 @@ using unique_cotaskmem = unique_any<void*, free_task_mem, TaskMemTag>;
 using unique_hdc = unique_any<HDC, delete_dc, DcTag>;
 // Memory that a system call allocated on the process heap for the caller to free.
 using unique_process_heap = unique_any<void*, free_process_heap, HeapTag>;
+// Memory that a system call allocated with LocalAlloc (FormatMessage's buffer).
+using unique_hlocal = unique_any<void*, free_local, LocalTag>;
+// A FindFirstFile search. Null owns nothing: adopt through adopt_find, which takes INVALID_HANDLE_VALUE
+// (no constant a template can take) as nothing.
+using unique_hfind = unique_any<HANDLE, close_find, FindTag>;
+inline unique_hfind adopt_find(HANDLE h) { return unique_hfind(h == INVALID_HANDLE_VALUE ? nullptr : h); }
+
+// The device context of one WM_PAINT: BeginPaint now, EndPaint when it goes.
+class paint_dc {
+public:
+    explicit paint_dc(HWND window) noexcept : m_window(window), m_dc(::BeginPaint(window, &m_paint)) {}
+    ~paint_dc() { ::EndPaint(m_window, &m_paint); }
+    paint_dc(const paint_dc&) = delete;
+    paint_dc& operator=(const paint_dc&) = delete;
+    HDC get() const noexcept { return m_dc; }
+    const RECT& area() const noexcept { return m_paint.rcPaint; }
+
+private:
+    HWND m_window;
+    PAINTSTRUCT m_paint{};
+    HDC m_dc;
+};
+
+// An object selected into a device context; what was selected before comes back when this goes (a
+// bitmap still selected into a context cannot be deleted).
+class selected_object {
+public:
+    selected_object() = default;
+    selected_object(HDC dc, HGDIOBJ object) noexcept : m_dc(dc), m_previous(::SelectObject(dc, object)) {}
+    selected_object(selected_object&& other) noexcept
+        : m_dc(std::exchange(other.m_dc, nullptr)), m_previous(std::exchange(other.m_previous, nullptr)) {}
+    selected_object& operator=(selected_object&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_dc = std::exchange(other.m_dc, nullptr);
+            m_previous = std::exchange(other.m_previous, nullptr);
+        }
+        return *this;
+    }
+    ~selected_object() { reset(); }
+    void reset() noexcept {
+        if (m_dc && m_previous) ::SelectObject(m_dc, m_previous);
+        m_dc = nullptr;
+        m_previous = nullptr;
+    }
+
+private:
+    HDC m_dc = nullptr;
+    HGDIOBJ m_previous = nullptr;
+};
+
+// The state of a device context (fonts, colours, clipping), put back as it was when this goes.
+class saved_dc_state {
+public:
+    explicit saved_dc_state(HDC dc) noexcept : m_dc(dc), m_saved(::SaveDC(dc)) {}
+    ~saved_dc_state() { ::RestoreDC(m_dc, m_saved); }
+    saved_dc_state(const saved_dc_state&) = delete;
+    saved_dc_state& operator=(const saved_dc_state&) = delete;
+
+private:
+    HDC m_dc;
+    int m_saved;
+};
 
 // The one COM smart pointer. put() releases what was held, so it can be handed to a creating call
 // again and again; IID_PPV_ARGS works through put_void(). A reference stored through put() is counted

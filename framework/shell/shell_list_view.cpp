@@ -1,7 +1,7 @@
 #include "shell_list_view.h"
 
-#include "application.h"
 #include "error.h"
+#include "file_system_path.h"
 #include "shell_faults.h"
 #include "shell_tree_view.h"
 
@@ -35,12 +35,8 @@ TCustomShellListView::~TCustomShellListView() {
 
 void TCustomShellListView::SetShellTreeView(TCustomShellTreeView* tree) {
     if (tree == m_tree) return;
-    if (m_tree && m_tree->Listener() == this) m_tree->SetListener(nullptr);
-    m_tree = tree;
-    if (m_tree) {
-        m_tree->SetListener(this);
-        if (TShellFolder* folder = m_tree->SelectedFolder()) FolderSelected(*folder);
-    }
+    if (m_tree) m_tree->RemoveListener(this);
+    if (tree) tree->AddListener(this);
 }
 
 void TCustomShellListView::SetViewStyle(TViewStyle style) {
@@ -121,105 +117,35 @@ void TCustomShellListView::Fail() {
     if (OnListed) OnListed(this);
 }
 
+// One slice of the listing: as many steps of its phases as fit before the deadline, then the next
+// slice is posted. Each phase function returns whether this slice may go on.
 void TCustomShellListView::RunSlice() {
-    double deadline = SliceClockMs() + kSliceMs;
+    const double deadline = SliceClockMs() + kSliceMs;
     try {
-        if (m_phase == Phase::Start) {
-            // Binding may cost Wine a pass over the whole directory (it looks for a desktop.ini, and a
-            // name that is not there is searched for in every case), and reading it another: one slice each.
-            m_shellFolder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
-            m_phase = Phase::Open;
-            return PostSlice();
+        bool goOn = true;
+        while (goOn && m_phase != Phase::Idle) {
+            switch (m_phase) {
+            case Phase::Start:
+                BindFolder();
+                goOn = false;
+                break;
+            case Phase::Open:
+                OpenEnumeration();
+                break;
+            case Phase::Enumerate:
+                goOn = m_fileListing ? ReadDirectory(deadline) : ReadEnumerator(deadline);
+                break;
+            case Phase::SortFolders:
+                goOn = SortFolders(deadline);
+                break;
+            case Phase::SortFiles:
+                goOn = SortFilesAndPublish(deadline);
+                break;
+            case Phase::Idle:
+                break;
+            }
         }
-        if (m_phase == Phase::Open) {
-            m_fileSystem = m_folder->IsFileSystem() && !m_folder->AbsoluteID().IsDesktop();
-            SHCONTF flags = 0;
-            if (m_objectTypes & otFolders) flags |= SHCONTF_FOLDERS;
-            if (m_objectTypes & otNonFolders) flags |= SHCONTF_NONFOLDERS;
-            if (m_objectTypes & otHidden) flags |= SHCONTF_INCLUDEHIDDEN;
-            // A folder with a real path is read from the file system in slices; any other through the
-            // shell's enumerator.
-            std::wstring path = m_fileSystem ? m_folder->PathName() : std::wstring();
-            bool realPath = path.size() >= 2 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
-            if (ShellFaultsSet())
-                CheckHResult(ShellFault(ShellCall::Enumerate, m_folder->PathName()), L"Listing the folder", m_folder->PathName());
-            if (realPath) {
-                m_fileListing = std::make_unique<FileSystemListing>(m_shellFolder.get(), path,
-                                                                    (m_objectTypes & otHidden) != 0);
-            } else {
-                HRESULT hr = m_shellFolder->EnumObjects(Handle(), flags, m_enumerator.put());
-                if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder->PathName());
-            }
-            m_phase = Phase::Enumerate;
-        }
-        while (m_phase == Phase::Enumerate && m_fileListing) {
-            bool more = true;
-            for (ULONG i = 0; i < kBatch && more; ++i) {
-                ChildPidl child;
-                bool isFolder = false;
-                more = m_fileListing->Next(child, isFolder);
-                if (!more) break;
-                bool wanted = isFolder ? (m_objectTypes & otFolders) : (m_objectTypes & otNonFolders);
-                if (wanted) (isFolder ? m_folders : m_files).push_back(std::move(child));
-            }
-            if (!more) {
-                m_skipped = m_fileListing->Skipped(m_skippedName);
-                m_fileListing.reset();
-                StartSorting();
-            }
-            if (SliceClockMs() >= deadline) return PostSlice();
-        }
-        while (m_phase == Phase::Enumerate) {
-            PITEMID_CHILD batch[kBatch] = {};
-            ULONG got = 0;
-            HRESULT hr = m_enumerator ? m_enumerator->Next(kBatch, batch, &got) : S_FALSE;
-            for (ULONG i = 0; i < got; ++i) {
-                ChildPidl child = ChildPidl::Adopt(batch[i]);
-                PCUITEMID_CHILD raw = child.get();
-                SFGAOF attributes = SFGAO_FOLDER;
-                if (FAILED(m_shellFolder->GetAttributesOf(1, &raw, &attributes))) attributes = 0;
-                ((attributes & SFGAO_FOLDER) ? m_folders : m_files).push_back(std::move(child));
-            }
-            if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder->PathName());
-            if (hr != S_OK || got == 0) {
-                m_enumerator.reset();
-                if (m_folders.empty() && m_files.empty() && m_fileSystem) {
-                    // A file-system folder that enumerates nothing may simply be gone.
-                    std::wstring path = m_folder->PathName();
-                    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-                        throw EOSError(HRESULT_FROM_WIN32(GetLastError()), L"Listing the folder", path);
-                }
-                StartSorting();
-            }
-            if (SliceClockMs() >= deadline) return PostSlice();
-        }
-        if (m_phase == Phase::SortFolders) {
-            if (!m_sort.Step(deadline)) return PostSlice();
-            if (Sorted) {
-                std::vector<ChildPidl> sorted;
-                sorted.reserve(m_folders.size() + m_files.size());
-                for (uint32_t index : m_sort.Order()) sorted.push_back(std::move(m_folders[index]));
-                m_folders = std::move(sorted);
-            }
-            m_phase = Phase::SortFiles;
-            IShellFolder* folder = m_shellFolder.get();
-            m_sort.Start(uint32_t(Sorted ? m_files.size() : 0), [this, folder](uint32_t a, uint32_t b) {
-                return CompareItems(folder, m_files[a].get(), m_files[b].get()) < 0;
-            });
-        }
-        if (m_phase == Phase::SortFiles) {
-            if (!m_sort.Step(deadline)) return PostSlice();
-            m_folderCount = int(m_folders.size());
-            m_rows = std::move(m_folders);
-            if (Sorted) {
-                for (uint32_t index : m_sort.Order()) m_rows.push_back(std::move(m_files[index]));
-            } else {
-                for (ChildPidl& file : m_files) m_rows.push_back(std::move(file));
-            }
-            m_folders.clear();
-            m_files.clear();
-            Publish();
-        }
+        if (m_phase != Phase::Idle) PostSlice();
     } catch (...) {
         Fail();
         throw;
@@ -227,6 +153,112 @@ void TCustomShellListView::RunSlice() {
     // Told once the rows are shown: an entry the shell could not make an item of.
     if (m_phase == Phase::Idle && FAILED(m_skipped))
         throw EOSError(std::exchange(m_skipped, S_OK), L"Listing the entry", m_skippedName);
+}
+
+// Binding may cost Wine a pass over the whole directory (it looks for a desktop.ini, and a name that is
+// not there is searched for in every case), and reading it another: a slice each.
+void TCustomShellListView::BindFolder() {
+    m_shellFolder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+    m_phase = Phase::Open;
+}
+
+// A folder with a real path is read from the file system in slices; any other through the shell's
+// enumerator.
+void TCustomShellListView::OpenEnumeration() {
+    m_fileSystem = m_folder->IsFileSystem() && !m_folder->AbsoluteID().IsDesktop();
+    std::wstring path = m_fileSystem ? m_folder->PathName() : std::wstring();
+    bool realPath = path.size() >= 2 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
+    if (ShellFaultsSet())
+        CheckHResult(ShellFault(ShellCall::Enumerate, m_folder->PathName()), L"Listing the folder",
+                     m_folder->PathName());
+    if (realPath) {
+        m_fileListing = std::make_unique<FileSystemListing>(m_shellFolder.get(), path, (m_objectTypes & otHidden) != 0);
+    } else {
+        SHCONTF flags = 0;
+        if (m_objectTypes & otFolders) flags |= SHCONTF_FOLDERS;
+        if (m_objectTypes & otNonFolders) flags |= SHCONTF_NONFOLDERS;
+        if (m_objectTypes & otHidden) flags |= SHCONTF_INCLUDEHIDDEN;
+        HRESULT hr = m_shellFolder->EnumObjects(Handle(), flags, m_enumerator.put());
+        if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder->PathName());
+    }
+    m_phase = Phase::Enumerate;
+}
+
+bool TCustomShellListView::ReadDirectory(double deadline) {
+    while (m_phase == Phase::Enumerate) {
+        bool more = true;
+        for (ULONG i = 0; i < kBatch && more; ++i) {
+            ChildPidl child;
+            bool isFolder = false;
+            more = m_fileListing->Next(child, isFolder);
+            if (!more) break;
+            bool wanted = isFolder ? (m_objectTypes & otFolders) : (m_objectTypes & otNonFolders);
+            if (wanted) (isFolder ? m_folders : m_files).push_back(std::move(child));
+        }
+        if (!more) {
+            m_skipped = m_fileListing->Skipped(m_skippedName);
+            m_fileListing.reset();
+            StartSorting();
+        }
+        if (SliceClockMs() >= deadline) return false;
+    }
+    return true;
+}
+
+bool TCustomShellListView::ReadEnumerator(double deadline) {
+    while (m_phase == Phase::Enumerate) {
+        PITEMID_CHILD batch[kBatch] = {};
+        ULONG got = 0;
+        HRESULT hr = m_enumerator ? m_enumerator->Next(kBatch, batch, &got) : S_FALSE;
+        for (ULONG i = 0; i < got; ++i) {
+            ChildPidl child = ChildPidl::Adopt(batch[i]);
+            PCUITEMID_CHILD raw = child.get();
+            SFGAOF attributes = SFGAO_FOLDER;
+            if (FAILED(m_shellFolder->GetAttributesOf(1, &raw, &attributes))) attributes = 0;
+            ((attributes & SFGAO_FOLDER) ? m_folders : m_files).push_back(std::move(child));
+        }
+        if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder->PathName());
+        if (hr != S_OK || got == 0) {
+            m_enumerator.reset();
+            // A file-system folder that enumerates nothing may simply be gone.
+            if (m_folders.empty() && m_files.empty() && m_fileSystem)
+                CheckStillThere(m_folder->PathName(), L"Listing the folder");
+            StartSorting();
+        }
+        if (SliceClockMs() >= deadline) return false;
+    }
+    return true;
+}
+
+bool TCustomShellListView::SortFolders(double deadline) {
+    if (!m_sort.Step(deadline)) return false;
+    if (Sorted) {
+        std::vector<ChildPidl> sorted;
+        sorted.reserve(m_folders.size() + m_files.size());
+        for (uint32_t index : m_sort.Order()) sorted.push_back(std::move(m_folders[index]));
+        m_folders = std::move(sorted);
+    }
+    m_phase = Phase::SortFiles;
+    IShellFolder* folder = m_shellFolder.get();
+    m_sort.Start(uint32_t(Sorted ? m_files.size() : 0), [this, folder](uint32_t a, uint32_t b) {
+        return CompareItems(folder, m_files[a].get(), m_files[b].get()) < 0;
+    });
+    return true;
+}
+
+bool TCustomShellListView::SortFilesAndPublish(double deadline) {
+    if (!m_sort.Step(deadline)) return false;
+    m_folderCount = int(m_folders.size());
+    m_rows = std::move(m_folders);
+    if (Sorted) {
+        for (uint32_t index : m_sort.Order()) m_rows.push_back(std::move(m_files[index]));
+    } else {
+        for (ChildPidl& file : m_files) m_rows.push_back(std::move(file));
+    }
+    m_folders.clear();
+    m_files.clear();
+    Publish();
+    return true;
 }
 
 void TCustomShellListView::StartSorting() {
@@ -288,7 +320,7 @@ void TCustomShellListView::FillDisplayInfo(LVITEMW& item) {
         } catch (const Exception&) {
             name = L"?";
             // Once per listing: a folder whose names all fail would otherwise raise a message per row.
-            if (!std::exchange(m_nameFailureShown, true)) Application->HandleException(this);
+            if (!std::exchange(m_nameFailureShown, true)) m_report.Defer(Handle(), std::current_exception());
         }
         if (item.pszText && item.cchTextMax > 0) lstrcpynW(item.pszText, name.c_str(), item.cchTextMax);
     }
@@ -313,7 +345,7 @@ int TCustomShellListView::FindItem(const NMLVFINDITEMW& find) {
 
 std::vector<int> TCustomShellListView::SelectedIndexes() const {
     std::vector<int> selected;
-    HWND window = const_cast<TCustomShellListView*>(this)->Handle();
+    HWND window = Handle();
     for (int index = ListView_GetNextItem(window, -1, LVNI_SELECTED); index >= 0;
          index = ListView_GetNextItem(window, index, LVNI_SELECTED))
         selected.push_back(index);
@@ -329,10 +361,7 @@ void TCustomShellListView::OpenItem(int index) {
     if ((attributes & SFGAO_FOLDER) && !(attributes & SFGAO_STREAM)) {
         // A folder gone since it was listed is reported here, while the panes still agree on its parent.
         if (m_fileSystem) {
-            std::wstring path = NameOf(m_shellFolder.get(), child, SHGDN_FORPARSING);
-            // \\?\ keeps a trailing dot or space, which the usual path rules drop.
-            std::wstring exact = path.size() > 2 && path[1] == L':' ? L"\\\\?\\" + path : path;
-            if (GetFileAttributesW(exact.c_str()) == INVALID_FILE_ATTRIBUTES) RaiseLastOSError(L"Opening", path);
+            CheckStillThere(NameOf(m_shellFolder.get(), child, SHGDN_FORPARSING), L"Opening");
         }
         if (m_tree) m_tree->SelectFolder(target); // the tree tells this list, and the combo box
         else ShowFolder(target);
@@ -401,6 +430,7 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
 LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result)) return result;
+    if (m_report.Deliver(message)) return 0;
     switch (message) {
     case kSliceMessage:
         if (unsigned(wParam) == m_generation && m_phase != Phase::Idle) RunSlice();

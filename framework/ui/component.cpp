@@ -1,6 +1,7 @@
 #include "component.h"
 
 #include <algorithm>
+#include <utility>
 
 TComponent::TComponent(TComponent* owner) : m_owner(owner) {
     ++s_live;
@@ -9,15 +10,24 @@ TComponent::TComponent(TComponent* owner) : m_owner(owner) {
 
 TComponent::~TComponent() {
     m_destroying = true;
-    // Newest first, so a component never outlives one that it was built to depend on.
+    DestroyComponents();
+    LeaveOwner();
+    --s_live;
+}
+
+// Newest first, so a component never outlives one that it was built to depend on.
+void TComponent::DestroyComponents() noexcept {
     while (!m_components.empty()) {
         std::unique_ptr<TComponent> last = std::move(m_components.back());
         m_components.pop_back();
         last->m_owner = nullptr;
+        ComponentRemoved(last.get());
         last.reset();
     }
-    if (m_owner) m_owner->RemoveComponent(this);
-    --s_live;
+}
+
+void TComponent::LeaveOwner() noexcept {
+    if (m_owner) std::exchange(m_owner, nullptr)->RemoveComponent(this);
 }
 
 // Called by a component that is being deleted directly: the owner forgets it without freeing it again.
@@ -27,5 +37,6 @@ void TComponent::RemoveComponent(TComponent* component) noexcept {
     if (it != m_components.end()) {
         it->release();
         m_components.erase(it);
+        ComponentRemoved(component);
     }
 }

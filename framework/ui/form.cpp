@@ -1,6 +1,6 @@
 #include "form.h"
 
-#include "application.h"
+#include "error.h"
 
 #include <shellscalingapi.h>
 
@@ -44,7 +44,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 }
 
 TForm::~TForm() {
-    if (Application->m_mainForm == this) Application->m_mainForm = nullptr;
+    LeaveOwner();
     DestroyWnd();
 }
 
@@ -86,7 +86,7 @@ void TForm::LoadFromText(const std::wstring& text, const std::wstring& resource)
         try {
             OnCreate(this);
         } catch (...) {
-            Application->HandleException(this);
+            ReportException(this);
         }
     }
 }
@@ -101,67 +101,104 @@ TNotifyEvent TForm::FindHandler(const std::wstring& name) {
     return nullptr;
 }
 
-void TForm::ApplyProperty(const FormProperty& p, const std::wstring& resource) {
-    auto fail = [&](const std::wstring& problem) -> void {
-        throw EFormResourceError(resource, p.line, problem);
-    };
-    auto integer = [&]() -> int {
-        if (p.value.kind != FormValue::Integer) fail(p.name + L" must be a whole number");
-        if (p.value.integer < -100000 || p.value.integer > 100000) fail(p.name + L" is out of range");
-        return int(p.value.integer);
-    };
-    auto size = [&]() -> int {
-        int value = integer();
-        if (value < 0) fail(p.name + L" must not be negative");
+// One property's value, read as the type its setter wants: a value of the wrong kind or out of range
+// fails, naming the property and the resource's line.
+class FormPropertyValue {
+public:
+    FormPropertyValue(const FormProperty& property, const std::wstring& resource)
+        : m_property(property), m_resource(resource) {}
+
+    [[noreturn]] void Fail(const std::wstring& problem) const {
+        throw EFormResourceError(m_resource, m_property.line, problem);
+    }
+    int Integer() const {
+        const FormValue& v = m_property.value;
+        if (v.kind != FormValue::Integer) Fail(m_property.name + L" must be a whole number");
+        if (v.integer < -100000 || v.integer > 100000) Fail(m_property.name + L" is out of range");
+        return int(v.integer);
+    }
+    int Size() const {
+        int value = Integer();
+        if (value < 0) Fail(m_property.name + L" must not be negative");
         return value;
-    };
-    auto named = [&](std::span<const NamedValue> table) -> long long {
-        if (p.value.kind == FormValue::Integer) return p.value.integer;
-        if (p.value.kind == FormValue::Identifier) {
+    }
+    long long Named(std::span<const NamedValue> table) const {
+        const FormValue& v = m_property.value;
+        if (v.kind == FormValue::Integer) return v.integer;
+        if (v.kind == FormValue::Identifier) {
             for (const NamedValue& entry : table)
-                if (p.value.text == entry.name) return entry.value;
+                if (v.text == entry.name) return entry.value;
         }
-        fail(L"\"" + p.value.text + L"\" is not a value of " + p.name);
-        return 0;
-    };
-    const std::wstring& n = p.name;
-    if (n == L"Left") m_left = integer();
-    else if (n == L"Top") m_top = integer();
-    else if (n == L"Width") SetBounds(m_left, m_top, size(), m_height);
-    else if (n == L"Height") SetBounds(m_left, m_top, m_width, size());
-    else if (n == L"ClientWidth") SetClientWidth(size());
-    else if (n == L"ClientHeight") SetClientHeight(size());
-    else if (n == L"Caption") {
-        if (p.value.kind != FormValue::String) fail(L"Caption must be a string");
-        SetCaption(p.value.text);
-    } else if (n == L"Color") SetColor(TColor(named(kColors)));
-    else if (n == L"Font.Charset") Font().SetCharset(BYTE(named(kCharsets)));
-    else if (n == L"Font.Color") Font().SetColor(TColor(named(kColors)));
-    else if (n == L"Font.Height") Font().SetHeight(integer());
-    else if (n == L"Font.Name") {
-        if (p.value.kind != FormValue::String || p.value.text.empty() || p.value.text.size() >= LF_FACESIZE)
-            fail(L"Font.Name must be a face name in quotes");
-        Font().SetName(p.value.text);
-    } else if (n == L"Font.Style") {
-        if (p.value.kind != FormValue::Set) fail(L"Font.Style must be a set such as {fsBold}");
+        Fail(L"\"" + v.text + L"\" is not a value of " + m_property.name);
+    }
+    const std::wstring& Text(FormValue::Kind kind, const wchar_t* problem) const {
+        if (m_property.value.kind != kind) Fail(problem);
+        return m_property.value.text;
+    }
+    uint8_t FontStyles() const {
+        if (m_property.value.kind != FormValue::Set) Fail(L"Font.Style must be a set such as {fsBold}");
         uint8_t style = 0;
-        for (const std::wstring& item : p.value.items) {
+        for (const std::wstring& item : m_property.value.items) {
             bool known = false;
             for (const NamedValue& entry : kFontStyles)
                 if (item == entry.name) style |= uint8_t(entry.value), known = true;
-            if (!known) fail(L"\"" + item + L"\" is not a font style");
+            if (!known) Fail(L"\"" + item + L"\" is not a font style");
         }
-        Font().SetStyle(style);
-    } else if (n == L"Position") m_position = TPosition(named(kPositions));
-    else if (n == L"Scaled") m_scaled = named(kBooleans) != 0;
-    else if (n == L"PixelsPerInch") {
-        // Read before the other properties.
-    } else if (n == L"TextHeight") m_textHeight = size();
-    else if (n == L"OnCreate") {
-        if (p.value.kind != FormValue::Identifier) fail(L"OnCreate must name a method");
-        OnCreate = FindHandler(p.value.text);
-        if (!OnCreate) fail(ClassName() + L" has no published method " + p.value.text);
-    } else fail(L"a " + ClassName() + L" has no property " + n);
+        return style;
+    }
+
+private:
+    const FormProperty& m_property;
+    const std::wstring& m_resource;
+};
+
+struct TForm::PropertySetter {
+    const wchar_t* Name;
+    void (*Apply)(TForm& form, const FormPropertyValue& value);
+};
+
+// The properties a form resource can set, by name.
+std::span<const TForm::PropertySetter> TForm::PropertySetters() {
+    using V = const FormPropertyValue&;
+    static const PropertySetter setters[] = {
+        {L"Left", [](TForm& f, V v) { f.m_left = v.Integer(); }},
+        {L"Top", [](TForm& f, V v) { f.m_top = v.Integer(); }},
+        {L"Width", [](TForm& f, V v) { f.SetBounds(f.m_left, f.m_top, v.Size(), f.m_height); }},
+        {L"Height", [](TForm& f, V v) { f.SetBounds(f.m_left, f.m_top, f.m_width, v.Size()); }},
+        {L"ClientWidth", [](TForm& f, V v) { f.SetClientWidth(v.Size()); }},
+        {L"ClientHeight", [](TForm& f, V v) { f.SetClientHeight(v.Size()); }},
+        {L"Caption", [](TForm& f, V v) { f.SetCaption(v.Text(FormValue::String, L"Caption must be a string")); }},
+        {L"Color", [](TForm& f, V v) { f.SetColor(TColor(v.Named(kColors))); }},
+        {L"Font.Charset", [](TForm& f, V v) { f.Font().SetCharset(BYTE(v.Named(kCharsets))); }},
+        {L"Font.Color", [](TForm& f, V v) { f.Font().SetColor(TColor(v.Named(kColors))); }},
+        {L"Font.Height", [](TForm& f, V v) { f.Font().SetHeight(v.Integer()); }},
+        {L"Font.Name",
+         [](TForm& f, V v) {
+             const wchar_t* problem = L"Font.Name must be a face name in quotes";
+             const std::wstring& name = v.Text(FormValue::String, problem);
+             if (name.empty() || name.size() >= LF_FACESIZE) v.Fail(problem);
+             f.Font().SetName(name);
+         }},
+        {L"Font.Style", [](TForm& f, V v) { f.Font().SetStyle(v.FontStyles()); }},
+        {L"Position", [](TForm& f, V v) { f.m_position = TPosition(v.Named(kPositions)); }},
+        {L"Scaled", [](TForm& f, V v) { f.m_scaled = v.Named(kBooleans) != 0; }},
+        {L"PixelsPerInch", [](TForm&, V) {}}, // read before the other properties
+        {L"TextHeight", [](TForm& f, V v) { f.m_textHeight = v.Size(); }},
+        {L"OnCreate",
+         [](TForm& f, V v) {
+             const std::wstring& name = v.Text(FormValue::Identifier, L"OnCreate must name a method");
+             f.OnCreate = f.FindHandler(name);
+             if (!f.OnCreate) v.Fail(f.ClassName() + L" has no published method " + name);
+         }},
+    };
+    return setters;
+}
+
+void TForm::ApplyProperty(const FormProperty& property, const std::wstring& resource) {
+    FormPropertyValue value(property, resource);
+    for (const PropertySetter& setter : PropertySetters())
+        if (property.name == setter.Name) return setter.Apply(*this, value);
+    value.Fail(L"a " + ClassName() + L" has no property " + property.name);
 }
 
 // ---- geometry ----
@@ -169,7 +206,7 @@ void TForm::ApplyProperty(const FormProperty& p, const std::wstring& resource) {
 DWORD TForm::WindowStyle() const { return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN; }
 
 DWORD TForm::WindowExStyle() const {
-    return (Application->MainFormOnTaskBar && Application->MainForm() == this) ? WS_EX_APPWINDOW : 0;
+    return s_formHost && s_formHost->HasTaskbarButton(*this) ? WS_EX_APPWINDOW : 0;
 }
 
 SIZE TForm::FrameSize(int ppi) const {
@@ -227,7 +264,7 @@ void TForm::ScaleForPPI(int newPPI) {
 
 std::wstring TForm::Caption() const {
     if (HandleAllocated()) {
-        HWND window = const_cast<TForm*>(this)->Handle();
+        HWND window = Handle();
         std::wstring text(size_t(GetWindowTextLengthW(window)) + 1, L'\0');
         text.resize(size_t(GetWindowTextW(window, text.data(), int(text.size()))));
         return text;
@@ -248,7 +285,7 @@ void TForm::SetColor(TColor color) {
 
 TWindowState TForm::WindowState() const {
     if (!HandleAllocated()) return wsNormal;
-    HWND window = const_cast<TForm*>(this)->Handle();
+    HWND window = Handle();
     if (IsIconic(window)) return wsMinimized;
     if (IsZoomed(window)) return wsMaximized;
     return wsNormal;
@@ -259,8 +296,7 @@ void TForm::CreateParams(TCreateParams& params) {
     params.WindowClass = ClassName();
     params.Style = WindowStyle();
     params.ExStyle = WindowExStyle();
-    params.WndParent = (Application->MainForm() == this && !Application->MainFormOnTaskBar) ? Application->Handle()
-                                                                                           : nullptr;
+    params.WndParent = s_formHost ? s_formHost->OwnerWindow(*this) : nullptr;
     bool systemPlaces = m_position != poDesigned && m_position != poDefaultSizeOnly;
     params.X = systemPlaces ? CW_USEDEFAULT : m_left;
     params.Y = systemPlaces ? CW_USEDEFAULT : m_top;
@@ -322,7 +358,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         // The window stays until the application frees the form; closing the main one ends the loop.
         Hide();
-        if (Application->MainForm() == this) Application->Terminate();
+        if (s_formHost) s_formHost->FormClosed(*this);
         return 0;
     case WM_ERASEBKGND: {
         if (!m_brush)

@@ -12,11 +12,16 @@ using TShellObjectTypes = uint8_t;
 
 enum TRootFolder { rfDesktop };
 
-// Implemented by the panes that follow the tree.
+class TCustomShellTreeView;
+
+// Implemented by the panes that follow the tree (the location box and the list alike): the tree holds
+// them only as this, and tells each where it now is.
 class ShellFolderListener {
 public:
     // The tree is about to show `folder` (or, when it has no node for it, has cleared its selection).
     virtual void FolderSelected(const TShellFolder& folder) = 0;
+    // This pane now follows `tree`: it asks the tree to go where the user wants to go.
+    virtual void TreeLinked(TCustomShellTreeView* tree) = 0;
     // The tree is going away or was unlinked.
     virtual void TreeUnlinked() = 0;
 

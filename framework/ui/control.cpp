@@ -1,6 +1,5 @@
 #include "control.h"
 
-#include "application.h"
 #include "error.h"
 
 #include <algorithm>
@@ -186,9 +185,17 @@ void TWinControl::CreateWnd() {
 }
 
 void TWinControl::DestroyWnd() {
-    // The window's WM_NCDESTROY lets go of the handle, so the owner must not free it a second time.
-    if (m_handle) handles::close_window(m_handle.get());
-    m_handle.release();
+    // The owner destroys the window; its WM_NCDESTROY then leaves the handle to it (see ForgetWindow).
+    m_destroyingWindow = true;
+    m_handle.reset();
+    m_destroyingWindow = false;
+}
+
+// The window is gone: destroyed by DestroyWnd, which holds the handle still and lets it go itself, or by
+// the system with its parent, which leaves nothing to destroy.
+void TWinControl::ForgetWindow(HWND window) noexcept {
+    WindowOwners().erase(window);
+    if (!m_destroyingWindow) m_handle.release();
 }
 
 LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -202,8 +209,7 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT message, WPARAM wP
     }
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        WindowOwners().erase(window);
-        self->m_handle.release();
+        self->ForgetWindow(window);
         return DefWindowProcW(window, message, wParam, lParam);
     }
     return self->Dispatch(message, wParam, lParam);
@@ -214,8 +220,7 @@ LRESULT CALLBACK TWinControl::SubclassProc(HWND window, UINT message, WPARAM wPa
     auto* self = reinterpret_cast<TWinControl*>(selfData);
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, SubclassProc, kSubclassId);
-        WindowOwners().erase(window);
-        self->m_handle.release();
+        self->ForgetWindow(window);
         self->m_subclassed = false;
         return DefSubclassProc(window, message, wParam, lParam);
     }
@@ -228,7 +233,7 @@ LRESULT TWinControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     try {
         return WndProc(message, wParam, lParam);
     } catch (...) {
-        Application->HandleException(this);
+        ReportException(this);
         return 0;
     }
 }

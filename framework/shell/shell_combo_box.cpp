@@ -15,7 +15,7 @@ TShellComboBox::TShellComboBox(TComponent* owner) : TWinControl(owner) {
 }
 
 TShellComboBox::~TShellComboBox() {
-    if (m_tree) m_tree->SetShellComboBox(nullptr);
+    if (m_tree) m_tree->RemoveListener(this);
     DestroyWnd();
 }
 
@@ -125,11 +125,18 @@ void TShellComboBox::ReadDesktop() {
 void TShellComboBox::Rebuild() {
     if (!m_folder) return;
     if (m_desktopEntries.empty()) ReadDesktop();
+    int current = -1;
+    m_entries = EntriesFor(m_folder->AbsoluteID(), current);
+    m_current = current;
+    FillWindow();
+}
+
+// The desktop, its folders, and the path to `current` after the desktop's folder that it starts in.
+std::vector<TShellComboBox::Entry> TShellComboBox::EntriesFor(const AbsolutePidl& current, int& currentIndex) {
     std::vector<Entry> entries;
     entries.push_back(m_desktopEntries.front());
-    const AbsolutePidl& current = m_folder->AbsoluteID();
     int depth = current.Depth();
-    int currentIndex = depth == 0 ? 0 : -1;
+    currentIndex = depth == 0 ? 0 : -1;
 
     // The path below the first item of the current folder, inserted after that item.
     auto addPath = [&]() {
@@ -162,10 +169,11 @@ void TShellComboBox::Rebuild() {
         currentIndex = int(entries.size()) - 1;
         addPath();
     }
-    m_entries = std::move(entries);
-    m_current = currentIndex;
-    if (!HandleAllocated()) return;
+    return entries;
+}
 
+void TShellComboBox::FillWindow() {
+    if (!HandleAllocated()) return;
     m_filling = true;
     HWND window = Handle();
     SendMessageW(window, WM_SETREDRAW, FALSE, 0);
@@ -218,9 +226,7 @@ void TShellComboBox::PickItem(int index) {
 
 void TShellComboBox::GoToPath(const std::wstring& typed) {
     m_keepTyped = false;
-    size_t b = typed.find_first_not_of(L" \t");
-    size_t e = typed.find_last_not_of(L" \t");
-    std::wstring text = b == std::wstring::npos ? std::wstring() : typed.substr(b, e - b + 1);
+    std::wstring text = TrimmedLocationText(typed);
     if (text.empty() || (m_current >= 0 && text == m_entries[m_current].name)) {
         ShowCurrentText();
         return;

@@ -41,9 +41,8 @@ public:
     int Height() const override;
 
     void FolderSelected(const TShellFolder& folder) override;
+    void TreeLinked(TCustomShellTreeView* tree) override { m_tree = tree; }
     void TreeUnlinked() override { m_tree = nullptr; }
-    // Called by the tree's ShellComboBox link.
-    void LinkTree(TCustomShellTreeView* tree) { m_tree = tree; }
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -65,6 +64,8 @@ private:
     Entry MakeEntry(const TShellFolder& item, int indent);
     void ReadDesktop();
     void Rebuild();
+    std::vector<Entry> EntriesFor(const AbsolutePidl& current, int& currentIndex);
+    void FillWindow();
     void ShowCurrentText();
     void KeepTypedText(const std::wstring& typed);
     void Navigate(const AbsolutePidl& target);

@@ -4,11 +4,12 @@
 
 #include "component.h"
 #include "form.h"
+#include "handles.h"
 
 #include <functional>
 #include <string>
 
-class TApplication : public TComponent {
+class TApplication : public TComponent, public TFormHost {
 public:
     TApplication();
     ~TApplication() override;
@@ -55,8 +56,12 @@ private:
     bool IsDialogKey(const MSG& message);
     void DispatchOne(MSG& message);
 
-    // A form that is freed tells the application, so MainForm never names a freed one.
-    friend class TForm;
+    bool HasTaskbarButton(const TForm& form) const override;
+    HWND OwnerWindow(const TForm& form) override;
+    void FormClosed(TForm& form) override;
+
+    // A form that is freed leaves its owner first, so MainForm never names a freed one.
+    void ComponentRemoved(TComponent* component) noexcept override;
 
     TForm* m_mainForm = nullptr;
     bool m_terminated = false;

@@ -1,6 +1,7 @@
 #include "typed_location.h"
 
 #include "error.h"
+#include "file_system_path.h"
 #include "shell_folder.h"
 
 #include <shlobj.h>
@@ -27,13 +28,6 @@ namespace {
 std::wstring Quoted(const std::wstring& text) { return L"\"" + ShortForMessage(text) + L"\""; }
 
 bool IsBlankOrQuote(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\u00A0' || c == L'\u3000' || c == L'"'; }
-
-std::wstring TrimmedOfBlanksAndQuotes(const std::wstring& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsBlankOrQuote(text[begin])) ++begin;
-    while (end > begin && IsBlankOrQuote(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
 
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
     size_t n = wcslen(prefix);
@@ -91,7 +85,7 @@ int ApplyParts(std::vector<std::wstring>& names, const std::vector<std::wstring>
     return above;
 }
 
-std::wstring JoinPath(const std::wstring& root, const std::vector<std::wstring>& names) {
+std::wstring PathFrom(const std::wstring& root, const std::vector<std::wstring>& names) {
     std::wstring path = root;
     for (size_t i = 0; i < names.size(); ++i) {
         if (i > 0) path += L'\\';
@@ -120,13 +114,20 @@ std::wstring CanonicalAbsolute(const std::wstring& typed, const std::wstring& pa
     }
     std::vector<std::wstring> names;
     ApplyParts(names, parts);
-    return JoinPath(root, names);
+    return PathFrom(root, names);
 }
 
 } // namespace
 
+std::wstring TrimmedLocationText(const std::wstring& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsBlankOrQuote(text[begin])) ++begin;
+    while (end > begin && IsBlankOrQuote(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
 PlainLocation MakeLocationPlain(const std::wstring& typed, const std::wstring& currentPath, bool atDesktop) {
-    std::wstring text = TrimmedOfBlanksAndQuotes(typed);
+    std::wstring text = TrimmedLocationText(typed);
     if (text.empty()) return {};
     for (wchar_t c : text)
         if (c < L' ' || c == 0x7F) Refuse(typed, L"It holds a control character, which no name can hold.");
@@ -164,16 +165,13 @@ PlainLocation MakeLocationPlain(const std::wstring& typed, const std::wstring& c
     // the folder parses itself.
     std::vector<std::wstring> names;
     int levels = ApplyParts(names, parts);
-    return {Kind::InFolder, JoinPath(L"", names), atDesktop ? 0 : levels};
+    return {Kind::InFolder, PathFrom(L"", names), atDesktop ? 0 : levels};
 }
 
 namespace {
 
-DWORD AttributesOf(const std::wstring& path) {
-    // The \\?\ form is taken as it stands: no device names (CON, NUL), no trimming of trailing dots.
-    std::wstring exact = path.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + path.substr(2) : L"\\\\?\\" + path;
-    return GetFileAttributesW(exact.c_str());
-}
+// Device names (CON, NUL) are no folders here, and trailing dots are kept.
+DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(ExactPath(path).c_str()); }
 
 // Refuses a path whose drive, or one of whose folders, does not exist, naming the first missing part.
 void CheckPathExists(const std::wstring& typed, const std::wstring& path) {

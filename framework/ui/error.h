@@ -39,5 +39,14 @@ inline void CheckHResult(HRESULT hr, const std::wstring& operation, const std::w
 // The message of whatever is being handled: Exception's own, or a generic one for anything else.
 std::wstring CurrentExceptionMessage();
 
+class TObject;
+// Where an exception that reached a window procedure or an event handler is reported. The application
+// object installs its HandleException here; code below it reports through ReportException and so
+// needs to know nothing of the application. Until one is installed the message is shown in a box.
+using ExceptionReporter = void (*)(TObject* sender);
+void SetExceptionReporter(ExceptionReporter reporter) noexcept;
+// Call inside a catch block: reports what is being handled.
+void ReportException(TObject* sender) noexcept;
+
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);

@@ -1,6 +1,7 @@
 #include "file_system_listing.h"
 
 #include "error.h"
+#include "file_system_path.h"
 #include "shell_folder.h"
 
 #include <cwchar>
@@ -48,28 +49,22 @@ FileSystemListing::FileSystemListing(IShellFolder* folder, const std::wstring& p
     m_bindData = handles::com_ptr<IFileSystemBindData>::adopt(new FindDataHolder);
     CheckHResult(m_bind->RegisterObjectParam(const_cast<wchar_t*>(STR_FILE_SYS_BIND_DATA), m_bindData.get()),
                  L"Listing the folder", path);
-    std::wstring pattern = path;
-    if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
-    pattern += L'*';
-    // \\?\ keeps a folder's trailing dots, which the usual path rules drop (and then find nothing).
-    if (pattern.size() > 2 && pattern[1] == L':') pattern = L"\\\\?\\" + pattern;
-    m_find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &m_data, FindExSearchNameMatch, nullptr,
-                              FIND_FIRST_EX_LARGE_FETCH);
-    if (m_find == INVALID_HANDLE_VALUE) {
+    // The exact form keeps a folder's trailing dots, which the usual path rules drop (and then find nothing).
+    m_find = handles::adopt_find(FindFirstFileExW(ExactPath(JoinPath(path, L"*")).c_str(), FindExInfoBasic,
+                                                  &m_data, FindExSearchNameMatch, nullptr,
+                                                  FIND_FIRST_EX_LARGE_FETCH));
+    if (!m_find) {
         DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES)
             throw EOSError(HRESULT_FROM_WIN32(error), L"Listing the folder", path);
         // An empty directory still has "." and "..": nothing at all means it is gone.
-        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-            throw EOSError(HRESULT_FROM_WIN32(GetLastError()), L"Listing the folder", path);
+        CheckStillThere(path, L"Listing the folder");
         return;
     }
     m_pending = true;
 }
 
-FileSystemListing::~FileSystemListing() {
-    if (m_find != INVALID_HANDLE_VALUE) FindClose(m_find);
-}
+FileSystemListing::~FileSystemListing() = default;
 
 bool FileSystemListing::Wanted(const WIN32_FIND_DATAW& data) const {
     const wchar_t* name = data.cFileName;
@@ -81,13 +76,13 @@ bool FileSystemListing::Wanted(const WIN32_FIND_DATAW& data) const {
 bool FileSystemListing::Next(ChildPidl& item, bool& isFolder) {
     while (m_pending) {
         WIN32_FIND_DATAW data = m_data;
-        m_pending = FindNextFileW(m_find, &m_data) != FALSE;
+        m_pending = FindNextFileW(m_find.get(), &m_data) != FALSE;
         if (!Wanted(data)) continue;
         m_bindData->SetFindData(&data);
         PIDLIST_RELATIVE parsed = nullptr;
         HRESULT hr = m_folder->ParseDisplayName(nullptr, m_bind.get(), data.cFileName, nullptr, &parsed, nullptr);
         ChildPidl child = ChildPidl::Adopt(reinterpret_cast<PITEMID_CHILD>(parsed));
-        if (SUCCEEDED(hr) && child && m_path.size() + 1 + wcslen(data.cFileName) >= MAX_PATH - 1) {
+        if (SUCCEEDED(hr) && child && PathPastLimit(m_path, data.cFileName)) {
             // Under Wine the folder builds the item from the path cut at MAX_PATH: a wrongly named item.
             try {
                 if (NameOf(m_folder, child.get(), SHGDN_INFOLDER | SHGDN_FORPARSING) != data.cFileName)
@@ -99,7 +94,7 @@ bool FileSystemListing::Next(ChildPidl& item, bool& isFolder) {
         if (FAILED(hr) || !child) { // a name the folder does not take: the first is told
             if (SUCCEEDED(m_skipped)) {
                 m_skipped = FAILED(hr) ? hr : E_FAIL;
-                m_skippedPath = m_path + (m_path.back() == L'\\' ? L"" : L"\\") + data.cFileName;
+                m_skippedPath = JoinPath(m_path, data.cFileName);
             }
             continue;
         }

@@ -69,7 +69,10 @@ public:
     explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
 
+    // The window, made first if it does not exist yet (and the parent's does).
     HWND Handle();
+    // The window if it exists, or null: what a const control can give without making one.
+    HWND Handle() const noexcept { return m_handle.get(); }
     bool HandleAllocated() const noexcept { return bool(m_handle); }
     void HandleNeeded() { Handle(); }
 
@@ -144,10 +147,12 @@ private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR id, DWORD_PTR self);
     static void RegisterOwnClass(const std::wstring& name);
+    void ForgetWindow(HWND window) noexcept;
 
     handles::unique_hwnd m_handle;
     bool m_subclassed = false;
     bool m_creating = false;
+    bool m_destroyingWindow = false;
     bool m_aligning = false;
     bool m_tabStop = true;
     bool m_parentFont = true;

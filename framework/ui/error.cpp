@@ -1,5 +1,7 @@
 #include "error.h"
 
+#include "handles.h"
+
 #include <cstdio>
 
 std::string ToUtf8(const std::wstring& text) {
@@ -25,11 +27,9 @@ std::wstring SystemMessage(HRESULT code) {
     DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                       FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, DWORD(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    handles::unique_hlocal owned(buffer);
     std::wstring text;
-    if (length && buffer) {
-        text.assign(buffer, length);
-        LocalFree(buffer);
-    }
+    if (length && buffer) text.assign(buffer, length);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
                              text.back() == L'.'))
         text.pop_back();
@@ -73,5 +73,20 @@ std::wstring CurrentExceptionMessage() {
         return FromUtf8(e.what());
     } catch (...) {
         return L"An unknown error occurred.";
+    }
+}
+
+namespace {
+ExceptionReporter g_reporter = nullptr;
+}
+
+void SetExceptionReporter(ExceptionReporter reporter) noexcept { g_reporter = reporter; }
+
+void ReportException(TObject* sender) noexcept {
+    try {
+        if (g_reporter) g_reporter(sender);
+        else MessageBoxW(nullptr, CurrentExceptionMessage().c_str(), L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    } catch (...) {
+        // A report that fails itself has nowhere left to go; the program goes on.
     }
 }

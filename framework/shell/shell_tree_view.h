@@ -3,6 +3,7 @@
 #pragma once
 
 #include "control.h"
+#include "deferred_report.h"
 #include "events.h"
 #include "shell_context_menu.h"
 #include "shell_folder.h"
@@ -11,10 +12,14 @@
 #include <commctrl.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
-class TShellComboBox;
+class TTreeNode;
+
+// The tree's selection changed: Node is the one now selected, or null when the tree has none.
+using TTVChangedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
 
 class TTreeNode {
 public:
@@ -53,8 +58,9 @@ public:
     bool AutoContextMenus = true;
     bool AutoRefresh = false;
 
-    TShellComboBox* ShellComboBox() const noexcept { return m_comboBox; }
-    void SetShellComboBox(TShellComboBox* comboBox);
+    // The location box that follows the tree; it is told first, before the other followers.
+    ShellFolderListener* ShellComboBox() const noexcept { return m_comboBox; }
+    void SetShellComboBox(ShellFolderListener* comboBox);
 
     TTreeNode* Selected() const;
     TShellFolder* SelectedFolder() const;
@@ -68,9 +74,10 @@ public:
 
     TTVChangedEvent OnChange;
 
-    // The list that follows the tree; set through the list's ShellTreeView.
-    void SetListener(ShellFolderListener* listener) { m_listView = listener; }
-    ShellFolderListener* Listener() const noexcept { return m_listView; }
+    // A pane that follows the tree from now on (the list, through its ShellTreeView), or no longer.
+    // It is told TreeLinked, then the folder selected, if any.
+    void AddListener(ShellFolderListener* listener);
+    void RemoveListener(ShellFolderListener* listener);
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -82,7 +89,7 @@ protected:
 private:
     TTreeNode* AddNode(TTreeNode* parent, std::unique_ptr<TShellFolder> folder);
     void LoadChildren(TTreeNode* node);
-    static std::wstring PathPastLimit(const std::wstring& parentPath, const TShellFolder& folder);
+    static std::wstring CutPath(const std::wstring& parentPath, const TShellFolder& folder);
     bool IsExpanded(TTreeNode* node);
     void Reopening(TTreeNode* node);
     void TellPanes(const TShellFolder& folder);
@@ -93,11 +100,12 @@ private:
     TShellObjectTypes m_objectTypes = otFolders;
     std::vector<std::unique_ptr<TTreeNode>> m_nodes;
     TTreeNode* m_root = nullptr;
-    TShellComboBox* m_comboBox = nullptr;
-    ShellFolderListener* m_listView = nullptr;
+    ShellFolderListener* m_comboBox = nullptr;
+    std::vector<ShellFolderListener*> m_listeners; // the location box first, when there is one
     bool m_changeSeen = false;
     bool m_rootNameFailureShown = false;
     ShellContextMenu m_menu;
+    DeferredReport m_report;
 };
 
 class TShellTreeView : public TCustomShellTreeView {

@@ -10,6 +10,7 @@
 #include <span>
 
 class TForm;
+class FormPropertyValue;
 
 // One entry of a form class's published methods: what the form resource can bind by name.
 struct TPublishedMethod {
@@ -22,6 +23,21 @@ template <class F, void (F::*M)(TObject*)> void InvokePublished(TForm* form, TOb
 }
 
 #define FOLVANE_PUBLISHED(Class, Method) TPublishedMethod{L## #Method, &InvokePublished<Class, &Class::Method>}
+
+// What a form asks of the application that runs it, so that the form needs to know no more of it
+// than this. The application installs itself; with none, every form is a window of its own.
+class TFormHost {
+public:
+    // True when `form` shows its own taskbar button (the main form, with MainFormOnTaskBar).
+    virtual bool HasTaskbarButton(const TForm& form) const = 0;
+    // The window that owns `form`'s window, or null.
+    virtual HWND OwnerWindow(const TForm& form) = 0;
+    // `form` was closed by the user.
+    virtual void FormClosed(TForm& form) = 0;
+
+protected:
+    ~TFormHost() = default;
+};
 
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
@@ -66,6 +82,8 @@ public:
     // The DPI of the monitor that the system will show a new window on.
     static int DefaultMonitorPPI();
 
+    static void SetHost(TFormHost* host) noexcept { s_formHost = host; }
+
 protected:
     virtual std::span<const TPublishedMethod> PublishedMethods() const { return {}; }
 
@@ -74,6 +92,8 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    struct PropertySetter;
+    static std::span<const PropertySetter> PropertySetters();
     void ApplyProperty(const FormProperty& property, const std::wstring& resource);
     TNotifyEvent FindHandler(const std::wstring& name);
     DWORD WindowStyle() const;
@@ -89,4 +109,5 @@ private:
     HWND m_lastFocus = nullptr;
     handles::unique_hbrush m_brush;
     handles::unique_hicon m_bigIcon, m_smallIcon;
+    static inline TFormHost* s_formHost = nullptr;
 };

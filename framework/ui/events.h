@@ -4,10 +4,8 @@
 #include <functional>
 
 class TObject;
-class TTreeNode;
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TTVChangedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
 
 // Binds a member function to its object, the way a handler is hooked to an event in code:
 //   tree->OnChange = Method(this, &TForm1::TreeViewOnChange);

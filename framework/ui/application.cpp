@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "error.h"
+#include "form.h"
 
 #include <commctrl.h>
 #include <ole2.h>
@@ -11,14 +12,34 @@ std::unique_ptr<TApplication> g_application = std::make_unique<TApplication>();
 
 TApplication* Application = g_application.get();
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) {
+    SetExceptionReporter([](TObject* sender) { Application->HandleException(sender); });
+    TForm::SetHost(this);
+}
 
 TApplication::~TApplication() {
     // Forms go first: their panes may still hold COM objects.
-    while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+    DestroyComponents();
     m_mainForm = nullptr;
+    SetExceptionReporter(nullptr);
+    TForm::SetHost(nullptr);
     m_handle.reset();
     if (m_oleInitialized) OleUninitialize();
+}
+
+bool TApplication::HasTaskbarButton(const TForm& form) const { return MainFormOnTaskBar && &form == m_mainForm; }
+
+HWND TApplication::OwnerWindow(const TForm& form) {
+    return &form == m_mainForm && !MainFormOnTaskBar ? Handle() : nullptr;
+}
+
+// Closing the main form ends the message loop.
+void TApplication::FormClosed(TForm& form) {
+    if (&form == m_mainForm) Terminate();
+}
+
+void TApplication::ComponentRemoved(TComponent* component) noexcept {
+    if (component == m_mainForm) m_mainForm = nullptr;
 }
 
 void TApplication::Initialize() {
