@@ -103,6 +103,12 @@ TShellComboBox::Entry TShellComboBox::MakeEntry(const TShellFolder& item, int in
     return entry;
 }
 
+// The box's own keys come first: Backspace edits the text, and Alt+Up closes an open drop-down.
+bool TShellComboBox::HandleShortcut(const MSG& message) {
+    if (!m_tree || !HandleAllocated() || SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0)) return false;
+    return m_tree->NavigationShortcut(message, true);
+}
+
 void TShellComboBox::FolderSelected(const TShellFolder& folder) {
     m_folder = TShellFolder::FromPidl(folder.AbsoluteID());
     Rebuild();

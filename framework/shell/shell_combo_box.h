@@ -41,6 +41,7 @@ public:
     int Height() const override;
 
     void FolderSelected(const TShellFolder& folder) override;
+    bool HandleShortcut(const MSG& message) override;
     void TreeLinked(TCustomShellTreeView* tree) override { m_tree = tree; }
     void TreeUnlinked() override { m_tree = nullptr; }
 

@@ -68,6 +68,10 @@ void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
     Begin(TShellFolder::FromPidl(folder.AbsoluteID()));
 }
 
+bool TCustomShellListView::HandleShortcut(const MSG& message) {
+    return m_tree && m_tree->NavigationShortcut(message, false);
+}
+
 void TCustomShellListView::ShowFolder(const AbsolutePidl& folder) { Begin(TShellFolder::FromPidl(folder)); }
 
 // ---- listing ----
@@ -87,15 +91,82 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder) {
     m_failed = false;
     m_nameFailureShown = false;
     m_skipped = S_OK;
+    HideProgress();
     m_phase = Phase::Start;
+    m_listingSince = SliceClockMs();
     if (HandleAllocated()) {
         ListView_SetItemCountEx(Handle(), 0, 0);
         PostSlice();
     }
 }
 
+// ---- progress ----
+
+namespace {
+// A folder listed faster than this shows no progress: it would only flicker.
+const double kProgressAfterMs = 300;
+const double kProgressEveryMs = 100;
+
+std::wstring WithThousands(size_t count) {
+    std::wstring digits = std::to_wstring(count), grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += L',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+} // namespace
+
+std::wstring TCustomShellListView::ProgressText() const {
+    if (m_phase == Phase::Idle || !m_progressShown) return {};
+    size_t read = m_folders.size() + m_files.size();
+    if (m_phase == Phase::SortFolders || m_phase == Phase::SortFiles)
+        return L"Sorting " + WithThousands(read) + L" items\u2026";
+    return L"Reading the folder\u2026 " + WithThousands(read) + (read == 1 ? L" item" : L" items");
+}
+
+// Asked between slices: once the listing has taken a while, the line that tells how far it has got is
+// drawn again every so often (and only that line).
+void TCustomShellListView::UpdateProgress() {
+    double now = SliceClockMs();
+    if (now - m_listingSince < kProgressAfterMs || now - m_progressPaintedAt < kProgressEveryMs) return;
+    m_progressShown = true;
+    m_progressPaintedAt = now;
+    RECT line = ProgressRect();
+    InvalidateRect(Handle(), &line, TRUE);
+}
+
+void TCustomShellListView::HideProgress() {
+    if (std::exchange(m_progressShown, false) && HandleAllocated()) {
+        RECT line = ProgressRect();
+        InvalidateRect(Handle(), &line, TRUE);
+    }
+    m_progressPaintedAt = 0;
+}
+
+RECT TCustomShellListView::ProgressRect() {
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    int height = MulDiv(24, CurrentPPI(), 96);
+    return RECT{0, 0, client.right, std::min(LONG(height), client.bottom)};
+}
+
+void TCustomShellListView::PaintProgress(HDC dc) {
+    std::wstring text = ProgressText();
+    if (text.empty()) return;
+    RECT line = ProgressRect();
+    int margin = MulDiv(6, CurrentPPI(), 96);
+    line.left += margin;
+    HGDIOBJ font = SelectObject(dc, FontHandle());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(dc, text.c_str(), int(text.size()), &line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, font);
+}
+
 void TCustomShellListView::PostSlice() {
     if (!HandleAllocated()) return;
+    UpdateProgress();
     // Posted messages come before input and painting. The window's own painting is done here, between
     // slices; when input waits, the next slice waits for a timer, which comes after input.
     if (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT)
@@ -108,6 +179,7 @@ void TCustomShellListView::PostSlice() {
 }
 
 void TCustomShellListView::Fail() {
+    HideProgress();
     m_phase = Phase::Idle;
     m_failed = true;
     m_enumerator.reset();
@@ -270,6 +342,7 @@ void TCustomShellListView::StartSorting() {
 }
 
 void TCustomShellListView::Publish() {
+    m_progressShown = false; // the whole list is drawn again
     m_phase = Phase::Idle;
     if (HandleAllocated()) {
         ListView_SetItemCountEx(Handle(), int(m_rows.size()), 0);
@@ -449,6 +522,7 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         m_buffer.Paint(Handle(), [this](HDC dc) {
             DefaultHandler(WM_ERASEBKGND, WPARAM(dc), 0);
             DefaultHandler(WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT);
+            PaintProgress(dc);
         });
         return 0;
     case WM_SETCURSOR:

@@ -50,6 +50,8 @@ public:
     // Shows a folder without the tree (when no tree is linked, or it has no node for it).
     void ShowFolder(const AbsolutePidl& folder);
     bool Listing() const noexcept { return m_phase != Phase::Idle; }
+    // While a folder has taken a while to list, what the list says of how far it has got ("" otherwise).
+    std::wstring ProgressText() const;
 
     int ItemCount() const noexcept { return int(m_rows.size()); }
     int FolderCount() const noexcept { return m_folderCount; }
@@ -62,6 +64,7 @@ public:
     TNotifyEvent OnListed;
 
     void FolderSelected(const TShellFolder& folder) override;
+    bool HandleShortcut(const MSG& message) override;
     void TreeLinked(TCustomShellTreeView* tree) override { m_tree = tree; }
     void TreeUnlinked() override { m_tree = nullptr; }
 
@@ -85,6 +88,10 @@ private:
     void StartSorting();
     void Publish();
     void Fail();
+    void UpdateProgress();
+    void HideProgress();
+    RECT ProgressRect();
+    void PaintProgress(HDC dc);
     void FillDisplayInfo(LVITEMW& item);
     int IconOf(int index);
     int FindItem(const NMLVFINDITEMW& find);
@@ -111,6 +118,9 @@ private:
     bool m_failed = false;
     bool m_nameFailureShown = false;
     unsigned m_generation = 0;
+    double m_listingSince = 0;
+    double m_progressPaintedAt = 0;
+    bool m_progressShown = false;
     handles::com_ptr<IEnumIDList> m_enumerator;
     std::unique_ptr<FileSystemListing> m_fileListing;
     std::vector<ChildPidl> m_folders, m_files;

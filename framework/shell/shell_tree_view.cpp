@@ -239,7 +239,105 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
     return false;
 }
 
+namespace {
+const size_t kHistoryLength = 100;
+
+// A place visited earlier may have been removed or renamed since.
+bool StillThere(const AbsolutePidl& place) {
+    try {
+        std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(place);
+        if (!folder->IsFileSystem() || place.IsDesktop()) return true;
+        CheckStillThere(folder->DisplayName(SHGDN_FORPARSING), L"Going to");
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+} // namespace
+
+void TCustomShellTreeView::Record(const AbsolutePidl& folder) {
+    if (m_movingInHistory) return;
+    if (!m_history.empty() && m_history[m_historyIndex].Equals(folder)) return;
+    if (!m_history.empty()) m_history.resize(m_historyIndex + 1);
+    m_history.push_back(folder);
+    if (m_history.size() > kHistoryLength) m_history.erase(m_history.begin());
+    m_historyIndex = m_history.size() - 1;
+}
+
+bool TCustomShellTreeView::MoveInHistory(int step) {
+    std::wstring gone;
+    size_t at = m_historyIndex;
+    for (;;) {
+        if (step < 0 ? at == 0 : at + 1 >= m_history.size()) {
+            if (!gone.empty()) throw Exception(L"The folder \"" + gone + L"\" is no longer there.");
+            return false;
+        }
+        at = step < 0 ? at - 1 : at + 1;
+        if (StillThere(m_history[at])) break;
+        if (gone.empty()) {
+            try {
+                gone = TShellFolder::FromPidl(m_history[at])->PathName();
+            } catch (const Exception&) {
+                gone = L"?";
+            }
+        }
+        // Skipped from now on: it is dropped, and what came after it moves one place down.
+        m_history.erase(m_history.begin() + std::ptrdiff_t(at));
+        if (m_historyIndex > at) --m_historyIndex;
+        if (step < 0) continue;
+        --at;
+    }
+    m_historyIndex = at;
+    AbsolutePidl place = m_history[at];
+    m_movingInHistory = true;
+    try {
+        SelectFolder(place);
+    } catch (...) {
+        m_movingInHistory = false;
+        throw;
+    }
+    m_movingInHistory = false;
+    if (!gone.empty()) throw Exception(L"The folder \"" + gone + L"\" is no longer there; it was skipped.");
+    return true;
+}
+
+bool TCustomShellTreeView::GoUp() {
+    AbsolutePidl here;
+    if (TShellFolder* selected = SelectedFolder()) here = selected->AbsoluteID();
+    else if (!m_history.empty()) here = m_history[m_historyIndex];
+    if (here.IsDesktop()) return false;
+    SelectFolder(here.Parent());
+    return true;
+}
+
+bool TCustomShellTreeView::NavigationShortcut(const MSG& message, bool editingText) {
+    const bool alt = message.message == WM_SYSKEYDOWN && (message.lParam & (1 << 29));
+    switch (message.message) {
+    case WM_KEYDOWN:
+        if (message.wParam == VK_BACK && !editingText && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0) {
+            GoUp();
+            return true;
+        }
+        if (message.wParam == VK_BROWSER_BACK) return GoBack(), true;
+        if (message.wParam == VK_BROWSER_FORWARD) return GoForward(), true;
+        return false;
+    case WM_SYSKEYDOWN:
+        if (!alt) return false;
+        if (message.wParam == VK_UP) return GoUp(), true;
+        if (message.wParam == VK_LEFT) return GoBack(), true;
+        if (message.wParam == VK_RIGHT) return GoForward(), true;
+        return false;
+    case WM_XBUTTONUP:
+        if (GET_XBUTTON_WPARAM(message.wParam) == XBUTTON1) return GoBack(), true;
+        if (GET_XBUTTON_WPARAM(message.wParam) == XBUTTON2) return GoForward(), true;
+        return false;
+    default:
+        return false;
+    }
+}
+
 void TCustomShellTreeView::TellPanes(const TShellFolder& folder) {
+    Record(folder.AbsoluteID());
     for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
         listener->FolderSelected(folder);
 }

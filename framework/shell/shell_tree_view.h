@@ -72,6 +72,21 @@ public:
     bool SelectFolder(const AbsolutePidl& folder);
     void ExpandNode(TTreeNode* node);
 
+    // Moves through the places visited, whichever pane made each move; a new move after going back drops
+    // the places ahead, as browsers do. A place that no longer exists is skipped and told once. False
+    // when there is nowhere to go.
+    bool GoBack() { return MoveInHistory(-1); }
+    bool GoForward() { return MoveInHistory(+1); }
+    bool CanGoBack() const noexcept { return m_historyIndex > 0; }
+    bool CanGoForward() const noexcept { return m_historyIndex + 1 < m_history.size(); }
+    // To the folder that holds the one shown; nothing above the desktop.
+    bool GoUp();
+    // The keys and mouse buttons that move about, for any pane that follows the tree: Backspace (unless
+    // `editingText`) and Alt+Up to the parent, Alt+Left and Alt+Right and the mouse's back and forward
+    // buttons through the history. True when the message was one of them.
+    bool NavigationShortcut(const MSG& message, bool editingText);
+    bool HandleShortcut(const MSG& message) override { return NavigationShortcut(message, false); }
+
     TTVChangedEvent OnChange;
 
     // A pane that follows the tree from now on (the list, through its ShellTreeView), or no longer.
@@ -93,6 +108,8 @@ private:
     bool IsExpanded(TTreeNode* node);
     void Reopening(TTreeNode* node);
     void TellPanes(const TShellFolder& folder);
+    void Record(const AbsolutePidl& folder);
+    bool MoveInHistory(int step);
     void Change(TTreeNode* node);
     void FillDisplayInfo(TVITEMW& item);
     void ShowContextMenu(TTreeNode* node, POINT screen);
@@ -103,6 +120,9 @@ private:
     ShellFolderListener* m_comboBox = nullptr;
     std::vector<ShellFolderListener*> m_listeners; // the location box first, when there is one
     bool m_changeSeen = false;
+    std::vector<AbsolutePidl> m_history; // the places visited, oldest first
+    size_t m_historyIndex = 0;           // where the panes are now
+    bool m_movingInHistory = false;
     bool m_rootNameFailureShown = false;
     ShellContextMenu m_menu;
     DeferredReport m_report;

@@ -110,9 +110,29 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::DispatchOne(MSG& message) {
-    if (IsDialogKey(message)) return;
+    if (IsDialogKey(message) || IsShortcut(message)) return;
     TranslateMessage(&message);
     DispatchMessageW(&message);
+}
+
+bool TApplication::IsShortcut(const MSG& message) {
+    switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_XBUTTONUP:
+        break;
+    default:
+        return false;
+    }
+    TWinControl* control = TWinControl::FindControl(message.hwnd);
+    try {
+        for (; control; control = control->Parent())
+            if (control->HandleShortcut(message)) return true;
+    } catch (...) {
+        HandleException(control);
+        return true;
+    }
+    return false;
 }
 
 bool TApplication::IsDialogKey(const MSG& message) {

@@ -54,6 +54,8 @@ public:
 private:
     // Keyboard handling that belongs to the form rather than to the focused control: Tab.
     bool IsDialogKey(const MSG& message);
+    // Keys and buttons that a control (or one of its parents) takes before the focused window does.
+    bool IsShortcut(const MSG& message);
     void DispatchOne(MSG& message);
 
     bool HasTaskbarButton(const TForm& form) const override;

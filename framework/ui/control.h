@@ -112,6 +112,11 @@ public:
 
     static long LiveWindows() noexcept { return handles::unique_hwnd::live(); }
 
+    // A key or mouse button that means something to this control wherever the focus is inside it
+    // (Alt+Left in an inner edit box, say), seen before the window it was sent to. True: it is used up.
+    // The message loop offers it to the control of that window first, then to each parent.
+    virtual bool HandleShortcut(const MSG& message) { return false; }
+
 protected:
     virtual void CreateParams(TCreateParams& params);
     virtual void CreateWnd();

@@ -292,6 +292,22 @@ def type_forward_slash_path(s):
     check_panes(s, "Desktop > My Computer > ", f" > {FIXTURE} > docs", "docs")
 
 
+def history_keys(s):
+    """Backspace in the list goes up, Alt+Left and Alt+Right go back and forward, as a user presses them."""
+    docs = f"C:\\{FIXTURE}\\docs"
+    type_into_location_box(s, docs)
+    s.wait_title(docs)
+    # The focus to the list, by a single click on a file there.
+    s.click(poll('"report" in the list', lambda: s.rect("list", "report" + FILE_TYPE)))
+    s.keys("BackSpace")
+    s.wait_title(f"C:\\{FIXTURE}")
+    s.keys("alt+Left")
+    s.wait_title(docs)
+    s.keys("alt+Right")
+    s.wait_title(f"C:\\{FIXTURE}")
+    check_panes(s, "Desktop > My Computer > ", f" > {FIXTURE}", FIXTURE)
+
+
 def open_folder_in_list(s):
     item = poll('"docs" in the list', lambda: s.rect("list", "docs"))
     s.click(item, count=2)
@@ -368,6 +384,7 @@ CASES = [
     ('"Desktop" picked from the location box\'s drop-down goes back to the desktop', pick_desktop_from_dropdown),
     ('"/usr" typed into the location box goes to Z:\\usr, and ".." then to Z:\\', type_unix_path),
     ("a path typed with forward slashes goes there", type_forward_slash_path),
+    ("Backspace in the list goes up; Alt+Left and Alt+Right go back and forward", history_keys),
 ]
 
 
