@@ -1,6 +1,7 @@
 #include "shell_folder.h"
 
 #include "error.h"
+#include "file_system_path.h"
 #include "shell_faults.h"
 
 #include <shlwapi.h>
@@ -95,6 +96,26 @@ std::wstring TShellFolder::PathName() const {
     std::wstring parsing = NameOf(desktop.get(), full, SHGDN_FORPARSING);
     if (parsing.rfind(L"::{", 0) == 0) return NameOf(desktop.get(), full, SHGDN_NORMAL);
     return parsing;
+}
+
+bool ItemStillThere(const AbsolutePidl& item) {
+    if (item.IsDesktop()) return true;
+    try {
+        std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(item);
+        std::wstring path = folder->DisplayName(SHGDN_FORPARSING);
+        bool onDisk = path.size() >= 2 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
+        return !onDisk || GetFileAttributesW(ExactPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+AbsolutePidl NearestExistingAncestor(const AbsolutePidl& item) {
+    AbsolutePidl above = item;
+    do {
+        above = above.Parent();
+    } while (!above.IsDesktop() && !ItemStillThere(above));
+    return above;
 }
 
 std::vector<ChildPidl> EnumerateSorted(IShellFolder* folder, HWND owner, SHCONTF flags, HRESULT& result) {

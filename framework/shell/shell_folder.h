@@ -46,6 +46,12 @@ private:
     handles::com_ptr<IShellFolder> m_self;
 };
 
+// Whether a place seen earlier is still there: false for a file-system folder removed or renamed since,
+// or an item the shell can no longer bind to.
+bool ItemStillThere(const AbsolutePidl& item);
+// The nearest folder above `item` that is still there (the desktop at last).
+AbsolutePidl NearestExistingAncestor(const AbsolutePidl& item);
+
 // A STRRET as a string (and the STRRET's memory freed).
 std::wstring StrRetToString(STRRET& value, PCUITEMID_CHILD child);
 // The order the folder gives for names: negative, zero or positive, as CompareIDs says.

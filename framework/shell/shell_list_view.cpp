@@ -220,6 +220,7 @@ void TCustomShellListView::RunSlice() {
         if (m_phase != Phase::Idle) PostSlice();
     } catch (...) {
         Fail();
+        LeaveIfGone();
         throw;
     }
     // Told once the rows are shown: an entry the shell could not make an item of.
@@ -425,8 +426,22 @@ std::vector<int> TCustomShellListView::SelectedIndexes() const {
     return selected;
 }
 
+// The folder shown was removed or renamed from outside: nothing done in it can work, and each of its
+// rows would fail on its own. The panes go to the nearest folder above it that is still there, and say
+// so once.
+void TCustomShellListView::LeaveIfGone() {
+    if (!m_folder || ItemStillThere(m_folder->AbsoluteID())) return;
+    std::wstring gone = m_folder->PathName();
+    AbsolutePidl above = NearestExistingAncestor(m_folder->AbsoluteID());
+    if (m_tree) m_tree->SelectFolder(above);
+    else ShowFolder(above);
+    throw Exception(L"The folder \"" + gone + L"\" is no longer there. Showing \"" +
+                    TShellFolder::FromPidl(above)->PathName() + L"\", the nearest folder above it, instead.");
+}
+
 void TCustomShellListView::OpenItem(int index) {
     if (index < 0 || index >= int(m_rows.size()) || !m_folder) return;
+    LeaveIfGone();
     PCUITEMID_CHILD child = m_rows[index].get();
     SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
     if (FAILED(m_shellFolder->GetAttributesOf(1, &child, &attributes))) attributes = 0;

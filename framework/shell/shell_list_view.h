@@ -88,6 +88,7 @@ private:
     void StartSorting();
     void Publish();
     void Fail();
+    void LeaveIfGone();
     void UpdateProgress();
     void HideProgress();
     RECT ProgressRect();

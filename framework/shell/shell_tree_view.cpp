@@ -242,17 +242,6 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
 namespace {
 const size_t kHistoryLength = 100;
 
-// A place visited earlier may have been removed or renamed since.
-bool StillThere(const AbsolutePidl& place) {
-    try {
-        std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(place);
-        if (!folder->IsFileSystem() || place.IsDesktop()) return true;
-        CheckStillThere(folder->DisplayName(SHGDN_FORPARSING), L"Going to");
-        return true;
-    } catch (const Exception&) {
-        return false;
-    }
-}
 } // namespace
 
 void TCustomShellTreeView::Record(const AbsolutePidl& folder) {
@@ -273,7 +262,7 @@ bool TCustomShellTreeView::MoveInHistory(int step) {
             return false;
         }
         at = step < 0 ? at - 1 : at + 1;
-        if (StillThere(m_history[at])) break;
+        if (ItemStillThere(m_history[at])) break;
         if (gone.empty()) {
             try {
                 gone = TShellFolder::FromPidl(m_history[at])->PathName();
