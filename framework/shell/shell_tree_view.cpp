@@ -30,6 +30,8 @@ const std::wstring& TTreeNode::Text() {
 TCustomShellTreeView::TCustomShellTreeView(TComponent* owner) : TWinControl(owner) {
     m_width = 121;
     m_height = 97;
+    // Docked at the left, its edge can be dragged to show long names.
+    SetSizableEdge(true);
 }
 
 TCustomShellTreeView::~TCustomShellTreeView() {

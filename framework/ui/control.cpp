@@ -2,6 +2,8 @@
 
 #include "error.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -244,7 +246,77 @@ LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) 
                         : DefWindowProcW(window, message, wParam, lParam);
 }
 
+// ---- the sizable edge ----
+
+namespace {
+// How far into the control its edge can be taken, and how narrow either side may get, at 96 DPI.
+const int kEdgeGrip = 4;
+const int kNarrowest = 40;
+} // namespace
+
+int TWinControl::EdgeWidthWithinLimits(int wanted) {
+    int narrowest = MulDiv(kNarrowest, m_ppi, 96);
+    int room = m_parent ? m_parent->ClientWidth() - m_left : wanted;
+    return std::max(std::min(wanted, room - narrowest), std::min(narrowest, room));
+}
+
+bool TWinControl::OnSizableEdge(POINT screen) const {
+    if (!m_sizableEdge || m_align != alLeft || !m_handle) return false;
+    RECT r{};
+    GetWindowRect(m_handle.get(), &r);
+    return screen.y >= r.top && screen.y < r.bottom && screen.x < r.right &&
+           screen.x >= r.right - MulDiv(kEdgeGrip, m_ppi, 96);
+}
+
+// The drag itself: the window takes the mouse until the button is let go, and each move sets the width
+// and lays the parent out again at once.
+bool TWinControl::HandleEdgeDrag(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_NCHITTEST:
+        if (!m_draggingEdge && !OnSizableEdge(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return false;
+        result = HTRIGHT;
+        return true;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) != HTRIGHT || !m_sizableEdge) return false;
+        ::SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+        result = TRUE;
+        return true;
+    case WM_NCLBUTTONDOWN:
+        if (wParam != HTRIGHT || !OnSizableEdge(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return false;
+        m_draggingEdge = true;
+        m_dragOffset = GET_X_LPARAM(lParam) - [&] {
+            RECT r{};
+            GetWindowRect(m_handle.get(), &r);
+            return int(r.right);
+        }();
+        SetCapture(m_handle.get());
+        result = 0;
+        return true;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: {
+        if (!m_draggingEdge) return false;
+        POINT at{};
+        GetCursorPos(&at);
+        ScreenToClient(m_parent->Handle(), &at);
+        int width = EdgeWidthWithinLimits(at.x - m_dragOffset - m_left);
+        if (width != m_width) SetWidth(width);
+        if (message == WM_LBUTTONUP) ReleaseCapture();
+        result = 0;
+        return true;
+    }
+    case WM_CAPTURECHANGED:
+        m_draggingEdge = false;
+        return false;
+    default:
+        return false;
+    }
+}
+
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_sizableEdge) {
+        LRESULT result = 0;
+        if (HandleEdgeDrag(message, wParam, lParam, result)) return result;
+    }
     switch (message) {
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);

@@ -86,6 +86,14 @@ public:
     // Position in the parent's Tab sequence: the order in which the children got this parent.
     int TabOrder() const;
     bool TabStop() const noexcept { return m_tabStop; }
+
+    // An alLeft control whose right edge the user can drag to set its width: the edge takes a size
+    // cursor, the controls docked beside it follow while it is dragged, and neither side gets narrower
+    // than a few dozen pixels. Resizing the parent never changes the width set.
+    bool SizableEdge() const noexcept { return m_sizableEdge; }
+    void SetSizableEdge(bool sizable) { m_sizableEdge = sizable; }
+    // The width that the edge's limits allow, given the room in the parent.
+    int EdgeWidthWithinLimits(int wanted);
     void SetTabStop(bool tabStop) { m_tabStop = tabStop; }
 
     TFont& Font();
@@ -153,11 +161,16 @@ private:
                                          UINT_PTR id, DWORD_PTR self);
     static void RegisterOwnClass(const std::wstring& name);
     void ForgetWindow(HWND window) noexcept;
+    bool OnSizableEdge(POINT screen) const;
+    bool HandleEdgeDrag(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     handles::unique_hwnd m_handle;
     bool m_subclassed = false;
     bool m_creating = false;
     bool m_destroyingWindow = false;
+    bool m_sizableEdge = false;
+    bool m_draggingEdge = false;
+    int m_dragOffset = 0; // from the edge to where the pointer took it
     bool m_aligning = false;
     bool m_tabStop = true;
     bool m_parentFont = true;

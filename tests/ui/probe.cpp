@@ -8,6 +8,7 @@
 //   probe combo              rects of the location box's edit and drop-down button, and the edit's text
 //   probe dropdown TEXT      rect of the entry with that text in the open drop-down of the location box
 //   probe desktop            the desktop's parsing name, as the shell of this prefix gives it
+//   probe panes              window rects of the tree and the list
 //
 // Rects are screen pixels "left top right bottom". Exit code 0 with the facts, 1 with "error=..." when
 // the window or the item is not there (yet): the caller polls.
@@ -318,6 +319,17 @@ int wmain(int argc, wchar_t** argv) {
             RECT r{};
             GetWindowRect(main, &r);
             OutRect("rect", r);
+        } else if (query == L"panes") {
+            HWND tree = FindChild(main, WC_TREEVIEWW), list = FindChild(main, WC_LISTVIEWW);
+            if (!tree || !list) {
+                status = Fail(L"no tree or no list");
+            } else {
+                RECT r{};
+                GetWindowRect(tree, &r);
+                OutRect("tree", r);
+                GetWindowRect(list, &r);
+                OutRect("list", r);
+            }
         } else if (query == L"tree") {
             status = Tree(main, argc - 2, argv + 2);
         } else if (query == L"tree-selected") {
@@ -329,7 +341,7 @@ int wmain(int argc, wchar_t** argv) {
         } else if (query == L"dropdown" && argc == 3) {
             status = Dropdown(main, argv[2]);
         } else {
-            status = Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | dropdown TEXT | desktop");
+            status = Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | dropdown TEXT | desktop | panes");
         }
     }
     std::fflush(stdout);

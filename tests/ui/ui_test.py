@@ -308,6 +308,41 @@ def history_keys(s):
     check_panes(s, "Desktop > My Computer > ", f" > {FIXTURE}", FIXTURE)
 
 
+def drag_tree_edge(s):
+    """The tree's right edge dragged wider with the mouse: the list follows; a wider window afterwards
+    leaves the tree's width as it was set."""
+    tree = s.rect("panes", key="tree")
+    width = tree[2] - tree[0]
+    y = (tree[1] + tree[3]) // 2
+    s.xdo("mousemove", "--sync", str(tree[2] - 2), str(y))
+    s.xdo("mousedown", "1")
+    # The edge goes where the pointer goes, from the point where the button took it.
+    for x in range(tree[2] - 2 + 20, tree[2] - 2 + 101, 20):
+        s.xdo("mousemove", "--sync", str(x), str(y))
+        time.sleep(0.05)
+    s.xdo("mouseup", "1")
+    wanted = width + 100
+
+    def widths():
+        t, l = s.rect("panes", key="tree"), s.rect("panes", key="list")
+        return t[2] - t[0], l[0] - t[2]
+
+    poll(f"the tree {wanted} px wide with the list beside it", lambda: widths() == (wanted, 0))
+    window = s.probe("window")["rect"].split()
+    # Wider by the grip at the bottom right of the window manager's frame, as a user drags it.
+    grip_x, grip_y = int(window[2]) - 17, int(window[3]) - 2
+    before = s.rect("panes", key="list")
+    s.xdo("mousemove", "--sync", str(grip_x), str(grip_y))
+    s.xdo("mousedown", "1")
+    for x in range(grip_x + 30, grip_x + 151, 30):
+        s.xdo("mousemove", "--sync", str(x), str(grip_y))
+        time.sleep(0.05)
+    s.xdo("mouseup", "1")
+    poll("the list wider with the window", lambda: s.rect("panes", key="list")[2] > before[2])
+    if widths() != (wanted, 0):
+        raise Failure(f"after the window was resized the tree is {widths()[0]} px wide, not {wanted}")
+
+
 def open_folder_in_list(s):
     item = poll('"docs" in the list', lambda: s.rect("list", "docs"))
     s.click(item, count=2)
@@ -385,6 +420,7 @@ CASES = [
     ('"/usr" typed into the location box goes to Z:\\usr, and ".." then to Z:\\', type_unix_path),
     ("a path typed with forward slashes goes there", type_forward_slash_path),
     ("Backspace in the list goes up; Alt+Left and Alt+Right go back and forward", history_keys),
+    ("the tree's edge dragged wider keeps its width when the window is resized", drag_tree_edge),
 ]
 
 
