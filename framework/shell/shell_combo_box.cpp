@@ -31,6 +31,8 @@ int TShellComboBox::DropDownHeight() const { return MulDiv(300, CurrentPPI(), 96
 void TShellComboBox::HandleCreated() {
     if (UseShellImages) SendMessageW(Handle(), CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(SystemImageList(true)));
     ReadHeight();
+    m_suggestions = new TSuggestionList(this, this);
+    m_suggestions->OnPick = [this](const std::wstring& entry) { GoToLater(entry); };
     if (m_folder) Rebuild();
 }
 
@@ -103,13 +105,61 @@ TShellComboBox::Entry TShellComboBox::MakeEntry(const TShellFolder& item, int in
     return entry;
 }
 
-// The box's own keys come first: Backspace edits the text, and Alt+Up closes an open drop-down.
+HWND TShellComboBox::Edit() { return reinterpret_cast<HWND>(SendMessageW(Handle(), CBEM_GETEDITCONTROL, 0, 0)); }
+
+namespace {
+// Suggestions are read once typing pauses, not at every key.
+const UINT_PTR kSuggestTimer = 1;
+const UINT kSuggestAfterMs = 120;
+} // namespace
+
+void TShellComboBox::Suggest() {
+    KillTimer(Handle(), kSuggestTimer);
+    if (!m_suggestions) return;
+    std::wstring typed = Text();
+    std::wstring currentPath;
+    try {
+        if (m_folder && m_folder->IsFileSystem()) currentPath = m_folder->DisplayName(SHGDN_FORPARSING);
+    } catch (const Exception&) {
+    }
+    bool typing = GetFocus() == Edit() && !(m_current >= 0 && typed == m_entries[m_current].name);
+    std::vector<std::wstring> entries = typing ? SuggestFolders(typed, currentPath) : std::vector<std::wstring>();
+    // A text that is already the one folder it completes to needs no list.
+    if (entries.size() == 1 && entries[0] == typed) entries.clear();
+    m_suggestions->Show(entries);
+}
+
+// The box's own keys come first: Backspace edits the text, and Alt+Up closes an open drop-down. While
+// suggestions are shown, the arrows choose among them, Enter takes the one chosen and Esc closes them.
 bool TShellComboBox::HandleShortcut(const MSG& message) {
-    if (!m_tree || !HandleAllocated() || SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0)) return false;
+    if (!HandleAllocated()) return false;
+    if (m_suggestions && m_suggestions->Showing() && message.message == WM_KEYDOWN) {
+        switch (message.wParam) {
+        case VK_DOWN:
+            m_suggestions->Choose(+1);
+            return true;
+        case VK_UP:
+            m_suggestions->Choose(-1);
+            return true;
+        case VK_RETURN:
+            if (int chosen = m_suggestions->Chosen(); chosen >= 0) {
+                GoToLater(m_suggestions->Entry(chosen));
+                return true;
+            }
+            break;
+        case VK_ESCAPE:
+            m_suggestions->Hide();
+            return true;
+        default:
+            break;
+        }
+    }
+    if (!m_tree || SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0)) return false;
     return m_tree->NavigationShortcut(message, true);
 }
 
 void TShellComboBox::FolderSelected(const TShellFolder& folder) {
+    if (m_suggestions) m_suggestions->Hide();
     m_folder = TShellFolder::FromPidl(folder.AbsoluteID());
     Rebuild();
 }
@@ -278,6 +328,10 @@ LRESULT TShellComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         GoToPath(typed);
         return 0;
     }
+    if (message == WM_TIMER && wParam == kSuggestTimer) {
+        Suggest();
+        return 0;
+    }
     return TWinControl::WndProc(message, wParam, lParam);
 }
 
@@ -291,6 +345,7 @@ bool TShellComboBox::Command(WORD code, LRESULT& result) {
     case CBN_EDITCHANGE:
         // Mended by hand: leaving the box now puts the current folder back, as usual.
         m_keepTyped = false;
+        SetTimer(Handle(), kSuggestTimer, kSuggestAfterMs, nullptr);
         return false;
     case CBN_SELENDOK:
         PostMessageW(Handle(), kPickPosted, WPARAM(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)), 0);
@@ -305,15 +360,28 @@ bool TShellComboBox::Command(WORD code, LRESULT& result) {
     }
 }
 
+// Shows the text in the box and goes there once the notification or key that asked for it is over.
+void TShellComboBox::GoToLater(std::wstring typed) {
+    if (m_suggestions) m_suggestions->Hide();
+    KillTimer(Handle(), kSuggestTimer);
+    if (HWND edit = Edit(); edit && Text() != typed) {
+        bool wasFilling = std::exchange(m_filling, true);
+        SetWindowTextW(edit, typed.c_str());
+        m_filling = wasFilling;
+    }
+    m_typed = std::move(typed);
+    PostMessageW(Handle(), kPathPosted, 0, 0);
+}
+
 bool TShellComboBox::Notify(NMHDR& header, LRESULT& result) {
     if (header.code != CBEN_ENDEDITW) return false;
+    if (m_suggestions) m_suggestions->Hide();
     auto& info = reinterpret_cast<NMCBEENDEDITW&>(header);
     result = FALSE;
     switch (info.iWhy) {
     case CBENF_RETURN:
         // The notification's copy stops at CBEMAXSTRLEN; the box itself holds all that was typed.
-        m_typed = Text();
-        PostMessageW(Handle(), kPathPosted, 0, 0);
+        GoToLater(Text());
         break;
     case CBENF_ESCAPE:
         m_keepTyped = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "control.h"
+#include "location_suggestions.h"
 #include "shell_folder.h"
 #include "shell_navigation.h"
 
@@ -33,6 +34,11 @@ public:
     std::wstring ItemText(int index) const { return m_entries.at(index).name; }
     int ItemIndent(int index) const { return m_entries.at(index).indent; }
     int ItemIndex();
+
+    // The folders offered while a path is typed (empty when none are).
+    TSuggestionList* Suggestions() const noexcept { return m_suggestions; }
+    // Reads what is typed and offers its completions now (typing does it after a short pause).
+    void Suggest();
 
     // What a pick in the drop-down or a typed path with Enter does.
     void PickItem(int index);
@@ -69,6 +75,8 @@ private:
     void FillWindow();
     void ShowCurrentText();
     void KeepTypedText(const std::wstring& typed);
+    void GoToLater(std::wstring typed);
+    HWND Edit();
     void Navigate(const AbsolutePidl& target);
     void ReadHeight();
     int DropDownHeight() const;
@@ -82,4 +90,5 @@ private:
     bool m_filling = false;
     std::wstring m_typed;
     bool m_keepTyped = false;
+    TSuggestionList* m_suggestions = nullptr; // owned as a component
 };

@@ -292,6 +292,42 @@ def type_forward_slash_path(s):
     check_panes(s, "Desktop > My Computer > ", f" > {FIXTURE} > docs", "docs")
 
 
+def type_environment_variable(s):
+    type_into_location_box(s, "%SystemRoot%")
+    s.wait_title("C:\\windows")
+
+
+def missing_drive_refused_in_place(s):
+    """A drive that is not there: a message names it, the panes stay, and the text stays to be mended."""
+    title = s.title()
+    drive = next(f"{letter}:" for letter in "QRSTUVWXY" if not os.path.exists(
+        os.path.join(s.build, "wine-96", "dosdevices", f"{letter.lower()}:")))
+    typed = f"{drive}\\nowhere"
+    type_into_location_box(s, typed)
+    box = poll("the message about the missing drive", lambda: s.xdo(
+        "search", "--onlyvisible", "--name", "^Folvane$").split()[0])
+    s.xdo("windowactivate", "--sync", box)
+    s.keys("Return")
+    poll("the message closed", lambda: not subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "^Folvane$"], capture_output=True).stdout.strip())
+    if s.title() != title:
+        raise Failure(f'the title went from "{title}" to "{s.title()}"')
+    text = s.probe("combo")["text"]
+    if text != typed:
+        raise Failure(f'the location box holds "{text}", not the text typed "{typed}"')
+    s.keys("Escape")
+
+
+def accept_suggestion(s):
+    """Typing the start of a folder's name offers it below the box; Down and Return go there."""
+    s.click(s.rect("combo", key="edit"))
+    s.keys("ctrl+a")
+    s.type_text(f"C:\\{FIXTURE}\\do")
+    time.sleep(0.5)
+    s.keys("Down", "Return")
+    s.wait_title(f"C:\\{FIXTURE}\\docs")
+
+
 def history_keys(s):
     """Backspace in the list goes up, Alt+Left and Alt+Right go back and forward, as a user presses them."""
     docs = f"C:\\{FIXTURE}\\docs"
@@ -421,6 +457,9 @@ CASES = [
     ("a path typed with forward slashes goes there", type_forward_slash_path),
     ("Backspace in the list goes up; Alt+Left and Alt+Right go back and forward", history_keys),
     ("the tree's edge dragged wider keeps its width when the window is resized", drag_tree_edge),
+    ("an environment variable typed into the location box is expanded", type_environment_variable),
+    ("a missing drive is refused in place, and the text typed stays", missing_drive_refused_in_place),
+    ("a folder offered while its name is typed is taken with Down and Return", accept_suggestion),
 ]
 
 
