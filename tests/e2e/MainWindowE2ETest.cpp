@@ -2,21 +2,16 @@
 // show command, whose taskbar button it has, how it ends, and what it says when its form resource is
 // broken.
 #include "Driver.h"
+#include "support/ExpectedDpi.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 
 namespace {
 
 using namespace e2e;
-
-int ExpectedDpi() {
-    const char* value = std::getenv("FOLVANE_EXPECT_DPI");
-    return value && *value ? std::atoi(value) : 96;
-}
 
 std::string Describe(const WindowFacts& f) {
     std::string children;
