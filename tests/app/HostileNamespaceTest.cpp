@@ -41,13 +41,6 @@ std::vector<std::wstring> RowNames(TShellListView* list) {
     return names;
 }
 
-// What the list window shows for a row (the placeholder included).
-std::wstring ShownText(TShellListView* list, int row) {
-    wchar_t text[512] = {};
-    ListView_GetItemText(list->Handle(), row, 0, text, 512);
-    return text;
-}
-
 // Sets the fault hook for one scope, so a failed assertion never leaves it set for the next test.
 struct FaultScope {
     explicit FaultScope(std::function<HRESULT(ShellCall, const std::wstring&)> hook) { SetShellFault(std::move(hook)); }
@@ -134,7 +127,7 @@ TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) 
         ExpectPanesAgreeAt(path);
         ExpectListsWhatIsOnDisk(path, c.leftOut);
         for (int row = 0; row < std::min(list->ItemCount(), 50); ++row) {
-            std::wstring shown = ShownText(list, row);
+            std::wstring shown = ShownText(list->Handle(), row);
             EXPECT_EQ(U8(shown), U8(list->ItemName(row))) << "row " << row << " is shown by another name";
         }
         // The tree, expanded, shows the folder's subfolders by the same names.
@@ -316,15 +309,8 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
         RedrawWindow(tree->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     };
     auto shownInTree = [&](const std::wstring& name) {
-        for (TTreeNode* child : links->Children()) {
-            wchar_t text[MAX_PATH] = {};
-            TVITEMW item{};
-            item.mask = TVIF_TEXT | TVIF_HANDLE;
-            item.hItem = child->ItemId();
-            item.pszText = text;
-            item.cchTextMax = MAX_PATH;
-            if (TreeView_GetItem(tree->Handle(), &item) && name == text) return true;
-        }
+        for (TTreeNode* child : links->Children())
+            if (ShownText(tree->Handle(), child->ItemId()) == name) return true;
         return false;
     };
     const Case cases[] = {
@@ -338,7 +324,7 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
          },
          [&] {
              ASSERT_GT(list->ItemCount(), 0);
-             EXPECT_EQ(U8(ShownText(list, 0)), "?") << "a row whose name fails shows a placeholder";
+             EXPECT_EQ(U8(ShownText(list->Handle(), 0)), "?") << "a row whose name fails shows a placeholder";
          }},
         {ShellCall::Name, "the name of a folder in the tree", L"target", false, 1, openLinks,
          [&] { EXPECT_TRUE(shownInTree(L"?")) << "a node whose name fails shows a placeholder"; }},

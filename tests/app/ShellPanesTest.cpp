@@ -93,7 +93,6 @@ protected:
         AddNamesThatSortHard(files);
         files.AddFolder(L"Alpha\\Inner");
         files.AddFile(L"Alpha\\note.txt", "note");
-        files.AddFolder(L"Hidden Folder\\Inside");
     }
 
     void TearDown() override { window.reset(); }
@@ -379,19 +378,9 @@ TEST_F(ShellPanes, FolderWithoutANodeClearsTheTreesSelectionQuietly) {
     TTreeNode* rootNode = tree->Selected();
     ASSERT_NE(rootNode, nullptr);
     tree->ExpandNode(rootNode);
-    files.AddFolder(L"Made after the tree read its folder"); // AutoRefresh is off: no node comes for it
 
     // In a row: the first clears a selection, the ones after it find none to clear.
-    struct Case {
-        const char* what;
-        std::wstring path;
-    };
-    const Case cases[] = {
-        {"a hidden folder", files.Path(L"Hidden Folder")},
-        {"a folder inside a hidden one", files.Path(L"Hidden Folder\\Inside")},
-        {"a folder made after the tree read its parent", files.Path(L"Made after the tree read its folder")},
-    };
-    for (const Case& c : cases) {
+    for (const FolderWithoutANode& c : AddFoldersWithoutANode(files)) {
         SCOPED_TRACE(c.what);
         changes.clear();
         EXPECT_FALSE(tree->SelectFolder(PidlOf(c.path)));

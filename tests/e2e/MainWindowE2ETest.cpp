@@ -189,7 +189,12 @@ TEST_F(Program, NormalRunWritesNothingUnderTheUserProfile) {
     FolvaneDriver driver;
     HWND window = Launch(driver, exe, SW_SHOWNORMAL);
     ASSERT_NE(window, nullptr);
-    Sleep(1500); // time for the panes to fill and anything lazy to happen
+    // The panes filled (the list last, once its listing is done) and painted (names and icons are read
+    // as rows are drawn): what a start does is done, and nothing after it is set off by the program.
+    PaneFacts panes;
+    ASSERT_TRUE(WaitUntil([&] { return (panes = ReadPanes(window)).Filled() && panes.painted; }, kStartTimeoutMs))
+        << "the panes were not filled and painted: " << panes.comboEntries << " location entries, " << panes.treeNodes
+        << " nodes, " << panes.listRows << " rows" << (panes.painted ? "" : ", not painted");
     CloseAndExpectExitCode(driver, window, 0);
 
     const auto after = ListFiles(profile);

@@ -31,10 +31,8 @@ std::ostream& operator<<(std::ostream& out, const Entry& e) { return out << e.in
 class ShellComboBox : public ::testing::Test {
 protected:
     void SetUp() override {
-        files.AddFolder(L"Alpha");
+        AddNamesThatSortHard(files);
         files.AddFolder(L"Alpha\\Inner");
-        files.AddFolder(L"beta");
-        files.AddFile(L"Apple.txt", "x");
         edit = reinterpret_cast<HWND>(SendMessageW(combo->Handle(), CBEM_GETEDITCONTROL, 0, 0));
         ASSERT_NE(edit, nullptr);
     }

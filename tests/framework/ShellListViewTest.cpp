@@ -53,12 +53,7 @@ protected:
         return rows;
     }
 
-    // What the list window itself shows for a row: the text it asks the pane for.
-    std::wstring ShownText(int row) const {
-        wchar_t text[512] = {};
-        ListView_GetItemText(list->Handle(), row, 0, text, 512);
-        return text;
-    }
+    std::wstring ShownText(int row) const { return shell_fixture::ShownText(list->Handle(), row); }
 
     ExceptionLog errors;
     TempTree files;

@@ -49,16 +49,7 @@ protected:
     }
 
     // What the tree window shows for a node: its text and whether it has a button, as the window asks.
-    std::wstring ShownText(TTreeNode* node) const {
-        wchar_t text[MAX_PATH] = {};
-        TVITEMW item{};
-        item.mask = TVIF_TEXT | TVIF_HANDLE;
-        item.hItem = node->ItemId();
-        item.pszText = text;
-        item.cchTextMax = MAX_PATH;
-        TreeView_GetItem(tree->Handle(), &item);
-        return text;
-    }
+    std::wstring ShownText(TTreeNode* node) const { return shell_fixture::ShownText(tree->Handle(), node->ItemId()); }
     int ShownChildren(TTreeNode* node) const {
         TVITEMW item{};
         item.mask = TVIF_CHILDREN | TVIF_HANDLE;
@@ -227,23 +218,13 @@ TEST_F(ShellTreeView, SelectFolderOpensTheWayToItAndTellsTheFollowersBeforeOnCha
 
 TEST_F(ShellTreeView, SelectFolderOfAFolderWithoutANodeClearsTheSelectionAndStillTellsTheFollowers) {
     AddNamesThatSortHard(files);
-    files.AddFolder(L"Hidden Folder\\Inside");
     ASSERT_TRUE(tree->SelectFolder(PidlOf(files.Root())));
     tree->ExpandNode(tree->Selected());
-    files.AddFolder(L"Made after the tree read its folder");
+    const std::vector<FolderWithoutANode> cases = AddFoldersWithoutANode(files);
     tree->AddListener(&follower);
 
     // In a row: the first clears a selection, the ones after it find none to clear.
-    struct Case {
-        const char* what;
-        std::wstring path;
-    };
-    const Case cases[] = {
-        {"a hidden folder", files.Path(L"Hidden Folder")},
-        {"a folder inside a hidden one", files.Path(L"Hidden Folder\\Inside")},
-        {"a folder made after the tree read its parent", files.Path(L"Made after the tree read its folder")},
-    };
-    for (const Case& c : cases) {
+    for (const FolderWithoutANode& c : cases) {
         SCOPED_TRACE(c.what);
         log.clear();
         EXPECT_FALSE(tree->SelectFolder(PidlOf(c.path)));

@@ -91,6 +91,30 @@ void AddNamesThatSortHard(const TempTree& tree) {
         tree.AddFile(filePrefixes[i % 3] + std::to_wstring(i * 7 % 41) + (i % 2 ? L".txt" : L".log"), "x");
 }
 
+std::vector<FolderWithoutANode> AddFoldersWithoutANode(const TempTree& tree) {
+    tree.AddFolder(L"Hidden Folder\\Inside");
+    tree.AddFolder(L"Made after the tree read its folder"); // AutoRefresh is off: no node comes for it
+    return {{"a hidden folder", tree.Path(L"Hidden Folder")},
+            {"a folder inside a hidden one", tree.Path(L"Hidden Folder\\Inside")},
+            {"a folder made after the tree read its parent", tree.Path(L"Made after the tree read its folder")}};
+}
+
+std::wstring ShownText(HWND tree, HTREEITEM node) {
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT | TVIF_HANDLE;
+    item.hItem = node;
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    return TreeView_GetItem(tree, &item) ? text : L"";
+}
+
+std::wstring ShownText(HWND list, int row) {
+    wchar_t text[512] = {};
+    ListView_GetItemText(list, row, 0, text, 512);
+    return text;
+}
+
 std::vector<DiskEntry> EntriesOnDisk(const std::wstring& folder) {
     std::vector<DiskEntry> entries;
     WIN32_FIND_DATAW found;

@@ -9,6 +9,8 @@
 #include "form.h"
 #include "pidl.h"
 #include "shell_folder.h"
+
+#include <commctrl.h>
 #include "support/ExceptionLog.h"
 
 #include <functional>
@@ -49,6 +51,14 @@ private:
 // which in the ANSI code page both read "???????" (Wine's CompareIDs and ILIsEqual compare them there).
 void AddNamesThatSortHard(const TempTree& tree);
 
+// Folders that a tree which has read the root's folders has no node for: "Hidden Folder" (from
+// AddNamesThatSortHard), a folder inside it, and one made now, after the tree read the root.
+struct FolderWithoutANode {
+    const char* what;
+    std::wstring path;
+};
+std::vector<FolderWithoutANode> AddFoldersWithoutANode(const TempTree& tree);
+
 // The system's temp folder by its long name, without a trailing backslash: where test fixtures live.
 std::wstring TempFolder();
 // The last part of a path.
@@ -67,6 +77,10 @@ struct DiskEntry {
 };
 // Nothing when the folder cannot be read.
 std::vector<DiskEntry> EntriesOnDisk(const std::wstring& folder);
+
+// What a tree window or a list window shows for an item: the text it asks its pane for.
+std::wstring ShownText(HWND tree, HTREEITEM node);
+std::wstring ShownText(HWND list, int row);
 
 // The location box's entry for a folder on its current path (the folder's name at its depth), or -1.
 int ComboEntryOf(TShellComboBox& combo, const std::wstring& path);
