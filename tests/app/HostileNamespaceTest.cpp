@@ -3,7 +3,7 @@
 // looping symbolic links, an empty folder and one of 10,000 subfolders (the tree made by
 // tools/make-hostile-fixture.sh, which CTest runs first), shell calls made to fail through the
 // framework's fault hook, and navigation faster than a big folder can be listed.
-#include "support/ShellFixture.h"
+#include "support/MainWindow.h"
 
 #include "application.h"
 #include "error.h"
@@ -24,22 +24,13 @@ using namespace shell_fixture;
 
 namespace {
 
-std::string U8(const std::wstring& text) { return ToUtf8(text); }
-
 std::wstring HostileRoot() { return TempFolder() + L"\\folvane-hostile"; }
 
 // The names the file system itself gives for a folder's visible entries: what the list must show.
 std::set<std::wstring> OnDisk(const std::wstring& folder) {
     std::set<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::wstring name = found.cFileName;
-        if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
-        names.insert(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    for (const DiskEntry& entry : EntriesOnDisk(folder))
+        if (!entry.hidden) names.insert(entry.name);
     return names;
 }
 
@@ -48,13 +39,6 @@ std::vector<std::wstring> RowNames(TShellListView* list) {
     std::vector<std::wstring> names;
     for (int i = 0; i < list->ItemCount(); ++i) names.push_back(list->ItemName(i));
     return names;
-}
-
-// What the list window shows for a row (the placeholder included).
-std::wstring ShownText(TShellListView* list, int row) {
-    wchar_t text[512] = {};
-    ListView_GetItemText(list->Handle(), row, 0, text, 512);
-    return text;
 }
 
 // Sets the fault hook for one scope, so a failed assertion never leaves it set for the next test.
@@ -90,15 +74,9 @@ protected:
     void TearDown() override { window.reset(); }
 
     std::wstring Path(const std::wstring& relative) const { return relative.empty() ? root : root + L"\\" + relative; }
-    std::wstring Caption() const { return window->Form().Caption(); }
 
     // The title, the tree, the location box and the list all name the same folder.
-    void ExpectPanesAgreeAt(const std::wstring& path) {
-        EXPECT_EQ(U8(Caption()), U8(path));
-        EXPECT_EQ(U8(PathOf(tree->SelectedFolder())), U8(path));
-        EXPECT_EQ(U8(PathOf(combo->Folder())), U8(path));
-        EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(path));
-    }
+    void ExpectPanesAgreeAt(const std::wstring& path) { EXPECT_EQ(window->PanesNotAt(path), ""); }
 
     // The list shows exactly the folder's own entries, each by a readable name.
     void ExpectListsWhatIsOnDisk(const std::wstring& path, const std::wstring& leftOut = {}) {
@@ -144,12 +122,12 @@ TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) 
         SCOPED_TRACE(c.what);
         const std::wstring path = Path(c.folder);
         ASSERT_GE(OnDisk(path).size(), c.atLeast);
-        errors.messages.clear();
+        errors.Clear();
         ASSERT_NO_THROW(window->GoTo(path)) << "the panes did not get there in time";
         ExpectPanesAgreeAt(path);
         ExpectListsWhatIsOnDisk(path, c.leftOut);
         for (int row = 0; row < std::min(list->ItemCount(), 50); ++row) {
-            std::wstring shown = ShownText(list, row);
+            std::wstring shown = ShownText(list->Handle(), row);
             EXPECT_EQ(U8(shown), U8(list->ItemName(row))) << "row " << row << " is shown by another name";
         }
         // The tree, expanded, shows the folder's subfolders by the same names.
@@ -194,7 +172,7 @@ TEST_F(HostileNamespace, OpensEachOddlyNamedFolderFromTheListAndTitlesIt) {
         ExpectPanesAgreeAt(path);
         ExpectListsWhatIsOnDisk(path);
         EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
-        errors.messages.clear();
+        errors.Clear();
     }
 }
 
@@ -227,13 +205,15 @@ TEST_F(HostileNamespace, GoesAsDeepAsTheShellReachesAndReportsTheFirstStepPastIt
     std::wstring path = Path(L"deep");
     window->GoTo(path);
     int depth = 0;
-    PumpFor(50);
+    // The step past the limit may be told by the listing or, through a posted message, by a pane that
+    // paints a name it cannot read: each folder is done once the queue is empty.
+    ASSERT_TRUE(PumpUntilQuiet());
     while (list->ItemCount() == 1 && errors.messages.empty()) {
         ExpectPanesAgreeAt(path);
         std::wstring next = path + L"\\" + list->ItemName(0);
         AsTheLoopDoes([&] { list->OpenItem(0); });
         ASSERT_TRUE(window->WaitListed());
-        PumpFor(50);
+        ASSERT_TRUE(PumpUntilQuiet());
         path = next;
         ++depth;
         ASSERT_LE(depth, 200);
@@ -250,12 +230,12 @@ TEST_F(HostileNamespace, GoesAsDeepAsTheShellReachesAndReportsTheFirstStepPastIt
 
     // The tree stops at the same place: opening the deepest node shows no folder named by a cut path,
     // and says so once, however often it is opened.
-    errors.messages.clear();
+    errors.Clear();
     TTreeNode* deepest = tree->Selected();
     ASSERT_NE(deepest, nullptr);
     for (int opened = 0; opened < 2; ++opened) {
         AsTheLoopDoes([&] { tree->ExpandNode(deepest); });
-        PumpFor(50);
+        ASSERT_TRUE(PumpUntilQuiet()) << "a name failing in a paint is told through a posted message";
         TreeView_Expand(tree->Handle(), deepest->ItemId(), TVE_COLLAPSE);
     }
     for (TTreeNode* child : deepest->Children())
@@ -288,15 +268,15 @@ TEST_F(HostileNamespace, ReportsAnItemThatVanishedWhileShownOnceWhenOpened) {
         int row = window->RowOf(c.name);
         ASSERT_GE(row, 0);
         TempTree::RemoveAll(parent + L"\\" + c.name);
-        errors.messages.clear();
+        errors.Clear();
         AsTheLoopDoes([&] { list->OpenItem(row); });
         ASSERT_TRUE(window->WaitListed());
-        PumpFor(200);
+        // A second message could only come from one already posted: none is left once the queue is empty.
+        ASSERT_TRUE(PumpUntil([&] { return !errors.messages.empty(); }, 10000)) << "nothing was reported";
+        ASSERT_TRUE(PumpUntilQuiet());
         ASSERT_EQ(errors.messages.size(), 1u) << "one clear message";
         EXPECT_TRUE(Contains(errors.messages[0], c.name)) << U8(errors.messages[0]);
-        std::wstring at = PathOf(tree->SelectedFolder());
-        EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(at));
-        EXPECT_EQ(U8(Caption()), U8(at));
+        EXPECT_EQ(window->PanesNotAtTheTreesFolder(), "");
         window->GoTo(parent);
     }
     window->GoTo(root);
@@ -329,15 +309,8 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
         RedrawWindow(tree->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     };
     auto shownInTree = [&](const std::wstring& name) {
-        for (TTreeNode* child : links->Children()) {
-            wchar_t text[MAX_PATH] = {};
-            TVITEMW item{};
-            item.mask = TVIF_TEXT | TVIF_HANDLE;
-            item.hItem = child->ItemId();
-            item.pszText = text;
-            item.cchTextMax = MAX_PATH;
-            if (TreeView_GetItem(tree->Handle(), &item) && name == text) return true;
-        }
+        for (TTreeNode* child : links->Children())
+            if (ShownText(tree->Handle(), child->ItemId()) == name) return true;
         return false;
     };
     const Case cases[] = {
@@ -351,7 +324,7 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
          },
          [&] {
              ASSERT_GT(list->ItemCount(), 0);
-             EXPECT_EQ(U8(ShownText(list, 0)), "?") << "a row whose name fails shows a placeholder";
+             EXPECT_EQ(U8(ShownText(list->Handle(), 0)), "?") << "a row whose name fails shows a placeholder";
          }},
         {ShellCall::Name, "the name of a folder in the tree", L"target", false, 1, openLinks,
          [&] { EXPECT_TRUE(shownInTree(L"?")) << "a node whose name fails shows a placeholder"; }},
@@ -369,7 +342,7 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
         for (HRESULT error : errorsTried) {
             SCOPED_TRACE(std::string(c.what) + ", " + U8(SystemMessage(error)));
             window->GoTo(root);
-            errors.messages.clear();
+            errors.Clear();
             {
                 int calls = 0;
                 FaultScope fault([&](ShellCall call, const std::wstring& item) {
@@ -379,7 +352,10 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
                 });
                 AsTheLoopDoes(c.act);
                 ASSERT_TRUE(window->WaitListed()) << "the list hangs";
-                PumpFor(100);
+                // A name that fails in a paint is told through a posted message; a second message could
+                // only come from one already posted, and none is left once the queue is empty.
+                PumpUntil([&] { return errors.messages.size() >= c.messages; }, 10000);
+                ASSERT_TRUE(PumpUntilQuiet());
                 EXPECT_GT(calls, 0) << "the call was never made";
                 ASSERT_EQ(errors.messages.size(), c.messages) << (errors.messages.empty() ? "" : U8(errors.messages[0]));
                 if (c.messages) {
@@ -387,13 +363,10 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
                     EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(error))) << U8(errors.messages[0]);
                 }
                 if (c.check) c.check();
-                std::wstring at = PathOf(tree->SelectedFolder());
-                EXPECT_EQ(U8(PathOf(combo->Folder())), U8(at)) << "the panes show one place";
-                EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(at));
-                EXPECT_EQ(U8(Caption()), U8(at));
+                EXPECT_EQ(window->PanesNotAtTheTreesFolder(), "") << "the panes show one place";
             }
             // The hook gone, the same folder and another are shown in full.
-            errors.messages.clear();
+            errors.Clear();
             window->GoTo(Path(L"scripts"));
             window->GoTo(small);
             ExpectPanesAgreeAt(small);
@@ -410,19 +383,21 @@ TEST_F(HostileNamespace, NavigatingAwayFromABigFolderBeingListedNeverShowsItsRow
     const std::set<std::wstring> bigNames = OnDisk(big), smallNames = OnDisk(small);
     ASSERT_GE(bigNames.size(), 3000u);
     ASSERT_EQ(smallNames.size(), 20u);
-    // Every row present at any moment belongs to the folder the list says it shows.
-    auto rowsBelong = [&]() -> bool {
+    const std::set<std::wstring> rootNames = OnDisk(root);
+    // Whether the rows present now (the first, the middle and the last) belong to the folder the list
+    // says it shows: the big folder, the small one, or the root that the list's moves start from.
+    auto rowsBelong = [&]() -> testing::AssertionResult {
         std::wstring at = PathOf(list->RootFolder());
-        const std::set<std::wstring>* own = at == big ? &bigNames : at == small ? &smallNames : nullptr;
-        if (!own) return false;
+        const std::set<std::wstring>* own =
+            at == big ? &bigNames : at == small ? &smallNames : at == root ? &rootNames : nullptr;
+        if (!own) return testing::AssertionFailure() << "the list shows " << U8(at);
         int count = list->ItemCount();
-        EXPECT_LE(size_t(count), own->size()) << U8(at);
+        if (size_t(count) > own->size())
+            return testing::AssertionFailure() << count << " rows in " << U8(at) << ", which holds " << own->size();
         for (int row : {0, count / 2, count - 1})
-            if (row >= 0 && row < count && !own->count(list->ItemName(row))) {
-                ADD_FAILURE() << "row " << U8(list->ItemName(row)) << " is not in " << U8(at);
-                return true;
-            }
-        return false;
+            if (row >= 0 && row < count && !own->count(list->ItemName(row)))
+                return testing::AssertionFailure() << "row " << U8(list->ItemName(row)) << " is not in " << U8(at);
+        return testing::AssertionSuccess();
     };
     // One message at a time: a pump that empties the queue would let the whole listing run (each slice
     // posts the next) before the next move.
@@ -432,7 +407,9 @@ TEST_F(HostileNamespace, NavigatingAwayFromABigFolderBeingListedNeverShowsItsRow
             if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) break;
             TranslateMessage(&message);
             DispatchMessageW(&message);
-            if (rowsBelong()) break;
+            testing::AssertionResult belong = rowsBelong();
+            EXPECT_TRUE(belong);
+            if (!belong) break;
         }
     };
     struct Move {
@@ -456,13 +433,14 @@ TEST_F(HostileNamespace, NavigatingAwayFromABigFolderBeingListedNeverShowsItsRow
             SCOPED_TRACE(std::string(move.how) + " to " + U8(target));
             leftWhileListing |= list->Listing() && PathOf(list->RootFolder()) == big && target == small;
             move.go(target);
+            EXPECT_TRUE(rowsBelong());
             watch(pauses[step % 5]);
             ++step;
         }
     }
     EXPECT_TRUE(leftWhileListing);
     ASSERT_TRUE(window->WaitListed());
-    PumpUntil(rowsBelong, 100);
+    EXPECT_TRUE(rowsBelong());
     ExpectPanesAgreeAt(small);
     ExpectListsWhatIsOnDisk(small);
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);

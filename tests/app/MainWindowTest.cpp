@@ -5,21 +5,17 @@
 #include "application.h"
 #include "form.h"
 #include "error.h"
+#include "support/ExceptionLog.h"
+#include "support/ExpectedDpi.h"
 #include "support/TestControls.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace {
-
-int ExpectedDpi() {
-    const char* value = std::getenv("FOLVANE_EXPECT_DPI");
-    return value && *value ? std::atoi(value) : 96;
-}
 
 // The TFORM1 resource's text, to make variants of it.
 std::wstring MainFormResourceText() {
@@ -38,9 +34,6 @@ protected:
         ASSERT_EQ(Application->MainForm(), nullptr) << "a test before this one left a main form behind";
         savedOnTaskBar = Application->MainFormOnTaskBar;
         Application->MainFormOnTaskBar = true; // as Folvane.cpp sets it
-        Application->OnException = [this](TObject* sender, const std::wstring& message) {
-            reports.push_back({sender, message});
-        };
     }
     void TearDown() override {
         delete Form1;
@@ -48,7 +41,7 @@ protected:
         Application->ProcessMessages();
         EXPECT_EQ(Application->MainForm(), nullptr) << "the application still names a main form that was freed";
         Application->MainFormOnTaskBar = savedOnTaskBar;
-        EXPECT_TRUE(reports.empty()) << "unexpected error report: " << Narrow(reports.front().message);
+        EXPECT_TRUE(reports.messages.empty()) << "unexpected error report: " << Narrow(reports.messages.front());
     }
 
     TForm1* CreateMainForm() {
@@ -56,12 +49,7 @@ protected:
         return Form1;
     }
 
-    struct Report {
-        TObject* sender;
-        std::wstring message;
-    };
-    std::vector<Report> reports;
-    OnExceptionGuard guard;
+    ExceptionLog reports;
     bool savedOnTaskBar = false;
 };
 
@@ -247,10 +235,10 @@ TEST_F(MainWindow, ExceptionInOnCreateIsReportedAndTheFormStillShows) {
     Application->CreateForm(form);
     ASSERT_NE(form, nullptr);
     Form1 = form; // so that TearDown frees it
-    ASSERT_EQ(reports.size(), 1u) << "the exception was not reported";
-    EXPECT_EQ(reports[0].sender, form);
-    EXPECT_EQ(Narrow(reports[0].message), "The desktop folder cannot be read.");
-    reports.clear();
+    ASSERT_EQ(reports.messages.size(), 1u) << "the exception was not reported";
+    EXPECT_EQ(reports.senders[0], form);
+    EXPECT_EQ(Narrow(reports.messages[0]), "The desktop folder cannot be read.");
+    reports.Clear();
 
     EXPECT_EQ(Application->MainForm(), form);
     form->Show(SW_SHOWNORMAL);

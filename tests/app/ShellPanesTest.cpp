@@ -1,9 +1,9 @@
 // The three panes of the main window driven in-process over a small folder tree of the test's own:
-// they follow one another whichever pane the move starts in, the list shows what a folder holds in the
-// shell's own order, the window lays them out and tabs through them, and what goes wrong on the way
+// they follow one another whichever pane the move starts in, the list's rows reach the screen where
+// they are, the window lays them out and tabs through them, and what goes wrong on the way
 // (a folder the tree has no node for, a file that will not open, a folder deleted behind the panes'
 // back) is reported once and leaves the panes agreeing with each other.
-#include "support/ShellFixture.h"
+#include "support/MainWindow.h"
 
 #include "application.h"
 
@@ -15,16 +15,12 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 using namespace shell_fixture;
 
 namespace {
-
-// A short, printable form of a wide string for failure messages.
-std::string U8(const std::wstring& text) { return ToUtf8(text); }
 
 // The window rectangle of a child, in its parent's client coordinates.
 RECT RectInParent(HWND window) {
@@ -94,40 +90,9 @@ size_t CountOf(const std::vector<COLORREF>& pixels, COLORREF colour) {
 class ShellPanes : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Names that a wrong code page, a byte-wise comparison or a sort that ignores the shell would
-        // mangle, and more than a few dozen entries of each kind so the sort runs in more than one piece.
-        // The two CJK names are as long as each other: in the ANSI code page both read "???????", and
-        // Wine's CompareIDs and ILIsEqual compare them there.
-        for (const wchar_t* name : {L"Alpha", L"beta", L"Ünïcødé ñame", L"日本語フォルダ", L"中文文件夹测试"})
-            files.AddFolder(name);
+        AddNamesThatSortHard(files);
         files.AddFolder(L"Alpha\\Inner");
         files.AddFile(L"Alpha\\note.txt", "note");
-        files.AddFolder(L"Hidden Folder", true);
-        files.AddFolder(L"Hidden Folder\\Inside");
-        files.AddFolder(L".dotfolder");
-        for (const wchar_t* name : {L"Apple.txt", L"zeta.txt", L"Ünïcødé ñame.txt", L"中文文件.txt", L".dotfile"})
-            files.AddFile(name, "x");
-        files.AddFile(L"hidden.txt", "x", true);
-        const wchar_t* prefixes[] = {L"Dir ", L"dir_", L"ÐIR-"};
-        for (int i = 0; i < 34; ++i) files.AddFolder(prefixes[i % 3] + std::to_wstring(i * 7 % 37));
-        const wchar_t* filePrefixes[] = {L"Note ", L"note_", L"ÑOTE-"};
-        for (int i = 0; i < 40; ++i)
-            files.AddFile(filePrefixes[i % 3] + std::to_wstring(i * 7 % 41) + (i % 2 ? L".txt" : L".log"), "x");
-
-        // What the file system itself calls hidden is what the panes must leave out (Wine also hides
-        // names that start with a dot).
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW((files.Root() + L"\\*").c_str(), &found);
-        ASSERT_NE(search, INVALID_HANDLE_VALUE);
-        do {
-            std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            bool folder = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) hidden.insert(name);
-            else (folder ? visibleFolders : visibleFiles).insert(name);
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-        ASSERT_TRUE(hidden.count(L"Hidden Folder") && hidden.count(L"hidden.txt"));
     }
 
     void TearDown() override { window.reset(); }
@@ -157,10 +122,7 @@ protected:
         EXPECT_EQ(U8(seen.combo), U8(path)) << "the combo box had not moved yet when OnChange ran";
         EXPECT_EQ(U8(seen.comboText), U8(shownName));
         EXPECT_EQ(U8(seen.list), U8(path)) << "the list had not moved yet when OnChange ran";
-        EXPECT_EQ(U8(PathOf(tree->SelectedFolder())), U8(path));
-        EXPECT_EQ(U8(PathOf(combo->Folder())), U8(path));
-        EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(path));
-        EXPECT_EQ(U8(Caption()), U8(path));
+        EXPECT_EQ(window->PanesNotAt(path), "");
         int current = combo->ItemIndex();
         ASSERT_GE(current, 0);
         EXPECT_EQ(U8(combo->ItemText(current)), U8(shownName));
@@ -195,18 +157,8 @@ protected:
         Application->ProcessMessages();
     }
 
-    // The combo box's entry for a folder on the current path.
-    int ComboEntryOf(const std::wstring& path) {
-        const int depth = PidlOf(path).Depth();
-        const std::wstring name = LeafOf(path);
-        for (int i = 0; i < combo->ItemCount(); ++i)
-            if (combo->ItemIndent(i) == depth && combo->ItemText(i) == name) return i;
-        return -1;
-    }
-
     ExceptionLog errors;
     TempTree files;
-    std::set<std::wstring> visibleFolders, visibleFiles, hidden;
     std::unique_ptr<MainWindow> window;
     TShellComboBox* combo = nullptr;
     TShellTreeView* tree = nullptr;
@@ -226,7 +178,7 @@ TEST_F(ShellPanes, FollowOneAnotherWhicheverPaneTheMoveStartsIn) {
     const Move moves[] = {
         {"tree SelectFolder", [&] { tree->SelectFolder(PidlOf(root)); }, root},
         {"list OpenItem of a folder row", [&] { list->OpenItem(window->RowOf(L"Alpha")); }, files.Path(L"Alpha")},
-        {"combo PickItem of a folder on the path", [&] { combo->PickItem(ComboEntryOf(root)); }, root},
+        {"combo PickItem of a folder on the path", [&] { combo->PickItem(ComboEntryOf(*combo, root)); }, root},
         {"list double click on a folder row", [&] { DoubleClickRow(window->RowOf(L"日本語フォルダ")); },
          files.Path(L"日本語フォルダ")},
         {"tree click on a sibling whose name reads the same in the ANSI code page", [&] {
@@ -236,10 +188,10 @@ TEST_F(ShellPanes, FollowOneAnotherWhicheverPaneTheMoveStartsIn) {
          files.Path(L"中文文件夹测试")},
         {"combo GoToPath to that sibling again", [&] { combo->GoToPath(files.Path(L"日本語フォルダ")); },
          files.Path(L"日本語フォルダ")},
-        {"combo PickItem of the folder above", [&] { combo->PickItem(ComboEntryOf(root)); }, root},
+        {"combo PickItem of the folder above", [&] { combo->PickItem(ComboEntryOf(*combo, root)); }, root},
         {"list OpenItem of the other sibling", [&] { list->OpenItem(window->RowOf(L"中文文件夹测试")); },
          files.Path(L"中文文件夹测试")},
-        {"combo PickItem of the folder above", [&] { combo->PickItem(ComboEntryOf(root)); }, root},
+        {"combo PickItem of the folder above", [&] { combo->PickItem(ComboEntryOf(*combo, root)); }, root},
         {"list OpenItem of the first sibling", [&] { list->OpenItem(window->RowOf(L"日本語フォルダ")); },
          files.Path(L"日本語フォルダ")},
         {"combo GoToPath with a typed full path",
@@ -276,49 +228,6 @@ TEST_F(ShellPanes, FollowOneAnotherWhicheverPaneTheMoveStartsIn) {
     }
 }
 
-TEST_F(ShellPanes, ListFoldersThenFilesInTheShellsOrderWithoutHiddenItems) {
-    Open();
-    window->GoTo(files.Root());
-    ASSERT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
-
-    std::vector<std::wstring> rows;
-    for (int i = 0; i < list->ItemCount(); ++i) rows.push_back(list->ItemName(i));
-    ASSERT_EQ(list->FolderCount(), int(visibleFolders.size()));
-    EXPECT_EQ(std::set<std::wstring>(rows.begin(), rows.begin() + list->FolderCount()), visibleFolders);
-    EXPECT_EQ(std::set<std::wstring>(rows.begin() + list->FolderCount(), rows.end()), visibleFiles);
-    ASSERT_EQ(rows.size(), visibleFolders.size() + visibleFiles.size()) << "a name is listed twice";
-
-    // The order within each group is the folder's own: ask the folder about every neighbouring pair.
-    // Not "strictly before": Wine calls the two CJK names equal, and then either order is the folder's.
-    IShellFolder* folder = list->RootFolder()->ShellFolder();
-    auto inOrder = [folder](PCUITEMID_CHILD a, PCUITEMID_CHILD b) {
-        HRESULT hr = folder->CompareIDs(0, a, b);
-        return SUCCEEDED(hr) && short(HRESULT_CODE(hr)) <= 0;
-    };
-    for (int i = 0; i + 1 < list->ItemCount(); ++i) {
-        if (i + 1 == list->FolderCount()) continue; // folders before files, whatever the names
-        EXPECT_TRUE(inOrder(list->ItemID(i), list->ItemID(i + 1)))
-            << "rows " << i << " and " << i + 1 << ": " << U8(rows[i]) << " / " << U8(rows[i + 1]);
-    }
-
-    // The tree shows the same folders, in the same order, and nothing hidden either.
-    TTreeNode* node = tree->Selected();
-    ASSERT_NE(node, nullptr);
-    tree->ExpandNode(node);
-    std::vector<std::wstring> nodes;
-    for (TTreeNode* child : node->Children()) nodes.push_back(child->Text());
-    EXPECT_EQ(std::set<std::wstring>(nodes.begin(), nodes.end()), visibleFolders);
-    EXPECT_EQ(nodes.size(), visibleFolders.size());
-    for (size_t i = 0; i + 1 < node->Children().size(); ++i)
-        EXPECT_TRUE(inOrder(node->Children()[i]->Data()->RelativeID(),
-                            node->Children()[i + 1]->Data()->RelativeID()))
-            << "nodes " << U8(nodes[i]) << " / " << U8(nodes[i + 1]);
-    for (const std::wstring& name : hidden) {
-        EXPECT_EQ(window->RowOf(name), -1) << U8(name) << " is hidden but listed";
-        EXPECT_EQ(window->ChildNode(node, name), nullptr) << U8(name) << " is hidden but in the tree";
-    }
-}
-
 // The list draws its pages in memory and copies them to the screen: names and icons land where the
 // list says its rows are, and a row repainted on its own (selected) lands in its own place.
 TEST_F(ShellPanes, ListRowsReachTheScreenWhereTheyAre) {
@@ -326,8 +235,10 @@ TEST_F(ShellPanes, ListRowsReachTheScreenWhereTheyAre) {
     window->GoTo(files.Root());
     ASSERT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
     HWND view = list->Handle();
+    // Painted, and a failure found while painting (reported through a posted message) is in.
     UpdateWindow(view);
-    PumpFor(100);
+    ASSERT_TRUE(PumpUntilQuiet()) << "the list keeps asking to be painted";
+    ASSERT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
     const COLORREF background = GetSysColor(COLOR_WINDOW);
 
     // A row away from the corner: the first of the second column, or the fourth row.
@@ -362,7 +273,7 @@ TEST_F(ShellPanes, ListRowsReachTheScreenWhereTheyAre) {
     SetFocus(view);
     ListView_SetItemState(view, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     UpdateWindow(view);
-    PumpFor(100);
+    ASSERT_TRUE(PumpUntilQuiet()) << "the list keeps asking to be painted";
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     std::vector<COLORREF> selected = ScreenPixels(view, label);
     EXPECT_GT(CountOf(selected, highlight), selected.size() / 4) << "the selected row is not highlighted where it is";
@@ -423,11 +334,9 @@ TEST_F(ShellPanes, LayOutInTheRealWindow) {
         for (int attempt = 0; attempt < 5 && !settled; ++attempt) {
             SetWindowPos(form->Handle(), nullptr, 0, 0, WidthOf(outer) + resize.dx, HeightOf(outer) + resize.dy,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            settled = PumpUntil(reached, 2000);
-            if (settled) {
-                PumpFor(150);
-                settled = reached();
-            }
+            // A late answer is one more message: once the queue is empty and the window still has its
+            // size, no answer that has reached the process is left to undo it.
+            settled = PumpUntil(reached, 2000) && PumpUntilQuiet(2000) && reached();
         }
         ASSERT_TRUE(settled) << resize.what << ": the window did not take its new size";
         expectLaidOut(resize.what);
@@ -469,19 +378,9 @@ TEST_F(ShellPanes, FolderWithoutANodeClearsTheTreesSelectionQuietly) {
     TTreeNode* rootNode = tree->Selected();
     ASSERT_NE(rootNode, nullptr);
     tree->ExpandNode(rootNode);
-    files.AddFolder(L"Made after the tree read its folder"); // AutoRefresh is off: no node comes for it
 
     // In a row: the first clears a selection, the ones after it find none to clear.
-    struct Case {
-        const char* what;
-        std::wstring path;
-    };
-    const Case cases[] = {
-        {"a hidden folder", files.Path(L"Hidden Folder")},
-        {"a folder inside a hidden one", files.Path(L"Hidden Folder\\Inside")},
-        {"a folder made after the tree read its parent", files.Path(L"Made after the tree read its folder")},
-    };
-    for (const Case& c : cases) {
+    for (const FolderWithoutANode& c : AddFoldersWithoutANode(files)) {
         SCOPED_TRACE(c.what);
         changes.clear();
         EXPECT_FALSE(tree->SelectFolder(PidlOf(c.path)));
@@ -587,10 +486,12 @@ TEST_F(ShellPanes, ReportAFileThatDoesNotOpenNamingIt) {
     window->GoTo(files.Root());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        errors.messages.clear();
+        errors.Clear();
         DoubleClickRow(window->RowOf(c.name));
         ASSERT_TRUE(PumpUntil([&] { return !errors.messages.empty(); }, 10000)) << "nothing was reported";
-        PumpFor(200);
+        // A second report could only come from a message already posted: none is left once the queue
+        // is empty.
+        ASSERT_TRUE(PumpUntilQuiet());
         ASSERT_EQ(errors.messages.size(), 1u);
         EXPECT_NE(errors.messages[0].find(c.name), std::wstring::npos) << U8(errors.messages[0]);
         EXPECT_EQ(errors.messages[0].find(L"%1"), std::wstring::npos)
@@ -626,17 +527,17 @@ TEST_F(ShellPanes, ReportAFolderDeletedBehindThePanesOnce) {
         TempTree::RemoveAll(path);
         ASSERT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
 
-        errors.messages.clear();
+        errors.Clear();
         changes.clear();
         c.go(pidl);
         ASSERT_TRUE(window->WaitListed());
-        PumpFor(200);
+        // The panes may find the folder gone while they paint, and that report comes through a posted
+        // message: wait for the first, then for the queue to empty, which no later report can outlast.
+        ASSERT_TRUE(PumpUntil([&] { return !errors.messages.empty(); }, 10000)) << "nothing was reported";
+        ASSERT_TRUE(PumpUntilQuiet());
         ASSERT_EQ(errors.messages.size(), 1u) << "one message, not none and not one per pane";
         EXPECT_NE(errors.messages[0].find(c.name), std::wstring::npos) << U8(errors.messages[0]);
-        std::wstring at = PathOf(tree->SelectedFolder());
-        EXPECT_EQ(U8(PathOf(combo->Folder())), U8(at)) << "the panes still agree";
-        EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(at));
-        EXPECT_EQ(U8(Caption()), U8(at));
+        EXPECT_EQ(window->PanesNotAtTheTreesFolder(), "") << "the panes still agree";
     }
 }
 

@@ -2,7 +2,7 @@
 // sees it (quotes, variables, Unix paths, forward slashes, "\\?\", "." and ".."), and every text gets
 // an answer: the panes go there, or they stay where they are and one message says why, naming the
 // text, while the typed text stays in the box, selected, to be mended.
-#include "support/ShellFixture.h"
+#include "support/MainWindow.h"
 
 #include "application.h"
 #include "typed_location.h"
@@ -19,8 +19,6 @@ using namespace shell_fixture;
 using Kind = PlainLocation::Kind;
 
 namespace {
-
-std::string U8(const std::wstring& text) { return ToUtf8(text); }
 
 struct PlainCase {
     const wchar_t* typed;
@@ -124,13 +122,15 @@ protected:
         ASSERT_NE(edit, nullptr);
     }
 
-    // Types the text into the box and presses Enter, as a user does, and waits for the answer.
+    // Types the text into the box and presses Enter, as a user does, and waits for the answer: the key,
+    // the typed text and the listing that follows all go through posted messages, so the answer (a
+    // move or a message) is complete once the queue is empty.
     void Type(const std::wstring& text) {
         SetFocus(edit);
         SetWindowTextW(edit, text.c_str());
         PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
         PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
-        PumpUntil([&] { return !errors.messages.empty(); }, 300);
+        ASSERT_TRUE(PumpUntilQuiet(20000));
         ASSERT_TRUE(window->WaitListed());
     }
 
@@ -140,12 +140,7 @@ protected:
         return text;
     }
 
-    void ExpectPanesAt(const std::wstring& path) {
-        EXPECT_EQ(U8(PathOf(window->tree->SelectedFolder())), U8(path));
-        EXPECT_EQ(U8(PathOf(window->list->RootFolder())), U8(path));
-        EXPECT_EQ(U8(PathOf(window->combo->Folder())), U8(path));
-        EXPECT_EQ(U8(window->Form().Caption()), U8(path));
-    }
+    void ExpectPanesAt(const std::wstring& path) { EXPECT_EQ(window->PanesNotAt(path), ""); }
 
     ExceptionLog errors;
     TempTree files;
@@ -215,7 +210,7 @@ TEST_F(TypedLocation, RefusesInPlaceSayingWhyAndKeepsTheTextToMend) {
     for (const Refused& c : cases) {
         SCOPED_TRACE(U8(c.typed.substr(0, 60)));
         window->GoTo(root);
-        errors.messages.clear();
+        errors.Clear();
         Type(c.typed);
         ASSERT_EQ(errors.messages.size(), 1u) << "one message for one typed text";
         const std::wstring& message = errors.messages[0];

@@ -1,5 +1,7 @@
 #include "Driver.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
@@ -75,6 +77,47 @@ WindowFacts ReadWindow(HWND window) {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&facts.childClasses));
+    return facts;
+}
+
+namespace {
+
+HWND FirstChildOfClass(HWND window, const wchar_t* className) {
+    struct Search {
+        const wchar_t* className;
+        HWND found = nullptr;
+    } search{className};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM into) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(into);
+            if (ClassNameOf(child) != s->className) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int AskCount(HWND window, UINT message) {
+    DWORD_PTR count = 0;
+    if (!window || !SendMessageTimeoutW(window, message, 0, 0, SMTO_ABORTIFHUNG, 2000, &count)) return -1;
+    return int(LONG_PTR(count));
+}
+
+} // namespace
+
+PaneFacts ReadPanes(HWND window) {
+    PaneFacts facts;
+    HWND combo = FirstChildOfClass(window, L"ComboBoxEx32");
+    HWND tree = FirstChildOfClass(window, L"SysTreeView32");
+    HWND list = FirstChildOfClass(window, L"SysListView32");
+    facts.comboEntries = AskCount(combo, CB_GETCOUNT);
+    facts.treeNodes = AskCount(tree, TVM_GETCOUNT);
+    facts.listRows = AskCount(list, LVM_GETITEMCOUNT);
+    facts.painted = true;
+    for (HWND pane : {combo, tree, list})
+        if (!pane || GetUpdateRect(pane, nullptr, FALSE)) facts.painted = false;
     return facts;
 }
 

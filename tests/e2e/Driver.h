@@ -41,6 +41,16 @@ std::wstring ClassNameOf(HWND window);
 // The window's text, asked for with WM_GETTEXT and a time limit (works across processes for controls).
 std::wstring TextOf(HWND window);
 
+// What the main window's three panes hold, read from outside with messages that carry no pointers:
+// the location box's entries, the tree's nodes and the list's rows; -1 for a pane not found or not
+// answering. painted: no part of the three waits to be painted.
+struct PaneFacts {
+    int comboEntries = -1, treeNodes = -1, listRows = -1;
+    bool painted = false;
+    bool Filled() const { return comboEntries > 0 && treeNodes > 0 && listRows > 0; }
+};
+PaneFacts ReadPanes(HWND window);
+
 // Polls predicate every few milliseconds until it holds or the time is up; returns its last answer.
 bool WaitUntil(const std::function<bool()>& predicate, DWORD timeoutMs);
 

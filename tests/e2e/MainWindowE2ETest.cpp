@@ -2,21 +2,16 @@
 // show command, whose taskbar button it has, how it ends, and what it says when its form resource is
 // broken.
 #include "Driver.h"
+#include "support/ExpectedDpi.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 
 namespace {
 
 using namespace e2e;
-
-int ExpectedDpi() {
-    const char* value = std::getenv("FOLVANE_EXPECT_DPI");
-    return value && *value ? std::atoi(value) : 96;
-}
 
 std::string Describe(const WindowFacts& f) {
     std::string children;
@@ -194,7 +189,12 @@ TEST_F(Program, NormalRunWritesNothingUnderTheUserProfile) {
     FolvaneDriver driver;
     HWND window = Launch(driver, exe, SW_SHOWNORMAL);
     ASSERT_NE(window, nullptr);
-    Sleep(1500); // time for the panes to fill and anything lazy to happen
+    // The panes filled (the list last, once its listing is done) and painted (names and icons are read
+    // as rows are drawn): what a start does is done, and nothing after it is set off by the program.
+    PaneFacts panes;
+    ASSERT_TRUE(WaitUntil([&] { return (panes = ReadPanes(window)).Filled() && panes.painted; }, kStartTimeoutMs))
+        << "the panes were not filled and painted: " << panes.comboEntries << " location entries, " << panes.treeNodes
+        << " nodes, " << panes.listRows << " rows" << (panes.painted ? "" : ", not painted");
     CloseAndExpectExitCode(driver, window, 0);
 
     const auto after = ListFiles(profile);

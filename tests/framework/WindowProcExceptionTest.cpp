@@ -1,5 +1,6 @@
 // An exception thrown while a window procedure runs must not unwind through the system's frames: it
 // reaches Application->OnException with the control that threw it, and messages keep being handled.
+#include "support/ExceptionLog.h"
 #include "support/TestControls.h"
 
 #include "application.h"
@@ -53,15 +54,7 @@ TEST(WindowProcException, ReachesOnExceptionWithTheControlAndTheLoopGoesOn) {
         {Throws::OutOfMemory, L"There is not enough memory to complete the operation."},
         {Throws::SomethingElse, L"An unknown error occurred."},
     };
-    OnExceptionGuard guard;
-    struct Report {
-        TObject* sender;
-        std::wstring message;
-    };
-    std::vector<Report> reports;
-    Application->OnException = [&](TObject* sender, const std::wstring& message) {
-        reports.push_back({sender, message});
-    };
+    ExceptionLog reports;
 
     auto host = std::make_unique<TTestHost>(nullptr);
     host->SetBounds(0, 0, 200, 100);
@@ -74,20 +67,20 @@ TEST(WindowProcException, ReachesOnExceptionWithTheControlAndTheLoopGoesOn) {
             control->what = c.what;
             control->SetParent(host.get());
             HWND window = control->Handle();
-            reports.clear();
+            reports.Clear();
 
             // Through the message loop: the message after the one that threw is still dispatched.
             ASSERT_TRUE(PostMessageW(window, kThrow, 0, 0));
             ASSERT_TRUE(PostMessageW(window, kPing, 0, 0));
             Application->ProcessMessages();
-            ASSERT_EQ(reports.size(), 1u);
-            EXPECT_EQ(reports[0].sender, control);
-            EXPECT_EQ(Narrow(reports[0].message), Narrow(c.message));
+            ASSERT_EQ(reports.messages.size(), 1u);
+            EXPECT_EQ(reports.senders[0], control);
+            EXPECT_EQ(Narrow(reports.messages[0]), Narrow(c.message));
             EXPECT_EQ(control->pings, 1) << "the loop stopped after the exception";
 
             // Sent directly: the sender gets 0 back, and the window still answers afterwards.
             EXPECT_EQ(SendMessageW(window, kThrow, 0, 0), 0);
-            EXPECT_EQ(reports.size(), 2u);
+            EXPECT_EQ(reports.messages.size(), 2u);
             EXPECT_EQ(SendMessageW(window, kPing, 0, 0), 7);
             EXPECT_TRUE(IsWindow(window));
             delete control;

@@ -1,7 +1,7 @@
 #include "support/ShellFixture.h"
 
 #include "application.h"
-#include "error.h"
+#include "shell_combo_box.h"
 
 #include <windows.h>
 
@@ -72,16 +72,62 @@ void TempTree::RemoveAll(const std::wstring& path) {
         DeleteFileW(path.c_str());
         return;
     }
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") RemoveAll(path + L"\\" + name);
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
+    for (const DiskEntry& entry : EntriesOnDisk(path)) RemoveAll(path + L"\\" + entry.name);
     RemoveDirectoryW(path.c_str());
+}
+
+void AddNamesThatSortHard(const TempTree& tree) {
+    for (const wchar_t* name : {L"Alpha", L"beta", L"Ünïcødé ñame", L"日本語フォルダ", L"中文文件夹测试"})
+        tree.AddFolder(name);
+    tree.AddFolder(L"Hidden Folder", true);
+    tree.AddFolder(L".dotfolder");
+    for (const wchar_t* name : {L"Apple.txt", L"zeta.txt", L"Ünïcødé ñame.txt", L"中文文件.txt", L".dotfile"})
+        tree.AddFile(name, "x");
+    tree.AddFile(L"hidden.txt", "x", true);
+    const wchar_t* prefixes[] = {L"Dir ", L"dir_", L"ÐIR-"};
+    for (int i = 0; i < 34; ++i) tree.AddFolder(prefixes[i % 3] + std::to_wstring(i * 7 % 37));
+    const wchar_t* filePrefixes[] = {L"Note ", L"note_", L"ÑOTE-"};
+    for (int i = 0; i < 40; ++i)
+        tree.AddFile(filePrefixes[i % 3] + std::to_wstring(i * 7 % 41) + (i % 2 ? L".txt" : L".log"), "x");
+}
+
+std::vector<FolderWithoutANode> AddFoldersWithoutANode(const TempTree& tree) {
+    tree.AddFolder(L"Hidden Folder\\Inside");
+    tree.AddFolder(L"Made after the tree read its folder"); // AutoRefresh is off: no node comes for it
+    return {{"a hidden folder", tree.Path(L"Hidden Folder")},
+            {"a folder inside a hidden one", tree.Path(L"Hidden Folder\\Inside")},
+            {"a folder made after the tree read its parent", tree.Path(L"Made after the tree read its folder")}};
+}
+
+std::wstring ShownText(HWND tree, HTREEITEM node) {
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT | TVIF_HANDLE;
+    item.hItem = node;
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    return TreeView_GetItem(tree, &item) ? text : L"";
+}
+
+std::wstring ShownText(HWND list, int row) {
+    wchar_t text[512] = {};
+    ListView_GetItemText(list, row, 0, text, 512);
+    return text;
+}
+
+std::vector<DiskEntry> EntriesOnDisk(const std::wstring& folder) {
+    std::vector<DiskEntry> entries;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        entries.push_back({std::move(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                           (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0});
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return entries;
 }
 
 std::wstring LeafOf(const std::wstring& path) {
@@ -93,6 +139,14 @@ AbsolutePidl PidlOf(const std::wstring& path) { return AbsolutePidl::FromParsing
 
 std::wstring PathOf(const TShellFolder* folder) { return folder ? folder->PathName() : L"(none)"; }
 
+int ComboEntryOf(TShellComboBox& combo, const std::wstring& path) {
+    const int depth = PidlOf(path).Depth();
+    const std::wstring name = LeafOf(path);
+    for (int i = 0; i < combo.ItemCount(); ++i)
+        if (combo.ItemIndent(i) == depth && combo.ItemText(i) == name) return i;
+    return -1;
+}
+
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     ULONGLONG end = GetTickCount64() + ULONGLONG(timeoutMs);
     for (;;) {
@@ -103,57 +157,8 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     }
 }
 
-void PumpFor(int ms) {
-    PumpUntil([] { return false; }, ms);
+bool PumpUntilQuiet(int timeoutMs) {
+    return PumpUntil([] { return HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0; }, timeoutMs);
 }
-
-MainWindow::MainWindow(std::unique_ptr<TForm1> form)
-    : m_form(form ? std::move(form) : std::make_unique<TForm1>(nullptr)) {
-    m_form->LoadFromResource();
-    m_form->Show();
-    Application->ProcessMessages();
-    for (int i = 0; i < m_form->ControlCount(); ++i) {
-        TControl* control = m_form->Controls(i);
-        if (auto* c = dynamic_cast<TShellComboBox*>(control)) combo = c;
-        if (auto* t = dynamic_cast<TShellTreeView*>(control)) tree = t;
-        if (auto* l = dynamic_cast<TShellListView*>(control)) list = l;
-    }
-    if (!combo || !tree || !list) throw std::runtime_error("the main window lacks one of its three panes");
-    WaitListed();
-}
-
-MainWindow::~MainWindow() {
-    m_form.reset();
-    Application->ProcessMessages();
-}
-
-bool MainWindow::WaitListed(int timeoutMs) const {
-    return PumpUntil([this] { return !list->Listing(); }, timeoutMs);
-}
-
-void MainWindow::GoTo(const std::wstring& path) const {
-    if (!tree->SelectFolder(PidlOf(path))) throw std::runtime_error("the tree has no node for " + ToUtf8(path));
-    if (!WaitListed()) throw std::runtime_error("the list did not finish listing " + ToUtf8(path));
-}
-
-int MainWindow::RowOf(const std::wstring& name) const {
-    for (int i = 0; i < list->ItemCount(); ++i)
-        if (list->ItemName(i) == name) return i;
-    return -1;
-}
-
-TTreeNode* MainWindow::ChildNode(TTreeNode* node, const std::wstring& name) const {
-    if (!node) return nullptr;
-    tree->ExpandNode(node);
-    for (TTreeNode* child : node->Children())
-        if (child->Text() == name) return child;
-    return nullptr;
-}
-
-ExceptionLog::ExceptionLog() : m_previous(Application->OnException) {
-    Application->OnException = [this](TObject*, const std::wstring& message) { messages.push_back(message); };
-}
-
-ExceptionLog::~ExceptionLog() { Application->OnException = m_previous; }
 
 } // namespace shell_fixture

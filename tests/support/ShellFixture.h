@@ -1,19 +1,24 @@
-// What the tests of the shell panes share: a folder tree of their own in a temp folder, the main
-// window with its three panes, a message pump that waits for a condition, and a log of what reaches
-// Application->OnException (so an error shows up as a test failure instead of a modal message box).
+// What the tests of the shell panes share: a folder tree of their own in a temp folder, what the file
+// system itself says is in a folder, a message pump that waits for a condition, and (through
+// support/ExceptionLog.h) a log of what is reported. The main window with its three panes is in
+// support/MainWindow.h.
 #pragma once
 
-#include "app/Unit1.h"
+#include "application.h"
+#include "error.h"
+#include "form.h"
 #include "pidl.h"
-#include "shell_combo_box.h"
 #include "shell_folder.h"
-#include "shell_list_view.h"
-#include "shell_tree_view.h"
+
+#include <commctrl.h>
+#include "support/ExceptionLog.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class TShellComboBox;
 
 namespace shell_fixture {
 
@@ -38,6 +43,22 @@ private:
     std::wstring m_root;
 };
 
+// Folders and files in the tree's root whose names a wrong code page, a byte-wise comparison or a sort
+// that ignores the shell would mangle or misplace, more than a few dozen of each kind so that a sort of
+// them merges, and hidden ones of both kinds: "Hidden Folder" and "hidden.txt" by their attribute,
+// ".dotfolder" and ".dotfile" by Wine's rule for names that start with a dot. Among the folders are
+// "Alpha", "beta", "Ünïcødé ñame" and two CJK names of one length ("日本語フォルダ", "中文文件夹测试"),
+// which in the ANSI code page both read "???????" (Wine's CompareIDs and ILIsEqual compare them there).
+void AddNamesThatSortHard(const TempTree& tree);
+
+// Folders that a tree which has read the root's folders has no node for: "Hidden Folder" (from
+// AddNamesThatSortHard), a folder inside it, and one made now, after the tree read the root.
+struct FolderWithoutANode {
+    const char* what;
+    std::wstring path;
+};
+std::vector<FolderWithoutANode> AddFoldersWithoutANode(const TempTree& tree);
+
 // The system's temp folder by its long name, without a trailing backslash: where test fixtures live.
 std::wstring TempFolder();
 // The last part of a path.
@@ -45,45 +66,56 @@ std::wstring LeafOf(const std::wstring& path);
 AbsolutePidl PidlOf(const std::wstring& path);
 // A folder's PathName, or "(none)" for no folder, so that comparisons print something readable.
 std::wstring PathOf(const TShellFolder* folder);
+// A wide string as gtest can print it.
+inline std::string U8(const std::wstring& text) { return ToUtf8(text); }
+
+// One entry of a folder as the file system itself gives it, without "." and "..".
+struct DiskEntry {
+    std::wstring name;
+    bool folder = false;
+    bool hidden = false;
+};
+// Nothing when the folder cannot be read.
+std::vector<DiskEntry> EntriesOnDisk(const std::wstring& folder);
+
+// What a tree window or a list window shows for an item: the text it asks its pane for.
+std::wstring ShownText(HWND tree, HTREEITEM node);
+std::wstring ShownText(HWND list, int row);
+
+// The location box's entry for a folder on its current path (the folder's name at its depth), or -1.
+int ComboEntryOf(TShellComboBox& combo, const std::wstring& path);
 
 // Dispatches messages until done() holds or about timeoutMs have gone by; returns done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000);
-void PumpFor(int ms);
+// Dispatches until the thread's queue is empty: every message posted so far (a report deferred from a
+// paint or a display-info notification among them) has been handled and every window has painted.
+// This is as near as a test comes to "nothing more will happen": what the system sends later, in
+// answer to something outside the process, cannot be waited for.
+bool PumpUntilQuiet(int timeoutMs = 5000);
 
-// The main window as the program makes it: loaded from its resource, shown, its panes found.
-class MainWindow {
+// One pane alone on a small hidden form (which owns it), its window made: for the tests of what is the
+// pane's own, with no other pane linked to it.
+template <class Pane> class LonePane {
 public:
-    // Takes a form of TForm1's class (a test may hand in a subclass); null makes a plain TForm1.
-    explicit MainWindow(std::unique_ptr<TForm1> form = nullptr);
-    ~MainWindow();
+    LonePane() : m_form(std::make_unique<TForm>(nullptr)) {
+        m_form->SetClientWidth(480);
+        m_form->SetClientHeight(360);
+        pane = new Pane(m_form.get());
+        pane->SetParent(m_form.get());
+        pane->SetAlign(alClient);
+        m_form->HandleNeeded(); // which makes the pane's window too
+    }
+    ~LonePane() {
+        m_form.reset();
+        Application->ProcessMessages();
+    }
+    LonePane(const LonePane&) = delete;
+    LonePane& operator=(const LonePane&) = delete;
 
-    TForm1& Form() const noexcept { return *m_form; }
-    TShellComboBox* combo = nullptr;
-    TShellTreeView* tree = nullptr;
-    TShellListView* list = nullptr;
-
-    // Waits for the list to finish the listing in progress.
-    bool WaitListed(int timeoutMs = 20000) const;
-    // Sends the tree there and waits for the list; throws if the tree has no node for it.
-    void GoTo(const std::wstring& path) const;
-    // The index of the list's row of that name, or -1.
-    int RowOf(const std::wstring& name) const;
-    // The child of node whose text is name (its children loaded first), or null.
-    TTreeNode* ChildNode(TTreeNode* node, const std::wstring& name) const;
+    Pane* pane = nullptr;
 
 private:
-    std::unique_ptr<TForm1> m_form;
-};
-
-// Collects what Application->HandleException reports while alive; the previous hook comes back after.
-class ExceptionLog {
-public:
-    ExceptionLog();
-    ~ExceptionLog();
-    std::vector<std::wstring> messages;
-
-private:
-    std::function<void(TObject*, const std::wstring&)> m_previous;
+    std::unique_ptr<TForm> m_form;
 };
 
 } // namespace shell_fixture

@@ -125,7 +125,7 @@ void Navigator::Step() {
     default:
         // Half the time back up the path from the drop-down, half the time a typed path one deeper.
         if (cycle % 2 == 0) {
-            int entry = ComboEntryOf(top);
+            int entry = shell_fixture::ComboEntryOf(*m_window.combo, top);
             if (entry < 0) throw std::runtime_error("the location box has no entry for " + ToUtf8(top));
             m_window.combo->PickItem(entry);
             Expect(top);
@@ -145,14 +145,6 @@ void Navigator::Expect(const std::wstring& path) const {
     if (shown != path)
         throw std::runtime_error("move " + std::to_string(m_steps) + " went to " + ToUtf8(shown) + ", not " +
                                  ToUtf8(path));
-}
-
-int Navigator::ComboEntryOf(const std::wstring& path) const {
-    const int depth = shell_fixture::PidlOf(path).Depth();
-    const std::wstring name = shell_fixture::LeafOf(path);
-    for (int i = 0; i < m_window.combo->ItemCount(); ++i)
-        if (m_window.combo->ItemIndent(i) == depth && m_window.combo->ItemText(i) == name) return i;
-    return -1;
 }
 
 } // namespace soak

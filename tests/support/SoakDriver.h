@@ -3,7 +3,7 @@
 // keeps growing. Shared by the soak benchmark and the leak test.
 #pragma once
 
-#include "support/ShellFixture.h"
+#include "support/MainWindow.h"
 
 #include <string>
 #include <vector>
@@ -37,7 +37,6 @@ public:
 
 private:
     void Expect(const std::wstring& path) const;
-    int ComboEntryOf(const std::wstring& path) const;
 
     shell_fixture::MainWindow& m_window;
     std::wstring m_root;

@@ -97,15 +97,3 @@ protected:
 private:
     std::vector<std::wstring>* m_createdLog;
 };
-
-// Leaves Application->OnException as it found it.
-class OnExceptionGuard {
-public:
-    OnExceptionGuard() : m_saved(Application->OnException) {}
-    ~OnExceptionGuard() { Application->OnException = m_saved; }
-    OnExceptionGuard(const OnExceptionGuard&) = delete;
-    OnExceptionGuard& operator=(const OnExceptionGuard&) = delete;
-
-private:
-    std::function<void(TObject*, const std::wstring&)> m_saved;
-};
