@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <commctrl.h>
 #include <windows.h>
 
@@ -153,23 +155,29 @@ TEST_F(ShellListView, OpensAFolderRowInPlaceWithoutATree) {
 }
 
 // A folder gone since it was shown: its listing fails, the list stays empty and says why once.
-TEST_F(ShellListView, AFolderThatCannotBeListedLeavesTheListEmptyAndIsReportedOnce) {
+// A folder that is gone by the time it is listed: the list goes on to the nearest folder above it that
+// is still there, and says so once.
+TEST_F(ShellListView, AFolderGoneBeforeItIsListedSendsTheListToTheFolderAboveAndIsReportedOnce) {
     files.AddFolder(L"Doomed");
     files.AddFile(L"Doomed\\inside.txt", "x");
+    files.AddFile(L"beside.txt", "x");
     const AbsolutePidl doomed = PidlOf(files.Path(L"Doomed"));
     Show(files.Path(L"Doomed"));
     ASSERT_EQ(list->ItemCount(), 1);
     TempTree::RemoveAll(files.Path(L"Doomed"));
     listed = 0;
     list->ShowFolder(doomed);
-    ASSERT_TRUE(PumpUntil([&] { return !list->Listing(); }));
+    ASSERT_TRUE(PumpUntil([&] { return listed == 2 && !list->Listing(); }));
     // A failure found while the rows are painted would come through a posted message.
     ASSERT_TRUE(PumpUntilQuiet());
-    EXPECT_EQ(listed, 1) << "a failed listing is done too";
-    EXPECT_EQ(list->ItemCount(), 0);
-    EXPECT_EQ(ListView_GetItemCount(list->Handle()), 0);
+    EXPECT_EQ(listed, 2) << "the failed listing and the one of the folder above are both done";
+    EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(files.Root()));
+    EXPECT_EQ(list->ItemCount(), ListView_GetItemCount(list->Handle()));
+    const std::vector<std::wstring> rows = Rows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), L"beside.txt"), rows.end());
     ASSERT_EQ(errors.messages.size(), 1u);
     EXPECT_NE(errors.messages[0].find(L"Doomed"), std::wstring::npos) << U8(errors.messages[0]);
+    EXPECT_NE(errors.messages[0].find(L"no longer there"), std::wstring::npos) << U8(errors.messages[0]);
 }
 
 // The first listing is replaced after a few of its slices (none at all, or some of its enumeration or
