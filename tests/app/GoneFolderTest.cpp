@@ -1,6 +1,7 @@
 // The folder shown is removed or renamed from outside: the next thing done in it does not report each
 // row on its own; the panes move to the nearest folder above it that is still there, and say so once.
-#include "support/ShellFixture.h"
+#include "support/ExceptionLog.h"
+#include "support/MainWindow.h"
 
 #include "application.h"
 #include "file_system_path.h"
@@ -16,8 +17,6 @@ using namespace shell_fixture;
 
 namespace {
 
-std::string U8(const std::wstring& text) { return ToUtf8(text); }
-
 class GoneFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -25,12 +24,7 @@ protected:
         window = std::make_unique<MainWindow>();
     }
 
-    void ExpectAt(const std::wstring& path) {
-        EXPECT_EQ(U8(PathOf(window->tree->SelectedFolder())), U8(path));
-        EXPECT_EQ(U8(PathOf(window->list->RootFolder())), U8(path));
-        EXPECT_EQ(U8(PathOf(window->combo->Folder())), U8(path));
-        EXPECT_EQ(U8(window->Form().Caption()), U8(path));
-    }
+    void ExpectAt(const std::wstring& path) { EXPECT_EQ(window->PanesNotAt(path), ""); }
 
     ExceptionLog errors;
     TempTree files;

@@ -1,6 +1,7 @@
 // While a path is typed, the location box offers the subfolders that complete it (and ".."), the arrows
 // choose among them in the box's own edit, and Enter goes to the one chosen.
-#include "support/ShellFixture.h"
+#include "support/ExceptionLog.h"
+#include "support/MainWindow.h"
 
 #include "application.h"
 #include "location_suggestions.h"
@@ -16,8 +17,6 @@
 using namespace shell_fixture;
 
 namespace {
-
-std::string U8(const std::wstring& text) { return ToUtf8(text); }
 
 std::string Joined(const std::vector<std::wstring>& entries) {
     std::string out;

@@ -1,7 +1,8 @@
 // Moving about with keys and mouse buttons: Backspace and Alt+Up to the parent, Alt+Left and Alt+Right
 // and the mouse's back and forward buttons through the places visited, whichever pane made each move
 // and whichever pane has the key; the tree keeps the history, so all three panes and the title agree.
-#include "support/ShellFixture.h"
+#include "support/ExceptionLog.h"
+#include "support/MainWindow.h"
 
 #include "application.h"
 
@@ -16,8 +17,6 @@
 using namespace shell_fixture;
 
 namespace {
-
-std::string U8(const std::wstring& text) { return ToUtf8(text); }
 
 class NavigationKeys : public ::testing::Test {
 protected:
@@ -53,12 +52,7 @@ protected:
         ASSERT_TRUE(window->WaitListed());
     }
 
-    void ExpectAt(const std::wstring& path) {
-        EXPECT_EQ(U8(PathOf(window->tree->SelectedFolder())), U8(path));
-        EXPECT_EQ(U8(PathOf(window->list->RootFolder())), U8(path));
-        EXPECT_EQ(U8(PathOf(window->combo->Folder())), U8(path));
-        EXPECT_EQ(U8(window->Form().Caption()), U8(path));
-    }
+    void ExpectAt(const std::wstring& path) { EXPECT_EQ(window->PanesNotAt(path), ""); }
 
     ExceptionLog errors;
     TempTree files;

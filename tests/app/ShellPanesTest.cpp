@@ -132,28 +132,28 @@ protected:
     // A click with a button at the middle of a node's label, with the pointer there as a user's would be.
     void ClickNode(TTreeNode* node, UINT down, UINT up) {
         ASSERT_NE(node, nullptr);
-        HWND window = tree->Handle();
-        TreeView_EnsureVisible(window, node->ItemId());
+        HWND handle = tree->Handle();
+        TreeView_EnsureVisible(handle, node->ItemId());
         RECT r{};
-        ASSERT_TRUE(TreeView_GetItemRect(window, node->ItemId(), &r, TRUE));
+        ASSERT_TRUE(TreeView_GetItemRect(handle, node->ItemId(), &r, TRUE));
         POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         POINT screen = at;
-        ClientToScreen(window, &screen);
+        ClientToScreen(handle, &screen);
         SetCursorPos(screen.x, screen.y);
         WPARAM buttons = down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON;
-        PostMessageW(window, down, buttons, MAKELPARAM(at.x, at.y));
-        PostMessageW(window, up, 0, MAKELPARAM(at.x, at.y));
+        PostMessageW(handle, down, buttons, MAKELPARAM(at.x, at.y));
+        PostMessageW(handle, up, 0, MAKELPARAM(at.x, at.y));
         Application->ProcessMessages();
     }
 
     void DoubleClickRow(int row) {
         ASSERT_GE(row, 0);
-        HWND window = list->Handle();
-        ListView_EnsureVisible(window, row, FALSE);
+        HWND handle = list->Handle();
+        ListView_EnsureVisible(handle, row, FALSE);
         RECT r{};
-        ASSERT_TRUE(ListView_GetItemRect(window, row, &r, LVIR_LABEL));
+        ASSERT_TRUE(ListView_GetItemRect(handle, row, &r, LVIR_LABEL));
         POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        PostMessageW(handle, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
         Application->ProcessMessages();
     }
 

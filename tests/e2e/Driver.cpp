@@ -337,21 +337,22 @@ std::vector<Resource> AllResources(HMODULE module) {
     } walk{module, {}};
     EnumResourceTypesW(
         module,
-        [](HMODULE m, LPWSTR type, LONG_PTR data) -> BOOL {
-            auto& w = *reinterpret_cast<Walk*>(data);
+        [](HMODULE typeModule, LPWSTR type, LONG_PTR typeData) -> BOOL {
+            auto& walkOfType = *reinterpret_cast<Walk*>(typeData);
             ResourceId t(type);
-            w.type = &t;
+            walkOfType.type = &t;
             EnumResourceNamesW(
-                m, type,
-                [](HMODULE m, LPCWSTR type, LPWSTR name, LONG_PTR data) -> BOOL {
-                    auto& w = *reinterpret_cast<Walk*>(data);
+                typeModule, type,
+                [](HMODULE nameModule, LPCWSTR nameType, LPWSTR name, LONG_PTR nameData) -> BOOL {
+                    auto& walkOfName = *reinterpret_cast<Walk*>(nameData);
                     ResourceId n(name);
-                    w.name = &n;
+                    walkOfName.name = &n;
                     EnumResourceLanguagesW(
-                        m, type, name,
-                        [](HMODULE m, LPCWSTR type, LPCWSTR name, WORD language, LONG_PTR data) -> BOOL {
+                        nameModule, nameType, name,
+                        [](HMODULE m, LPCWSTR resourceType, LPCWSTR resourceName, WORD language,
+                           LONG_PTR data) -> BOOL {
                             auto& w = *reinterpret_cast<Walk*>(data);
-                            HRSRC found = FindResourceExW(m, type, name, language);
+                            HRSRC found = FindResourceExW(m, resourceType, resourceName, language);
                             HGLOBAL loaded = found ? LoadResource(m, found) : nullptr;
                             if (!loaded) return TRUE;
                             w.found.push_back({*w.type, *w.name, language,
@@ -359,10 +360,10 @@ std::vector<Resource> AllResources(HMODULE module) {
                                                            SizeofResource(m, found))});
                             return TRUE;
                         },
-                        data);
+                        nameData);
                     return TRUE;
                 },
-                data);
+                typeData);
             return TRUE;
         },
         reinterpret_cast<LONG_PTR>(&walk));

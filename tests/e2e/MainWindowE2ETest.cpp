@@ -91,7 +91,7 @@ const ShowCase kShowCases[] = {
     {"ShowMinNoActive", SW_SHOWMINNOACTIVE, false, true},
 };
 INSTANTIATE_TEST_SUITE_P(Startup, ShowCommand, ::testing::ValuesIn(kShowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The taskbar shows a button for an unowned window without WS_EX_TOOLWINDOW; WS_EX_APPWINDOW makes
 // sure of it. Any other visible unowned window would be a second button.
@@ -175,7 +175,7 @@ const BrokenCase kBrokenCases[] = {
     {"Removed", true, false, L"missing"},
 };
 INSTANTIATE_TEST_SUITE_P(Startup, BrokenFormResource, ::testing::ValuesIn(kBrokenCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A file browser that only looks must leave the user's profile as it found it: no settings, caches or
 // logs of its own. (Wine's registry lives in the prefix, outside the profile.)

@@ -130,13 +130,13 @@ TEST_F(ShellListView, OpensAFolderRowInPlaceWithoutATree) {
     files.AddFile(L"outside.txt", "x");
     struct Case {
         const char* how;
-        void (*open)(TShellListView& list, int row);
+        void (*open)(TShellListView& pane, int row);
     };
     const Case cases[] = {
-        {"OpenItem", [](TShellListView& list, int row) { list.OpenItem(row); }},
-        {"Enter on the selected row", [](TShellListView& list, int row) {
-             ListView_SetItemState(list.Handle(), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-             SendMessageW(list.Handle(), WM_KEYDOWN, VK_RETURN, 1);
+        {"OpenItem", [](TShellListView& pane, int row) { pane.OpenItem(row); }},
+        {"Enter on the selected row", [](TShellListView& pane, int row) {
+             ListView_SetItemState(pane.Handle(), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+             SendMessageW(pane.Handle(), WM_KEYDOWN, VK_RETURN, 1);
          }},
     };
     for (const Case& c : cases) {

@@ -95,7 +95,9 @@ TEST(SlicedSort, ResumedWhereverItsDeadlineCutsItGivesTheStableOrder) {
         }
         // So many items take the last merges hundreds of comparisons: some deadline must fall in them,
         // or this table never resumes a merge half done.
-        if (size.count >= 1024) EXPECT_TRUE(cutInLastMerge) << size.count << " items: never cut in a last merge";
+        if (size.count >= 1024) {
+            EXPECT_TRUE(cutInLastMerge) << size.count << " items: never cut in a last merge";
+        }
     }
 }
 
