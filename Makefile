@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 JOBS ?= 2
 CHECKED_BUILD ?= $(BUILD)/checked
 
-.PHONY: all deps configure build run test bench screenshot clean
+.PHONY: all deps configure build build-tests build-bench run test bench screenshot clean
 
 all: build
 
@@ -18,20 +18,27 @@ deps:
 configure: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(CMAKE_FLAGS)
 
+# The program alone: the default build of the CMake project.
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+build-tests: configure
+	cmake --build $(BUILD) -j $(JOBS) --target Folvane test_programs
+
+build-bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target bench_programs
 
 run: build
 	@tools/run.sh $(BUILD)
 
-test: build
+test: build-tests
 	tools/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@[ -f $(CHECKED_BUILD)/build.ninja ] || cmake -S . -B $(CHECKED_BUILD) -G Ninja \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DFOLVANE_CHECKED=ON $(CMAKE_FLAGS)
 	cmake --build $(CHECKED_BUILD) -j $(JOBS) --target framework_tests app_tests
 	tools/with-display.sh ctest --test-dir $(CHECKED_BUILD) --output-on-failure -L in_process
 
-bench: build
+bench: build-bench
 	@tools/with-display.sh tools/bench.sh $(BUILD)
 
 screenshot: build

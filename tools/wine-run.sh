@@ -21,5 +21,14 @@ mkdir -p "$build"
     wineserver -w
     touch "$WINEPREFIX/.folvane-ready"
   fi
+  # A program that finds no Wine server starts one, and the server and the services it starts keep
+  # that program's standard output open. CTest reads a test's output until it closes, so each test
+  # lasted until its server had ended, some 3 s after the program, and the next one started the
+  # server and the services again: about 4 s a test. A server started here, with nothing of ours
+  # open, serves the programs that follow and ends 30 s after the last; the first program, with no
+  # output, starts its services. The start fails when a server is up already.
+  if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then
+    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  fi
 ) 9>"$build/.wine-$dpi.lock"
 exec wine "$@"
