@@ -1,5 +1,5 @@
 # make run: install what is missing, build, start Folvane (under Xvfb with a screenshot if there is no display)
-# make test: install what is missing, build, run every test under Wine in a private prefix and display,
+# make test: install what is missing, check the formatting, build, run every test under Wine in a private prefix and display,
 #            then the in-process tests once more in a build with the library's run-time checks
 #            (one at a time: the focus tests of two test processes on one display take the focus
 #            from each other there)
@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 JOBS ?= 2
 CHECKED_BUILD ?= $(BUILD)/checked
 
-.PHONY: all deps configure build build-tests build-bench run test bench screenshot clean
+.PHONY: all deps configure build build-tests build-bench run format-check test bench screenshot clean
 
 all: build
 
@@ -31,7 +31,11 @@ build-bench: configure
 run: build
 	@tools/run.sh $(BUILD)
 
-test: build-tests
+# The C++ sources as .clang-format formats them: checked before the tests.
+format-check: deps
+	@tools/check-format.sh
+
+test: format-check build-tests
 	tools/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@[ -f $(CHECKED_BUILD)/build.ninja ] || cmake -S . -B $(CHECKED_BUILD) -G Ninja \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DFOLVANE_CHECKED=ON $(CMAKE_FLAGS)

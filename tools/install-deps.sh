@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and only those missing.
 set -eu
-packages=(cmake make ninja-build mingw-w64 wine wine64 xvfb xdotool x11-utils openbox imagemagick python3 googletest)
+packages=(cmake make ninja-build mingw-w64 wine wine64 xvfb xdotool x11-utils openbox imagemagick python3 googletest clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
