@@ -52,16 +52,20 @@ double FloorMs(const AbsolutePidl& pidl, size_t& count) {
         std::wstring path = folder->PathName();
         double f0 = NowMs();
         WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
         std::vector<std::wstring> names;
-        do { names.push_back(data.cFileName); } while (FindNextFileW(find, &data));
+        do {
+            names.push_back(data.cFileName);
+        } while (FindNextFileW(find, &data));
         FindClose(find);
         double f1 = NowMs();
         size_t parsed = 0;
         for (auto& n : names) {
             if (n == L"." || n == L"..") continue;
             PIDLIST_RELATIVE p = nullptr;
-            if (SUCCEEDED(shell->ParseDisplayName(nullptr, nullptr, n.data(), nullptr, &p, nullptr))) ++parsed;
+            if (SUCCEEDED(shell->ParseDisplayName(nullptr, nullptr, n.data(), nullptr, &p, nullptr)))
+                ++parsed;
             CoTaskMemFree(p);
         }
         double f2 = NowMs();
@@ -96,8 +100,10 @@ private:
     }
     HWND m_window;
     std::atomic<bool> m_stop{false};
+
 public:
     std::atomic<bool> m_ready{false};
+
 private:
     std::atomic<double> m_max{0};
     std::thread m_thread;
@@ -149,13 +155,15 @@ void Measure(TShellListView* list, const std::wstring& path, const char* label) 
     }
     size_t after = CommittedBytes();
     int count = list->ItemCount();
-    if (size_t(count) != floorCount) std::printf("# warning: the list holds %d items, the folder %zu\n", count, floorCount);
+    if (size_t(count) != floorCount)
+        std::printf("# warning: the list holds %d items, the folder %zu\n", count, floorCount);
     std::printf("list_ms_%s=%.0f\n", label, listed);
     std::printf("floor_ms_%s=%.0f\n", label, floor);
     std::printf("list_ratio_%s=%.2f\n", label, listed / floor);
     std::printf("first_screen_ms_%s=%.0f\n", label, firstScreen);
     std::printf("max_answer_ms_%s=%.0f\n", label, maxAnswer);
-    std::printf("bytes_per_item_%s=%.0f\n", label, count ? double(after > before ? after - before : 0) / count : 0.0);
+    std::printf("bytes_per_item_%s=%.0f\n", label,
+                count ? double(after > before ? after - before : 0) / count : 0.0);
     std::fflush(stdout);
 }
 
@@ -198,7 +206,8 @@ void Scroll(TShellListView* list, const char* label) {
         Sleep(20);
         maxAnswer = probe.MaxMs();
     }
-    if (!reachedEnd) std::printf("# warning: the scroll stopped at item %d of %d\n", ListView_GetTopIndex(window), count);
+    if (!reachedEnd)
+        std::printf("# warning: the scroll stopped at item %d of %d\n", ListView_GetTopIndex(window), count);
     std::printf("scroll_pages_%s=%d\n", label, pages);
     std::printf("scroll_ms=%.0f\n", scrolled);
     std::printf("max_answer_ms_scroll=%.0f\n", maxAnswer);

@@ -62,7 +62,8 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("soak_ms=%.0f\n", NowMs() - start);
         const char* panes[] = {"tree", "list", "combo"};
         for (int pane = 0; pane < 3; ++pane)
-            std::printf("soak_ms_per_move_%s=%.1f\n", panes[pane], paneMs[pane] / double((moves + 2 - pane) / 3));
+            std::printf("soak_ms_per_move_%s=%.1f\n", panes[pane],
+                        paneMs[pane] / double((moves + 2 - pane) / 3));
         Print("end", soak::Measure());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "soak_bench: %s\n", e.what());

@@ -80,7 +80,8 @@ bool FileSystemListing::Next(ChildPidl& item, bool& isFolder) {
         if (!Wanted(data)) continue;
         m_bindData->SetFindData(&data);
         PIDLIST_RELATIVE parsed = nullptr;
-        HRESULT hr = m_folder->ParseDisplayName(nullptr, m_bind.get(), data.cFileName, nullptr, &parsed, nullptr);
+        HRESULT hr =
+            m_folder->ParseDisplayName(nullptr, m_bind.get(), data.cFileName, nullptr, &parsed, nullptr);
         ChildPidl child = ChildPidl::Adopt(reinterpret_cast<PITEMID_CHILD>(parsed));
         if (SUCCEEDED(hr) && child && PathPastLimit(m_path, data.cFileName)) {
             // Under Wine the folder builds the item from the path cut at MAX_PATH: a wrongly named item.

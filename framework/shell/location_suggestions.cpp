@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-std::vector<std::wstring> SuggestFolders(const std::wstring& typed, const std::wstring& currentPath, size_t most) {
+std::vector<std::wstring> SuggestFolders(const std::wstring& typed, const std::wstring& currentPath,
+                                         size_t most) {
     std::vector<std::wstring> found;
     size_t slash = typed.find_last_of(L"\\/");
     // The part typed up to its last separator names the folder; what follows begins the names offered.
@@ -26,8 +27,8 @@ std::vector<std::wstring> SuggestFolders(const std::wstring& typed, const std::w
 
     auto startsWith = [&](const std::wstring& name) {
         return name.size() >= prefix.size() &&
-               CompareStringOrdinal(name.c_str(), int(prefix.size()), prefix.c_str(), int(prefix.size()), TRUE) ==
-                   CSTR_EQUAL;
+               CompareStringOrdinal(name.c_str(), int(prefix.size()), prefix.c_str(), int(prefix.size()),
+                                    TRUE) == CSTR_EQUAL;
     };
     std::vector<std::wstring> names;
     if (startsWith(L"..") && folder.size() > 3) names.push_back(L"..");
@@ -38,15 +39,17 @@ std::vector<std::wstring> SuggestFolders(const std::wstring& typed, const std::w
     if (search) {
         do {
             std::wstring name = data.cFileName;
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) ||
-                name == L"." || name == L".." || !startsWith(name))
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+                (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) || name == L"." || name == L".." ||
+                !startsWith(name))
                 continue;
             names.push_back(std::move(name));
         } while (names.size() < most && FindNextFileW(search.get(), &data));
     }
     std::sort(names.begin() + (names.empty() || names[0] != L".." ? 0 : 1), names.end(),
               [](const std::wstring& a, const std::wstring& b) {
-                  return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_LESS_THAN;
+                  return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) ==
+                         CSTR_LESS_THAN;
               });
     for (const std::wstring& name : names) found.push_back(folderPart + name);
     return found;
@@ -86,8 +89,8 @@ void TSuggestionList::Show(const std::vector<std::wstring>& entries) {
     int itemHeight = int(SendMessageW(window, LB_GETITEMHEIGHT, 0, 0));
     int rows = std::min(int(m_entries.size()), kVisibleEntries);
     int border = 2 * GetSystemMetrics(SM_CYBORDER);
-    SetWindowPos(window, HWND_TOPMOST, below.left, below.bottom, below.right - below.left, rows * itemHeight + border,
-                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(window, HWND_TOPMOST, below.left, below.bottom, below.right - below.left,
+                 rows * itemHeight + border, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(window, nullptr, TRUE);
 }
 
@@ -96,7 +99,9 @@ void TSuggestionList::Hide() {
     if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
 }
 
-bool TSuggestionList::Showing() const { return HandleAllocated() && IsWindowVisible(Handle()) && !m_entries.empty(); }
+bool TSuggestionList::Showing() const {
+    return HandleAllocated() && IsWindowVisible(Handle()) && !m_entries.empty();
+}
 
 int TSuggestionList::Chosen() const {
     if (!Showing()) return -1;

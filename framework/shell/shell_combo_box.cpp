@@ -29,7 +29,8 @@ void TShellComboBox::CreateParams(TCreateParams& params) {
 int TShellComboBox::DropDownHeight() const { return MulDiv(300, CurrentPPI(), 96); }
 
 void TShellComboBox::HandleCreated() {
-    if (UseShellImages) SendMessageW(Handle(), CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(SystemImageList(true)));
+    if (UseShellImages)
+        SendMessageW(Handle(), CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(SystemImageList(true)));
     ReadHeight();
     m_suggestions = new TSuggestionList(this, this);
     m_suggestions->OnPick = [this](const std::wstring& entry) { GoToLater(entry); };
@@ -105,7 +106,9 @@ TShellComboBox::Entry TShellComboBox::MakeEntry(const TShellFolder& item, int in
     return entry;
 }
 
-HWND TShellComboBox::Edit() { return reinterpret_cast<HWND>(SendMessageW(Handle(), CBEM_GETEDITCONTROL, 0, 0)); }
+HWND TShellComboBox::Edit() {
+    return reinterpret_cast<HWND>(SendMessageW(Handle(), CBEM_GETEDITCONTROL, 0, 0));
+}
 
 namespace {
 // Suggestions are read once typing pauses, not at every key.
@@ -120,10 +123,10 @@ void TShellComboBox::Suggest() {
     std::wstring currentPath;
     try {
         if (m_folder && m_folder->IsFileSystem()) currentPath = m_folder->DisplayName(SHGDN_FORPARSING);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     bool typing = GetFocus() == Edit() && !(m_current >= 0 && typed == m_entries[m_current].name);
-    std::vector<std::wstring> entries = typing ? SuggestFolders(typed, currentPath) : std::vector<std::wstring>();
+    std::vector<std::wstring> entries =
+        typing ? SuggestFolders(typed, currentPath) : std::vector<std::wstring>();
     // A text that is already the one folder it completes to needs no list.
     if (entries.size() == 1 && entries[0] == typed) entries.clear();
     m_suggestions->Show(entries);
@@ -173,7 +176,8 @@ void TShellComboBox::ReadDesktop() {
     std::vector<Entry> entries;
     entries.push_back(MakeEntry(*desktop, 0));
     HRESULT enumerated = S_OK;
-    for (const ChildPidl& child : EnumerateSorted(desktop->ShellFolder(), nullptr, SHCONTF_FOLDERS, enumerated))
+    for (const ChildPidl& child :
+         EnumerateSorted(desktop->ShellFolder(), nullptr, SHCONTF_FOLDERS, enumerated))
         entries.push_back(MakeEntry(*desktop->Child(child.get()), 1));
     m_desktopEntries = std::move(entries);
 }
@@ -188,7 +192,8 @@ void TShellComboBox::Rebuild() {
 }
 
 // The desktop, its folders, and the path to `current` after the desktop's folder that it starts in.
-std::vector<TShellComboBox::Entry> TShellComboBox::EntriesFor(const AbsolutePidl& current, int& currentIndex) {
+std::vector<TShellComboBox::Entry> TShellComboBox::EntriesFor(const AbsolutePidl& current,
+                                                              int& currentIndex) {
     std::vector<Entry> entries;
     entries.push_back(m_desktopEntries.front());
     int depth = current.Depth();
@@ -212,7 +217,8 @@ std::vector<TShellComboBox::Entry> TShellComboBox::EntriesFor(const AbsolutePidl
             // An equal name is not yet the same item (see TCustomShellTreeView::SelectFolder).
             // A folder of the desktop's own: its absolute ID is its ID within the desktop.
             auto id = reinterpret_cast<PCUITEMID_CHILD>(child.pidl.get());
-            if (CompareItems(desktopFolder.get(), id, first.get()) == 0 && child.pidl.Equals(current.Prefix(1))) {
+            if (CompareItems(desktopFolder.get(), id, first.get()) == 0 &&
+                child.pidl.Equals(current.Prefix(1))) {
                 pathPlaced = true;
                 currentIndex = int(entries.size()) - 1;
                 addPath();

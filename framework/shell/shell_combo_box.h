@@ -84,7 +84,7 @@ private:
     TCustomShellTreeView* m_tree = nullptr;
     std::unique_ptr<TShellFolder> m_folder;
     std::vector<Entry> m_entries;
-    std::vector<Entry> m_desktopEntries; // the desktop, then its folders
+    std::vector<Entry> m_desktopEntries;            // the desktop, then its folders
     std::unordered_map<std::string, Entry> m_known; // by the folders' IDs
     int m_current = -1;
     bool m_filling = false;

@@ -17,8 +17,9 @@ bool ShellContextMenu::Show(HWND owner, IShellFolder* folder, const std::vector<
         CheckHResult(ShellFault(ShellCall::ContextMenu, name), L"Opening the menu of", name);
     }
     handles::com_ptr<IContextMenu> menu;
-    HRESULT hr = folder->GetUIObjectOf(owner, UINT(items.size()), const_cast<PCUITEMID_CHILD_ARRAY>(items.data()),
-                                       IID_IContextMenu, nullptr, menu.put_void());
+    HRESULT hr =
+        folder->GetUIObjectOf(owner, UINT(items.size()), const_cast<PCUITEMID_CHILD_ARRAY>(items.data()),
+                              IID_IContextMenu, nullptr, menu.put_void());
     if (FAILED(hr) || !menu) return false;
     handles::unique_hmenu popup(CreatePopupMenu());
     if (!popup) RaiseLastOSError(L"Making a context menu");
@@ -37,7 +38,8 @@ bool ShellContextMenu::Show(HWND owner, IShellFolder* folder, const std::vector<
         }
     } closer{*this};
 
-    UINT command = UINT(TrackPopupMenuEx(popup.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, owner, nullptr));
+    UINT command = UINT(
+        TrackPopupMenuEx(popup.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, owner, nullptr));
     if (command < kFirstCommand) return true;
     CMINVOKECOMMANDINFOEX invoke{sizeof(invoke)};
     invoke.fMask = CMIC_MASK_UNICODE | CMIC_MASK_PTINVOKE;
@@ -49,7 +51,8 @@ bool ShellContextMenu::Show(HWND owner, IShellFolder* folder, const std::vector<
     invoke.nShow = SW_SHOWNORMAL;
     invoke.ptInvoke = screen;
     hr = menu->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(&invoke));
-    if (FAILED(hr) && hr != HRESULT_FROM_WIN32(ERROR_CANCELLED)) throw EOSError(hr, L"Running the menu command");
+    if (FAILED(hr) && hr != HRESULT_FROM_WIN32(ERROR_CANCELLED))
+        throw EOSError(hr, L"Running the menu command");
     return true;
 }
 

@@ -7,7 +7,9 @@ std::function<HRESULT(ShellCall, const std::wstring&)>& Hook() {
 }
 } // namespace
 
-void SetShellFault(std::function<HRESULT(ShellCall, const std::wstring& item)> hook) { Hook() = std::move(hook); }
+void SetShellFault(std::function<HRESULT(ShellCall, const std::wstring& item)> hook) {
+    Hook() = std::move(hook);
+}
 
 HRESULT ShellFault(ShellCall call, const std::wstring& item) { return Hook() ? Hook()(call, item) : S_OK; }
 

@@ -84,7 +84,8 @@ SFGAOF TShellFolder::Attributes(SFGAOF wanted) const {
 std::wstring TShellFolder::DisplayName(SHGDNF flags) const {
     if (m_absolute.IsDesktop()) {
         com_ptr<IShellFolder> desktop = DesktopFolder();
-        return NameOf(desktop.get(), reinterpret_cast<PCUITEMID_CHILD>(m_absolute.get()), flags & ~SHGDN_INFOLDER);
+        return NameOf(desktop.get(), reinterpret_cast<PCUITEMID_CHILD>(m_absolute.get()),
+                      flags & ~SHGDN_INFOLDER);
     }
     return NameOf(m_parent.get(), RelativeID(), flags);
 }

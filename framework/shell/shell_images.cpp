@@ -25,11 +25,13 @@ int TypeIconCache::Lookup(const std::wstring& fileName, bool folder) {
     } else {
         size_t dot = fileName.find_last_of(L'.');
         size_t slash = fileName.find_last_of(L"\\/");
-        if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) key = fileName.substr(dot);
+        if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash))
+            key = fileName.substr(dot);
         for (auto& c : key) c = wchar_t(std::towlower(c));
-        static const wchar_t* const perFile[] = {L".exe", L".ico", L".lnk", L".cur", L".ani", L".url", L".scr"};
-        if (std::find_if(std::begin(perFile), std::end(perFile), [&](const wchar_t* e) { return key == e; }) !=
-            std::end(perFile))
+        static const wchar_t* const perFile[] = {L".exe", L".ico", L".lnk", L".cur",
+                                                 L".ani", L".url", L".scr"};
+        if (std::find_if(std::begin(perFile), std::end(perFile),
+                         [&](const wchar_t* e) { return key == e; }) != std::end(perFile))
             return -1;
         if (key.empty()) key = L"<none>";
     }

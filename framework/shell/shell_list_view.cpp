@@ -160,7 +160,8 @@ void TCustomShellListView::PaintProgress(HDC dc) {
     HGDIOBJ font = SelectObject(dc, FontHandle());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    DrawTextW(dc, text.c_str(), int(text.size()), &line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    DrawTextW(dc, text.c_str(), int(text.size()), &line,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(dc, font);
 }
 
@@ -245,7 +246,8 @@ void TCustomShellListView::OpenEnumeration() {
         CheckHResult(ShellFault(ShellCall::Enumerate, m_folder->PathName()), L"Listing the folder",
                      m_folder->PathName());
     if (realPath) {
-        m_fileListing = std::make_unique<FileSystemListing>(m_shellFolder.get(), path, (m_objectTypes & otHidden) != 0);
+        m_fileListing =
+            std::make_unique<FileSystemListing>(m_shellFolder.get(), path, (m_objectTypes & otHidden) != 0);
     } else {
         SHCONTF flags = 0;
         if (m_objectTypes & otFolders) flags |= SHCONTF_FOLDERS;
@@ -375,8 +377,7 @@ int TCustomShellListView::IconOf(int index) {
     if (m_fileSystem) {
         try {
             icon = m_typeIcons.Lookup(ItemName(index), index < m_folderCount);
-        } catch (const Exception&) {
-        } // the row's text reports it, once; the shell's own icon will do
+        } catch (const Exception&) {} // the row's text reports it, once; the shell's own icon will do
     }
     if (icon < 0) {
         icon = std::max(0, ItemIconIndex(m_shellFolder.get(), m_rows[index].get()));
@@ -465,8 +466,7 @@ void TCustomShellListView::OpenItem(int index) {
         std::wstring name;
         try {
             name = NameOf(m_shellFolder.get(), child, SHGDN_INFOLDER);
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
         RaiseLastOSError(L"Opening", name);
     }
 }
@@ -499,7 +499,9 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
         if (AutoNavigate) {
             std::vector<int> selected = SelectedIndexes();
             if (selected.size() == 1) OpenItem(selected[0]);
-            else for (int index : selected) if (index >= m_folderCount) OpenItem(index);
+            else
+                for (int index : selected)
+                    if (index >= m_folderCount) OpenItem(index);
         }
         return true;
     case NM_RCLICK:

@@ -156,7 +156,8 @@ void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
 // show one folder and open another. Gives the whole path of such a folder, or nothing.
 std::wstring TCustomShellTreeView::CutPath(const std::wstring& parentPath, const TShellFolder& folder) {
     try {
-        std::wstring name = NameOf(folder.ParentShellFolder(), folder.RelativeID(), SHGDN_INFOLDER | SHGDN_FORPARSING);
+        std::wstring name =
+            NameOf(folder.ParentShellFolder(), folder.RelativeID(), SHGDN_INFOLDER | SHGDN_FORPARSING);
         if (!PathPastLimit(parentPath, name)) return {};
         std::wstring whole = JoinPath(parentPath, name);
         return folder.PathName() == whole ? std::wstring() : whole;
@@ -305,7 +306,8 @@ bool TCustomShellTreeView::NavigationShortcut(const MSG& message, bool editingTe
     const bool alt = message.message == WM_SYSKEYDOWN && (message.lParam & (1 << 29));
     switch (message.message) {
     case WM_KEYDOWN:
-        if (message.wParam == VK_BACK && !editingText && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0) {
+        if (message.wParam == VK_BACK && !editingText && GetKeyState(VK_CONTROL) >= 0 &&
+            GetKeyState(VK_SHIFT) >= 0) {
             GoUp();
             return true;
         }

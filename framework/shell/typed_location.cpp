@@ -27,7 +27,9 @@ namespace {
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + ShortForMessage(text) + L"\""; }
 
-bool IsBlankOrQuote(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\u00A0' || c == L'\u3000' || c == L'"'; }
+bool IsBlankOrQuote(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\u00A0' || c == L'\u3000' || c == L'"';
+}
 
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
     size_t n = wcslen(prefix);
@@ -106,8 +108,8 @@ std::wstring CanonicalAbsolute(const std::wstring& typed, const std::wstring& pa
     } else {
         // \\server\share\...
         parts = SplitPath(path.substr(2));
-        if (parts.size() < 2 || parts[0].empty() || parts[1].empty() || parts[0] == L"." || parts[0] == L".." ||
-            parts[1] == L"." || parts[1] == L"..")
+        if (parts.size() < 2 || parts[0].empty() || parts[1].empty() || parts[0] == L"." ||
+            parts[0] == L".." || parts[1] == L"." || parts[1] == L"..")
             Refuse(typed, L"A network path names a server and a share: \\\\server\\share.");
         root = L"\\\\" + parts[0] + L"\\" + parts[1] + L"\\";
         parts.erase(parts.begin(), parts.begin() + 2);
@@ -150,7 +152,8 @@ PlainLocation MakeLocationPlain(const std::wstring& typed, const std::wstring& c
     if (text.rfind(L"\\\\", 0) == 0) return {Kind::Path, CanonicalAbsolute(typed, text)};
     if (text[0] == L'\\') {
         // From the root of the drive of the folder shown.
-        if (currentPath.size() < 2 || currentPath[1] != L':') Refuse(typed, L"The folder shown is on no drive.");
+        if (currentPath.size() < 2 || currentPath[1] != L':')
+            Refuse(typed, L"The folder shown is on no drive.");
         return {Kind::Path, CanonicalAbsolute(typed, currentPath.substr(0, 2) + text)};
     }
 
@@ -177,7 +180,8 @@ DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(ExactPa
 void CheckPathExists(const std::wstring& typed, const std::wstring& path) {
     if (path[1] == L':') {
         int drive = towupper(path[0]) - L'A';
-        if (!(GetLogicalDrives() & (1u << drive))) Refuse(typed, L"There is no drive " + path.substr(0, 2) + L".");
+        if (!(GetLogicalDrives() & (1u << drive)))
+            Refuse(typed, L"There is no drive " + path.substr(0, 2) + L".");
     }
     size_t rootLength = path[1] == L':' ? 3 : path.find(L'\\', path.find(L'\\', 2) + 1) + 1;
     if (rootLength > path.size()) rootLength = path.size();
@@ -188,13 +192,15 @@ void CheckPathExists(const std::wstring& typed, const std::wstring& path) {
         DWORD attributes = AttributesOf(prefix);
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             DWORD error = GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-                error == ERROR_BAD_NETPATH || error == ERROR_BAD_NET_NAME || error == ERROR_DIRECTORY)
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH || error == ERROR_BAD_NET_NAME ||
+                error == ERROR_DIRECTORY)
                 Refuse(typed, L"There is no folder " + Quoted(path.substr(end, next - end)) + L" in " +
                                   Quoted(path.substr(0, end == rootLength ? end : end - 1)) + L".");
             return; // access refused, say: the shell's own answer will tell
         }
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) Refuse(typed, Quoted(prefix) + L" is a file, not a folder.");
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            Refuse(typed, Quoted(prefix) + L" is a file, not a folder.");
         end = next + 1;
     }
 }
@@ -211,8 +217,8 @@ AbsolutePidl ParsePathByNames(const std::wstring& path) {
     for (const std::wstring& name : names) {
         std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(target);
         PIDLIST_RELATIVE child = nullptr;
-        HRESULT hr = folder->ShellFolder()->ParseDisplayName(nullptr, nullptr, const_cast<wchar_t*>(name.c_str()),
-                                                             nullptr, &child, nullptr);
+        HRESULT hr = folder->ShellFolder()->ParseDisplayName(
+            nullptr, nullptr, const_cast<wchar_t*>(name.c_str()), nullptr, &child, nullptr);
         handles::unique_cotaskmem owned(child);
         CheckHResult(SUCCEEDED(hr) && !child ? E_FAIL : hr, L"Opening the folder", path);
         target = AbsolutePidl(AbsolutePidl::Adopt(ILCombine(target.get(), child)));
@@ -265,7 +271,8 @@ AbsolutePidl ParseInFolder(const std::wstring& typed, const AbsolutePidl& start,
     HRESULT hr = folder->ShellFolder()->ParseDisplayName(nullptr, nullptr, const_cast<wchar_t*>(name.c_str()),
                                                          nullptr, &child, nullptr);
     handles::unique_cotaskmem owned(child);
-    std::wstring missing = L"There is no folder " + Quoted(name) + L" in " + Quoted(folder->PathName()) + L".";
+    std::wstring missing =
+        L"There is no folder " + Quoted(name) + L" in " + Quoted(folder->PathName()) + L".";
     if (FAILED(hr) || !child) Refuse(typed, missing);
     AbsolutePidl target(AbsolutePidl::Adopt(ILCombine(start.get(), child)));
     // The desktop's parser makes an item of any name; one of the file system must be there.

@@ -27,7 +27,9 @@ TApplication::~TApplication() {
     if (m_oleInitialized) OleUninitialize();
 }
 
-bool TApplication::HasTaskbarButton(const TForm& form) const { return MainFormOnTaskBar && &form == m_mainForm; }
+bool TApplication::HasTaskbarButton(const TForm& form) const {
+    return MainFormOnTaskBar && &form == m_mainForm;
+}
 
 HWND TApplication::OwnerWindow(const TForm& form) {
     return &form == m_mainForm && !MainFormOnTaskBar ? Handle() : nullptr;
@@ -49,7 +51,8 @@ void TApplication::Initialize() {
         CheckHResult(hr, L"Starting COM");
         m_oleInitialized = true;
     }
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_USEREX_CLASSES | ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof(controls),
+                                  ICC_WIN95_CLASSES | ICC_USEREX_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 }
 

@@ -52,6 +52,6 @@ void BufferedPaint::Paint(HWND window, const std::function<void(HDC)>& draw) {
         IntersectClipRect(m_dc.get(), area.left, area.top, area.right, area.bottom);
         draw(m_dc.get());
     }
-    BitBlt(paint.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, m_dc.get(), area.left,
-           area.top, SRCCOPY);
+    BitBlt(paint.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, m_dc.get(),
+           area.left, area.top, SRCCOPY);
 }

@@ -273,7 +273,8 @@ bool TWinControl::OnSizableEdge(POINT screen) const {
 bool TWinControl::HandleEdgeDrag(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_NCHITTEST:
-        if (!m_draggingEdge && !OnSizableEdge(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return false;
+        if (!m_draggingEdge && !OnSizableEdge(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
+            return false;
         result = HTRIGHT;
         return true;
     case WM_SETCURSOR:
@@ -282,7 +283,8 @@ bool TWinControl::HandleEdgeDrag(UINT message, WPARAM wParam, LPARAM lParam, LRE
         result = TRUE;
         return true;
     case WM_NCLBUTTONDOWN:
-        if (wParam != HTRIGHT || !OnSizableEdge(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return false;
+        if (wParam != HTRIGHT || !OnSizableEdge(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
+            return false;
         m_draggingEdge = true;
         m_dragOffset = GET_X_LPARAM(lParam) - [&] {
             RECT r{};
@@ -351,7 +353,8 @@ void TWinControl::UpdateBoundsFromWindow() {
     if (!m_handle) return;
     RECT r;
     GetWindowRect(m_handle.get(), &r);
-    if (HWND parent = GetAncestor(m_handle.get(), GA_PARENT); parent && (GetWindowLongW(m_handle.get(), GWL_STYLE) & WS_CHILD))
+    if (HWND parent = GetAncestor(m_handle.get(), GA_PARENT);
+        parent && (GetWindowLongW(m_handle.get(), GWL_STYLE) & WS_CHILD))
         MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
     m_left = r.left;
     m_top = r.top;
@@ -366,7 +369,8 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 void TWinControl::BoundsChanged() {
     if (m_handle) {
         m_settingBounds = true;
-        SetWindowPos(m_handle.get(), nullptr, m_left, m_top, m_width, m_height, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(m_handle.get(), nullptr, m_left, m_top, m_width, m_height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         m_settingBounds = false;
     }
     Realign();

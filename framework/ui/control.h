@@ -157,8 +157,8 @@ private:
     void CollectTabStops(std::vector<TWinControl*>& into);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR self);
     static void RegisterOwnClass(const std::wstring& name);
     void ForgetWindow(HWND window) noexcept;
     bool OnSizableEdge(POINT screen) const;

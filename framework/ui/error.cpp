@@ -30,8 +30,8 @@ std::wstring SystemMessage(HRESULT code) {
     handles::unique_hlocal owned(buffer);
     std::wstring text;
     if (length && buffer) text.assign(buffer, length);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
-                             text.back() == L'.'))
+    while (!text.empty() &&
+           (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
     if (text.empty()) {
         wchar_t hex[32];
@@ -85,7 +85,9 @@ void SetExceptionReporter(ExceptionReporter reporter) noexcept { g_reporter = re
 void ReportException(TObject* sender) noexcept {
     try {
         if (g_reporter) g_reporter(sender);
-        else MessageBoxW(nullptr, CurrentExceptionMessage().c_str(), L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        else
+            MessageBoxW(nullptr, CurrentExceptionMessage().c_str(), L"Error",
+                        MB_OK | MB_ICONERROR | MB_TASKMODAL);
     } catch (...) {
         // A report that fails itself has nowhere left to go; the program goes on.
     }

@@ -14,13 +14,18 @@ struct NamedValue {
     long long value;
 };
 
-const NamedValue kColors[] = {{L"clBtnFace", clBtnFace}, {L"clWindow", clWindow},
-                              {L"clWindowText", clWindowText}, {L"clBlack", clBlack},
+const NamedValue kColors[] = {{L"clBtnFace", clBtnFace},
+                              {L"clWindow", clWindow},
+                              {L"clWindowText", clWindowText},
+                              {L"clBlack", clBlack},
                               {L"clWhite", clWhite}};
-const NamedValue kCharsets[] = {{L"DEFAULT_CHARSET", DEFAULT_CHARSET}, {L"ANSI_CHARSET", ANSI_CHARSET},
+const NamedValue kCharsets[] = {{L"DEFAULT_CHARSET", DEFAULT_CHARSET},
+                                {L"ANSI_CHARSET", ANSI_CHARSET},
                                 {L"SYMBOL_CHARSET", SYMBOL_CHARSET}};
-const NamedValue kFontStyles[] = {
-    {L"fsBold", fsBold}, {L"fsItalic", fsItalic}, {L"fsUnderline", fsUnderline}, {L"fsStrikeOut", fsStrikeOut}};
+const NamedValue kFontStyles[] = {{L"fsBold", fsBold},
+                                  {L"fsItalic", fsItalic},
+                                  {L"fsUnderline", fsUnderline},
+                                  {L"fsStrikeOut", fsStrikeOut}};
 const NamedValue kPositions[] = {{L"poDesigned", poDesigned},
                                  {L"poDefault", poDefault},
                                  {L"poDefaultPosOnly", poDefaultPosOnly},
@@ -72,7 +77,8 @@ void TForm::LoadFromText(const std::wstring& text, const std::wstring& resource)
         if (property.name == L"PixelsPerInch") {
             if (property.value.kind != FormValue::Integer || property.value.integer < 24 ||
                 property.value.integer > 960)
-                throw EFormResourceError(resource, property.line, L"PixelsPerInch must be a DPI from 24 to 960");
+                throw EFormResourceError(resource, property.line,
+                                         L"PixelsPerInch must be a DPI from 24 to 960");
             designPPI = int(property.value.integer);
         }
     }
@@ -167,7 +173,8 @@ std::span<const TForm::PropertySetter> TForm::PropertySetters() {
         {L"Height", [](TForm& f, V v) { f.SetBounds(f.m_left, f.m_top, f.m_width, v.Size()); }},
         {L"ClientWidth", [](TForm& f, V v) { f.SetClientWidth(v.Size()); }},
         {L"ClientHeight", [](TForm& f, V v) { f.SetClientHeight(v.Size()); }},
-        {L"Caption", [](TForm& f, V v) { f.SetCaption(v.Text(FormValue::String, L"Caption must be a string")); }},
+        {L"Caption",
+         [](TForm& f, V v) { f.SetCaption(v.Text(FormValue::String, L"Caption must be a string")); }},
         {L"Color", [](TForm& f, V v) { f.SetColor(TColor(v.Named(kColors))); }},
         {L"Font.Charset", [](TForm& f, V v) { f.Font().SetCharset(BYTE(v.Named(kCharsets))); }},
         {L"Font.Color", [](TForm& f, V v) { f.Font().SetColor(TColor(v.Named(kColors))); }},
@@ -242,7 +249,8 @@ void TForm::SetClientHeight(int height) {
 int TForm::DefaultMonitorPPI() {
     HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
     UINT dpiX = 0, dpiY = 0;
-    if (monitor && SUCCEEDED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) && dpiX) return int(dpiX);
+    if (monitor && SUCCEEDED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) && dpiX)
+        return int(dpiX);
     return int(GetDpiForSystem());
 }
 
@@ -302,7 +310,8 @@ void TForm::CreateParams(TCreateParams& params) {
     params.Y = systemPlaces ? CW_USEDEFAULT : m_top;
     params.Width = m_width;
     params.Height = m_height;
-    if (m_position == poDefault || m_position == poDefaultSizeOnly) params.Width = params.Height = CW_USEDEFAULT;
+    if (m_position == poDefault || m_position == poDefaultSizeOnly)
+        params.Width = params.Height = CW_USEDEFAULT;
 }
 
 void TForm::HandleCreated() {

@@ -22,7 +22,8 @@ template <class F, void (F::*M)(TObject*)> void InvokePublished(TForm* form, TOb
     (static_cast<F*>(form)->*M)(sender);
 }
 
-#define FOLVANE_PUBLISHED(Class, Method) TPublishedMethod{L## #Method, &InvokePublished<Class, &Class::Method>}
+#define FOLVANE_PUBLISHED(Class, Method)                                                                     \
+    TPublishedMethod { L## #Method, &InvokePublished<Class, &Class::Method> }
 
 // What a form asks of the application that runs it, so that the form needs to know no more of it
 // than this. The application installs itself; with none, every form is a window of its own.

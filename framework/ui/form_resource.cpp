@@ -55,7 +55,8 @@ public:
             for (; i < text.size() && text[i] != L'"'; ++i) {
                 if (text[i] == L'\\') {
                     if (++i == text.size()) break;
-                    if (text[i] != L'"' && text[i] != L'\\') Fail(L"unknown escape \\" + std::wstring(1, text[i]));
+                    if (text[i] != L'"' && text[i] != L'\\')
+                        Fail(L"unknown escape \\" + std::wstring(1, text[i]));
                 }
                 value.text += text[i];
             }

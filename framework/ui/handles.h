@@ -12,16 +12,16 @@
 namespace handles {
 
 // Live objects of one owning kind. Plain ints: every owner lives on the main thread.
-template <class Tag> struct LiveCount {
-    static inline long value = 0;
-};
+template <class Tag> struct LiveCount { static inline long value = 0; };
 
 // unique_any<H, Close, Tag>: owns one handle of type H, closed by Close; null (or the sentinel) owns
 // nothing. Move-only.
 template <class H, auto Close, class Tag, H Invalid = H{}> class unique_any {
 public:
     unique_any() = default;
-    explicit unique_any(H h) noexcept : m_h(h) { if (m_h != Invalid) ++LiveCount<Tag>::value; }
+    explicit unique_any(H h) noexcept : m_h(h) {
+        if (m_h != Invalid) ++LiveCount<Tag>::value;
+    }
     unique_any(const unique_any&) = delete;
     unique_any& operator=(const unique_any&) = delete;
     unique_any(unique_any&& other) noexcept : m_h(std::exchange(other.m_h, Invalid)) {}

@@ -67,8 +67,10 @@ TEST_F(GoneFolder, AnActionInItMovesThePanesToTheNearestFolderThatIsLeftAndSaysS
         ASSERT_TRUE(PumpUntil([&] { return !errors.messages.empty(); }, 2000));
         Application->ProcessMessages();
         ASSERT_EQ(errors.messages.size(), 1u) << U8(errors.messages[0]);
-        EXPECT_NE(errors.messages[0].find(L"is no longer there"), std::wstring::npos) << U8(errors.messages[0]);
-        EXPECT_NE(errors.messages[0].find(files.Path(L"Outer")), std::wstring::npos) << U8(errors.messages[0]);
+        EXPECT_NE(errors.messages[0].find(L"is no longer there"), std::wstring::npos)
+            << U8(errors.messages[0]);
+        EXPECT_NE(errors.messages[0].find(files.Path(L"Outer")), std::wstring::npos)
+            << U8(errors.messages[0]);
         ExpectAt(files.Path(L"Outer"));
     }
 }

@@ -43,7 +43,9 @@ std::vector<std::wstring> RowNames(TShellListView* list) {
 
 // Sets the fault hook for one scope, so a failed assertion never leaves it set for the next test.
 struct FaultScope {
-    explicit FaultScope(std::function<HRESULT(ShellCall, const std::wstring&)> hook) { SetShellFault(std::move(hook)); }
+    explicit FaultScope(std::function<HRESULT(ShellCall, const std::wstring&)> hook) {
+        SetShellFault(std::move(hook));
+    }
     ~FaultScope() { SetShellFault(nullptr); }
 };
 
@@ -56,7 +58,9 @@ void AsTheLoopDoes(const std::function<void()>& move) {
     }
 }
 
-bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+bool Contains(const std::wstring& text, const std::wstring& part) {
+    return text.find(part) != std::wstring::npos;
+}
 
 } // namespace
 
@@ -73,7 +77,9 @@ protected:
     }
     void TearDown() override { window.reset(); }
 
-    std::wstring Path(const std::wstring& relative) const { return relative.empty() ? root : root + L"\\" + relative; }
+    std::wstring Path(const std::wstring& relative) const {
+        return relative.empty() ? root : root + L"\\" + relative;
+    }
 
     // The title, the tree, the location box and the list all name the same folder.
     void ExpectPanesAgreeAt(const std::wstring& path) { EXPECT_EQ(window->PanesNotAt(path), ""); }
@@ -105,7 +111,7 @@ TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) 
     struct Case {
         const char* what;
         std::wstring folder;
-        size_t atLeast; // entries the file system must show, or the case proves nothing
+        size_t atLeast;            // entries the file system must show, or the case proves nothing
         std::wstring leftOut = {}; // an entry whose full path passes MAX_PATH: told once, not listed
     };
     const Case cases[] = {
@@ -158,9 +164,15 @@ TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) 
 
 TEST_F(HostileNamespace, OpensEachOddlyNamedFolderFromTheListAndTitlesIt) {
     // Opened as a user does, from the row: a typed path would lose trailing dots and spaces on the way.
-    const std::wstring cases[] = {L"spaces\\ leading space", L"spaces\\trailing space ", L"spaces\\trailing dot.",
-                                  L"spaces\\dots...", L"scripts\\smile \U0001F600", L"scripts\\\u05E2\u05D1\u05E8\u05D9\u05EA",
-                                  L"scripts\\e\u0301te\u0301 combining", L"links\\good", L"links\\up"};
+    const std::wstring cases[] = {L"spaces\\ leading space",
+                                  L"spaces\\trailing space ",
+                                  L"spaces\\trailing dot.",
+                                  L"spaces\\dots...",
+                                  L"scripts\\smile \U0001F600",
+                                  L"scripts\\\u05E2\u05D1\u05E8\u05D9\u05EA",
+                                  L"scripts\\e\u0301te\u0301 combining",
+                                  L"links\\good",
+                                  L"links\\up"};
     for (const std::wstring& relative : cases) {
         SCOPED_TRACE(U8(relative));
         const std::wstring path = Path(relative);
@@ -220,8 +232,8 @@ TEST_F(HostileNamespace, GoesAsDeepAsTheShellReachesAndReportsTheFirstStepPastIt
     }
     ExpectPanesAgreeAt(path);
     EXPECT_EQ(list->ItemCount(), 0) << "the step past the limit is left out, not shown by a cut name";
-    EXPECT_EQ(depth, deepestReachable) << "the deepest folder reached is " << U8(path) << " (" << path.size()
-                                       << " characters)";
+    EXPECT_EQ(depth, deepestReachable)
+        << "the deepest folder reached is " << U8(path) << " (" << path.size() << " characters)";
     EXPECT_LT(path.size(), size_t(MAX_PATH));
     ASSERT_EQ(errors.messages.size(), 1u) << "the step past the limit is reported once";
     EXPECT_TRUE(Contains(errors.messages[0], L"level-008")) << U8(errors.messages[0]);
@@ -239,7 +251,8 @@ TEST_F(HostileNamespace, GoesAsDeepAsTheShellReachesAndReportsTheFirstStepPastIt
         TreeView_Expand(tree->Handle(), deepest->ItemId(), TVE_COLLAPSE);
     }
     for (TTreeNode* child : deepest->Children())
-        ADD_FAILURE() << "a node past the limit: " << U8(child->Text()) << " at " << U8(PathOf(child->Data()));
+        ADD_FAILURE() << "a node past the limit: " << U8(child->Text()) << " at "
+                      << U8(PathOf(child->Data()));
     ASSERT_EQ(errors.messages.size(), 1u) << "the tree's step past the limit is reported once";
     EXPECT_TRUE(Contains(errors.messages[0], path + L"\\level-008")) << U8(errors.messages[0]);
     EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))))
@@ -290,9 +303,9 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
     struct Case {
         ShellCall call;
         const char* what;
-        std::wstring item;     // the item the hook fails for, and that the message names
-        bool prefix;           // the hook fails for every item whose name starts with item
-        size_t messages;       // 0: the panes do without the call
+        std::wstring item; // the item the hook fails for, and that the message names
+        bool prefix;       // the hook fails for every item whose name starts with item
+        size_t messages;   // 0: the panes do without the call
         std::function<void()> act;
         std::function<void()> check = nullptr; // what the panes show meanwhile
     };
@@ -334,7 +347,8 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
          [&] {
              toSmall();
              window->WaitListed();
-             ListView_SetItemState(list->Handle(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+             ListView_SetItemState(list->Handle(), 0, LVIS_SELECTED | LVIS_FOCUSED,
+                                   LVIS_SELECTED | LVIS_FOCUSED);
              SendMessageW(list->Handle(), WM_CONTEXTMENU, WPARAM(list->Handle()), LPARAM(-1));
          }},
     };
@@ -357,7 +371,8 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
                 PumpUntil([&] { return errors.messages.size() >= c.messages; }, 10000);
                 ASSERT_TRUE(PumpUntilQuiet());
                 EXPECT_GT(calls, 0) << "the call was never made";
-                ASSERT_EQ(errors.messages.size(), c.messages) << (errors.messages.empty() ? "" : U8(errors.messages[0]));
+                ASSERT_EQ(errors.messages.size(), c.messages)
+                    << (errors.messages.empty() ? "" : U8(errors.messages[0]));
                 if (c.messages) {
                     EXPECT_TRUE(Contains(errors.messages[0], c.item)) << U8(errors.messages[0]);
                     EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(error))) << U8(errors.messages[0]);
@@ -388,15 +403,19 @@ TEST_F(HostileNamespace, NavigatingAwayFromABigFolderBeingListedNeverShowsItsRow
     // says it shows: the big folder, the small one, or the root that the list's moves start from.
     auto rowsBelong = [&]() -> testing::AssertionResult {
         std::wstring at = PathOf(list->RootFolder());
-        const std::set<std::wstring>* own =
-            at == big ? &bigNames : at == small ? &smallNames : at == root ? &rootNames : nullptr;
+        const std::set<std::wstring>* own = at == big     ? &bigNames
+                                            : at == small ? &smallNames
+                                            : at == root  ? &rootNames
+                                                          : nullptr;
         if (!own) return testing::AssertionFailure() << "the list shows " << U8(at);
         int count = list->ItemCount();
         if (size_t(count) > own->size())
-            return testing::AssertionFailure() << count << " rows in " << U8(at) << ", which holds " << own->size();
+            return testing::AssertionFailure()
+                   << count << " rows in " << U8(at) << ", which holds " << own->size();
         for (int row : {0, count / 2, count - 1})
             if (row >= 0 && row < count && !own->count(list->ItemName(row)))
-                return testing::AssertionFailure() << "row " << U8(list->ItemName(row)) << " is not in " << U8(at);
+                return testing::AssertionFailure()
+                       << "row " << U8(list->ItemName(row)) << " is not in " << U8(at);
         return testing::AssertionSuccess();
     };
     // One message at a time: a pump that empties the queue would let the whole listing run (each slice
@@ -419,7 +438,8 @@ TEST_F(HostileNamespace, NavigatingAwayFromABigFolderBeingListedNeverShowsItsRow
     const Move moves[] = {
         {"tree", [&](const std::wstring& path) { tree->SelectFolder(PidlOf(path)); }},
         {"location box", [&](const std::wstring& path) { combo->GoToPath(path); }},
-        {"list", [&](const std::wstring& path) {
+        {"list",
+         [&](const std::wstring& path) {
              window->GoTo(root);
              list->OpenItem(window->RowOf(LeafOf(path)));
          }},

@@ -27,7 +27,8 @@ std::string Joined(const std::vector<std::wstring>& entries) {
 class LocationSuggestions : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const wchar_t* name : {L"Alpha", L"alpine", L"Beta", L"Alpha\\Inner", L"Hidden"}) files.AddFolder(name);
+        for (const wchar_t* name : {L"Alpha", L"alpine", L"Beta", L"Alpha\\Inner", L"Hidden"})
+            files.AddFolder(name);
         files.AddFolder(L"Also hidden", true);
         files.AddFile(L"Alps.txt", "x");
     }

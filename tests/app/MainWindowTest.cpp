@@ -39,9 +39,11 @@ protected:
         delete Form1;
         Form1 = nullptr;
         Application->ProcessMessages();
-        EXPECT_EQ(Application->MainForm(), nullptr) << "the application still names a main form that was freed";
+        EXPECT_EQ(Application->MainForm(), nullptr)
+            << "the application still names a main form that was freed";
         Application->MainFormOnTaskBar = savedOnTaskBar;
-        EXPECT_TRUE(reports.messages.empty()) << "unexpected error report: " << Narrow(reports.messages.front());
+        EXPECT_TRUE(reports.messages.empty())
+            << "unexpected error report: " << Narrow(reports.messages.front());
     }
 
     TForm1* CreateMainForm() {
@@ -88,7 +90,8 @@ TEST_F(MainWindow, ClientSizeAndFontFollowTheDpi) {
     const Moment moments[] = {
         {"before the window exists", [](TForm1&) {}},
         {"once the window exists", [](TForm1& f) { f.HandleNeeded(); }},
-        {"once it is shown", [](TForm1& f) {
+        {"once it is shown",
+         [](TForm1& f) {
              f.Show(SW_SHOWNORMAL);
              Application->ProcessMessages();
          }},
@@ -156,8 +159,10 @@ TEST_F(MainWindow, DpiChangedMessageRescalesClientChildrenAndFont) {
 TEST_F(MainWindow, WindowHasASizingFrameSystemMenuAndBothBoxes) {
     TForm1* form = CreateMainForm();
     const LONG style = GetWindowLongW(form->Handle(), GWL_STYLE);
-    const std::pair<LONG, const char*> bits[] = {{WS_CAPTION, "a caption"},         {WS_THICKFRAME, "a sizing frame"},
-                                                 {WS_SYSMENU, "a system menu"},     {WS_MINIMIZEBOX, "a minimise box"},
+    const std::pair<LONG, const char*> bits[] = {{WS_CAPTION, "a caption"},
+                                                 {WS_THICKFRAME, "a sizing frame"},
+                                                 {WS_SYSMENU, "a system menu"},
+                                                 {WS_MINIMIZEBOX, "a minimise box"},
                                                  {WS_MAXIMIZEBOX, "a maximise box"}};
     for (const auto& [bit, what] : bits) EXPECT_EQ(style & bit, bit) << "the window has no " << what;
     EXPECT_EQ(style & (WS_CHILD | WS_POPUP), 0);

@@ -62,7 +62,8 @@ protected:
 };
 
 TEST_F(NavigationKeys, GoBackForwardAndUpWhicheverPaneMadeTheMove) {
-    const std::wstring root = files.Root(), a = files.Path(L"A"), b = files.Path(L"A\\B"), c = files.Path(L"C");
+    const std::wstring root = files.Root(), a = files.Path(L"A"), b = files.Path(L"A\\B"),
+                       c = files.Path(L"C");
     HWND tree = window->tree->Handle(), list = window->list->Handle();
     // Three moves, each made by another pane.
     window->GoTo(root);

@@ -105,8 +105,8 @@ protected:
         list = window->list;
         TTVChangedEvent formHandler = tree->OnChange;
         tree->OnChange = [this, formHandler](TObject* sender, TTreeNode* node) {
-            changes.push_back({node, tree->Selected(), PathOf(combo->Folder()), combo->Text(),
-                               PathOf(list->RootFolder())});
+            changes.push_back(
+                {node, tree->Selected(), PathOf(combo->Folder()), combo->Text(), PathOf(list->RootFolder())});
             formHandler(sender, node);
         };
     }
@@ -177,11 +177,14 @@ TEST_F(ShellPanes, FollowOneAnotherWhicheverPaneTheMoveStartsIn) {
     };
     const Move moves[] = {
         {"tree SelectFolder", [&] { tree->SelectFolder(PidlOf(root)); }, root},
-        {"list OpenItem of a folder row", [&] { list->OpenItem(window->RowOf(L"Alpha")); }, files.Path(L"Alpha")},
-        {"combo PickItem of a folder on the path", [&] { combo->PickItem(ComboEntryOf(*combo, root)); }, root},
+        {"list OpenItem of a folder row", [&] { list->OpenItem(window->RowOf(L"Alpha")); },
+         files.Path(L"Alpha")},
+        {"combo PickItem of a folder on the path", [&] { combo->PickItem(ComboEntryOf(*combo, root)); },
+         root},
         {"list double click on a folder row", [&] { DoubleClickRow(window->RowOf(L"日本語フォルダ")); },
          files.Path(L"日本語フォルダ")},
-        {"tree click on a sibling whose name reads the same in the ANSI code page", [&] {
+        {"tree click on a sibling whose name reads the same in the ANSI code page",
+         [&] {
              TTreeNode* sibling = window->ChildNode(tree->Selected()->Parent(), L"中文文件夹测试");
              ClickNode(sibling, WM_LBUTTONDOWN, WM_LBUTTONUP);
          },
@@ -195,14 +198,16 @@ TEST_F(ShellPanes, FollowOneAnotherWhicheverPaneTheMoveStartsIn) {
         {"list OpenItem of the first sibling", [&] { list->OpenItem(window->RowOf(L"日本語フォルダ")); },
          files.Path(L"日本語フォルダ")},
         {"combo GoToPath with a typed full path",
-         [&] { combo->GoToPath(L"  " + files.Path(L"Ünïcødé ñame") + L" "); },
-         files.Path(L"Ünïcødé ñame")},
+         [&] { combo->GoToPath(L"  " + files.Path(L"Ünïcødé ñame") + L" "); }, files.Path(L"Ünïcødé ñame")},
         {"tree click on a node",
-         [&] { ClickNode(window->ChildNode(tree->Selected()->Parent(), L"Alpha"), WM_LBUTTONDOWN, WM_LBUTTONUP); },
+         [&] {
+             ClickNode(window->ChildNode(tree->Selected()->Parent(), L"Alpha"), WM_LBUTTONDOWN, WM_LBUTTONUP);
+         },
          files.Path(L"Alpha")},
         {"combo GoToPath with a name typed relative to the folder", [&] { combo->GoToPath(L"Inner"); },
          files.Path(L"Alpha\\Inner")},
-        {"combo path typed in its edit box and Enter", [&] {
+        {"combo path typed in its edit box and Enter",
+         [&] {
              HWND edit = reinterpret_cast<HWND>(SendMessageW(combo->Handle(), CBEM_GETEDITCONTROL, 0, 0));
              ASSERT_NE(edit, nullptr);
              SetFocus(edit);
@@ -213,8 +218,7 @@ TEST_F(ShellPanes, FollowOneAnotherWhicheverPaneTheMoveStartsIn) {
          files.Path(L"beta")},
         {"combo PickItem of the desktop", [&] { combo->PickItem(0); }, desktop->PathName()},
         {"tree SelectFolder far below the selected node",
-         [&] { tree->SelectFolder(PidlOf(files.Path(L"Alpha\\Inner"))); },
-         files.Path(L"Alpha\\Inner")},
+         [&] { tree->SelectFolder(PidlOf(files.Path(L"Alpha\\Inner"))); }, files.Path(L"Alpha\\Inner")},
     };
     for (const Move& move : moves) {
         SCOPED_TRACE(move.how);
@@ -266,7 +270,8 @@ TEST_F(ShellPanes, ListRowsReachTheScreenWhereTheyAre) {
     GetClientRect(view, &client);
     ASSERT_TRUE(ListView_GetItemRect(view, list->ItemCount() - 1, &last, LVIR_BOUNDS));
     if (last.right + 4 < client.right) {
-        std::vector<COLORREF> rest = ScreenPixels(view, RECT{last.right + 2, client.top, client.right, client.bottom});
+        std::vector<COLORREF> rest =
+            ScreenPixels(view, RECT{last.right + 2, client.top, client.right, client.bottom});
         EXPECT_EQ(CountOf(rest, background), rest.size()) << "something drawn past the last column";
     }
 
@@ -276,7 +281,8 @@ TEST_F(ShellPanes, ListRowsReachTheScreenWhereTheyAre) {
     ASSERT_TRUE(PumpUntilQuiet()) << "the list keeps asking to be painted";
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     std::vector<COLORREF> selected = ScreenPixels(view, label);
-    EXPECT_GT(CountOf(selected, highlight), selected.size() / 4) << "the selected row is not highlighted where it is";
+    EXPECT_GT(CountOf(selected, highlight), selected.size() / 4)
+        << "the selected row is not highlighted where it is";
     RECT above{};
     ASSERT_TRUE(ListView_GetItemRect(view, row - 1, &above, LVIR_LABEL));
     EXPECT_EQ(CountOf(ScreenPixels(view, above), highlight), 0u) << "the highlight landed on another row";
@@ -297,7 +303,8 @@ TEST_F(ShellPanes, LayOutInTheRealWindow) {
         SCOPED_TRACE(when);
         RECT client{};
         GetClientRect(form->Handle(), &client);
-        RECT c = RectInParent(combo->Handle()), t = RectInParent(tree->Handle()), l = RectInParent(list->Handle());
+        RECT c = RectInParent(combo->Handle()), t = RectInParent(tree->Handle()),
+             l = RectInParent(list->Handle());
         EXPECT_EQ(HeightOf(RectInParent(comboBox)), comboHeight) << "the combo box keeps its height";
         EXPECT_EQ(c.left, 0);
         EXPECT_EQ(c.top, 0);
@@ -318,8 +325,8 @@ TEST_F(ShellPanes, LayOutInTheRealWindow) {
         const char* what;
         int dx, dy;
     };
-    for (const Resize& resize : {Resize{"wider", 200, 0}, Resize{"narrower", -150, 0}, Resize{"taller", 0, 120},
-                                 Resize{"shorter", 0, -80}}) {
+    for (const Resize& resize : {Resize{"wider", 200, 0}, Resize{"narrower", -150, 0},
+                                 Resize{"taller", 0, 120}, Resize{"shorter", 0, -80}}) {
         RECT outer{}, before{};
         GetWindowRect(form->Handle(), &outer);
         GetClientRect(form->Handle(), &before);
@@ -332,8 +339,8 @@ TEST_F(ShellPanes, LayOutInTheRealWindow) {
         // one: ask again until the window has the size and keeps it.
         bool settled = false;
         for (int attempt = 0; attempt < 5 && !settled; ++attempt) {
-            SetWindowPos(form->Handle(), nullptr, 0, 0, WidthOf(outer) + resize.dx, HeightOf(outer) + resize.dy,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(form->Handle(), nullptr, 0, 0, WidthOf(outer) + resize.dx,
+                         HeightOf(outer) + resize.dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             // A late answer is one more message: once the queue is empty and the window still has its
             // size, no answer that has reached the process is left to undo it.
             settled = PumpUntil(reached, 2000) && PumpUntilQuiet(2000) && reached();
@@ -445,8 +452,9 @@ private:
 };
 
 std::string ReadAll(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     std::string text(4096, '\0');
     DWORD got = 0;
@@ -468,13 +476,15 @@ TEST_F(ShellPanes, OpenAFileWithItsDefaultVerb) {
     ASSERT_GE(row, 0);
     list->OpenItem(row);
     ASSERT_TRUE(PumpUntil([&] { return ReadAll(marker).find("open me.folvanetest") != std::string::npos; }))
-        << "the command registered for the type did not run on the file; the marker holds: " << ReadAll(marker);
+        << "the command registered for the type did not run on the file; the marker holds: "
+        << ReadAll(marker);
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages.front());
     EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(files.Root())) << "opening a file stays in the folder";
 }
 
 TEST_F(ShellPanes, ReportAFileThatDoesNotOpenNamingIt) {
-    FileType broken(L".folvanebroken", L"Folvane.BrokenFile", L"\"C:\\no such folder\\no such program.exe\" \"%1\"");
+    FileType broken(L".folvanebroken", L"Folvane.BrokenFile",
+                    L"\"C:\\no such folder\\no such program.exe\" \"%1\"");
     struct Case {
         const char* why;
         std::wstring name;

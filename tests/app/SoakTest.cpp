@@ -38,7 +38,7 @@ TEST(Soak, FiveHundredMoreMovesAfterTheFirstThousandHoldNothingMore) {
     for (const Kind& kind : kinds) {
         EXPECT_GT(kind.before, 0) << kind.name << " are not being counted";
         EXPECT_LE(kind.after, kind.before + kind.margin)
-            << kind.name << " grew from " << kind.before << " to " << kind.after << "\nowned before: " << ownedBefore
-            << "\nowned after:  " << soak::OwnedBreakdown();
+            << kind.name << " grew from " << kind.before << " to " << kind.after
+            << "\nowned before: " << ownedBefore << "\nowned after:  " << soak::OwnedBreakdown();
     }
 }

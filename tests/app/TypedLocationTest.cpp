@@ -51,7 +51,8 @@ TEST(TypedLocationText, IsMadePlainBeforeTheShellSeesIt) {
         {L"\\\\?\\UNC\\server\\share\\d", L"C:\\a\\b", false, Kind::Path, L"\\\\server\\share\\d"},
         {L"//server/share", L"C:\\a\\b", false, Kind::Path, L"\\\\server\\share\\"},
         {L"%FOLVANE_TYPED%\\y", L"C:\\a\\b", false, Kind::Path, L"C:\\from variable\\y"},
-        {L"%FOLVANE_NO_SUCH_VARIABLE%", L"C:\\a\\b", false, Kind::Path, L"C:\\a\\b\\%FOLVANE_NO_SUCH_VARIABLE%"},
+        {L"%FOLVANE_NO_SUCH_VARIABLE%", L"C:\\a\\b", false, Kind::Path,
+         L"C:\\a\\b\\%FOLVANE_NO_SUCH_VARIABLE%"},
         {L"shell:Desktop", L"C:\\a\\b", false, Kind::ShellName, L"shell:Desktop"},
         {L"::{20d04fe0-3aea-1069-a2d8-08002b30309d}", L"", false, Kind::ShellName,
          L"::{20d04fe0-3aea-1069-a2d8-08002b30309d}"},
@@ -84,7 +85,9 @@ TEST(TypedLocationText, RefusesWhatCanBeNoPlaceNamingTheTextShortly) {
         {L"\\\\..\\share", L"network path names a server and a share"},
         {L"\\\\?\\", L"names no folder"},
         {L"\\\\.\\PhysicalDrive0", L"device"},
-        {L"a\x01" L"b", L"control character"},
+        {L"a\x01"
+         L"b",
+         L"control character"},
         {L"C:\\a\nb", L"control character"},
         {L"\\" + longName, L"folder shown is on no drive"},
     };
@@ -219,7 +222,8 @@ TEST_F(TypedLocation, RefusesInPlaceSayingWhyAndKeepsTheTextToMend) {
         EXPECT_LT(message.size(), 400u) << "the message is as wide as the text";
         ExpectPanesAt(root);
         const std::wstring& kept = c.typed;
-        EXPECT_TRUE(EditText() == kept) << "the typed text stays to be mended: " << U8(EditText().substr(0, 60));
+        EXPECT_TRUE(EditText() == kept)
+            << "the typed text stays to be mended: " << U8(EditText().substr(0, 60));
         DWORD start = 0, end = 0;
         SendMessageW(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
         EXPECT_EQ(start, 0u);

@@ -195,7 +195,8 @@ HWND FolvaneDriver::WaitForWindow(const wchar_t* className, DWORD timeoutMs) con
 bool FolvaneDriver::PostClose(HWND window) const { return PostMessageW(window, WM_CLOSE, 0, 0) != FALSE; }
 
 std::optional<DWORD> FolvaneDriver::WaitForExit(DWORD timeoutMs) {
-    if (!m_info.hProcess || WaitForSingleObject(m_info.hProcess, timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
+    if (!m_info.hProcess || WaitForSingleObject(m_info.hProcess, timeoutMs) != WAIT_OBJECT_0)
+        return std::nullopt;
     DWORD code = 0;
     if (!GetExitCodeProcess(m_info.hProcess, &code)) return std::nullopt;
     return code;
@@ -215,7 +216,8 @@ std::wstring DialogText(HWND dialog) {
     EnumChildWindows(
         dialog,
         [](HWND child, LPARAM into) -> BOOL {
-            if (SameClass(ClassNameOf(child), L"Static")) reinterpret_cast<std::vector<HWND>*>(into)->push_back(child);
+            if (SameClass(ClassNameOf(child), L"Static"))
+                reinterpret_cast<std::vector<HWND>*>(into)->push_back(child);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&statics));
@@ -260,13 +262,16 @@ ExecutableCopy::ExecutableCopy(const std::wstring& source) {
 
 ExecutableCopy::~ExecutableCopy() {
     // The program may take a moment to let go of its file after it has exited.
-    if (!m_path.empty()) WaitUntil([&] { return DeleteFileW(m_path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }, 5000);
+    if (!m_path.empty())
+        WaitUntil([&] { return DeleteFileW(m_path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; },
+                  5000);
     if (!m_folder.empty()) RemoveDirectoryW(m_folder.c_str());
 }
 
 bool ExecutableCopy::SetResource(LPCWSTR type, LPCWSTR name, const void* data, DWORD size) {
     std::vector<WORD> languages;
-    if (HMODULE module = LoadLibraryExW(m_path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {
+    if (HMODULE module = LoadLibraryExW(m_path.c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {
         EnumResourceLanguagesW(
             module, type, name,
             [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR into) -> BOOL {
@@ -373,7 +378,8 @@ std::vector<Resource> AllResources(HMODULE module) {
 } // namespace
 
 bool ExecutableCopy::RemoveResource(LPCWSTR type, LPCWSTR name) {
-    HMODULE module = LoadLibraryExW(m_path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE module =
+        LoadLibraryExW(m_path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!module) {
         m_error = L"cannot open the copy for its resources";
         return false;
@@ -392,7 +398,8 @@ bool ExecutableCopy::RemoveResource(LPCWSTR type, LPCWSTR name) {
 }
 
 std::optional<std::string> ExecutableCopy::ReadResource(LPCWSTR type, LPCWSTR name) const {
-    HMODULE module = LoadLibraryExW(m_path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE module =
+        LoadLibraryExW(m_path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!module) return std::nullopt;
     std::optional<std::string> bytes;
     if (HRSRC found = FindResourceW(module, name, type)) {

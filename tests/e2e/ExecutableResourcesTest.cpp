@@ -24,8 +24,7 @@
 namespace {
 
 std::string utf8(std::wstring_view text) {
-    if (text.empty())
-        return {};
+    if (text.empty()) return {};
     int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
                                   nullptr);
     std::string out(static_cast<size_t>(n), '\0');
@@ -39,12 +38,10 @@ std::string utf8(std::wstring_view text) {
 std::wstring exe_path() {
     wchar_t buffer[MAX_PATH * 4];
     DWORD n = ::GetEnvironmentVariableW(L"FOLVANE_EXE", buffer, static_cast<DWORD>(std::size(buffer)));
-    if (n == 0 || n >= std::size(buffer))
-        return {};
+    if (n == 0 || n >= std::size(buffer)) return {};
     std::wstring path(buffer, n);
     for (wchar_t& c : path)
-        if (c == L'/')
-            c = L'\\';
+        if (c == L'/') c = L'\\';
     return path;
 }
 
@@ -56,11 +53,9 @@ struct Blob {
 
 Blob find_resource(HMODULE module, LPCWSTR name, LPCWSTR type) {
     HRSRC info = ::FindResourceW(module, name, type);
-    if (!info)
-        return {};
+    if (!info) return {};
     HGLOBAL loaded = ::LoadResource(module, info);
-    if (!loaded)
-        return {};
+    if (!loaded) return {};
     return {static_cast<const unsigned char*>(::LockResource(loaded)), ::SizeofResource(module, info)};
 }
 
@@ -77,8 +72,7 @@ protected:
                                     << ::GetLastError() << ")";
     }
     void TearDown() override {
-        if (module_)
-            ::FreeLibrary(module_);
+        if (module_) ::FreeLibrary(module_);
     }
 
     std::wstring path_;
@@ -107,16 +101,14 @@ std::vector<Element> elements(const std::string& xml, const std::string& name) {
 
 std::optional<std::string> attribute(const std::string& tag, const std::string& key) {
     std::smatch m;
-    if (std::regex_search(tag, m, std::regex(R"(\s)" + key + R"(\s*=\s*(["'])(.*?)\1)")))
-        return m[2].str();
+    if (std::regex_search(tag, m, std::regex(R"(\s)" + key + R"(\s*=\s*(["'])(.*?)\1)"))) return m[2].str();
     return std::nullopt;
 }
 
 std::string trimmed(const std::string& s) {
     const char* space = " \t\r\n";
     size_t b = s.find_first_not_of(space);
-    if (b == std::string::npos)
-        return {};
+    if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(space) - b + 1);
 }
 
@@ -150,13 +142,11 @@ TEST_F(ExecutableResources, ManifestAsksForPerMonitorDpiCommonControlsSixAndKnow
         bool matched = false;
         for (const Element& e : elements(xml, c.element)) {
             bool all = !c.text || trimmed(e.text) == c.text;
-            for (const auto& [key, value] : c.attributes)
-                all = all && attribute(e.tag, key) == value;
+            for (const auto& [key, value] : c.attributes) all = all && attribute(e.tag, key) == value;
             matched = matched || all;
         }
         std::string want = std::string("<") + c.element;
-        for (const auto& [key, value] : c.attributes)
-            want += std::string(" ") + key + "=\"" + value + "\"";
+        for (const auto& [key, value] : c.attributes) want += std::string(" ") + key + "=\"" + value + "\"";
         want += c.text ? std::string(">") + c.text : std::string("/>");
         EXPECT_TRUE(matched) << "the manifest has no " << want;
     }
@@ -274,17 +264,14 @@ std::optional<ImageShape> image_shape(const Blob& image) {
     };
     if (image.size >= 33 && std::memcmp(image.data, png_signature, sizeof png_signature) == 0) {
         // IHDR: width, height, bit depth per channel, colour type (6 = RGBA).
-        if (std::memcmp(image.data + 12, "IHDR", 4) != 0)
-            return std::nullopt;
+        if (std::memcmp(image.data + 12, "IHDR", 4) != 0) return std::nullopt;
         int depth = image.data[24], colour_type = image.data[25];
         return ImageShape{be32(16), be32(20), colour_type == 6 ? depth * 4 : -colour_type};
     }
-    if (image.size < sizeof(BITMAPINFOHEADER))
-        return std::nullopt;
+    if (image.size < sizeof(BITMAPINFOHEADER)) return std::nullopt;
     BITMAPINFOHEADER header;
     std::memcpy(&header, image.data, sizeof header);
-    if (header.biSize < sizeof header)
-        return std::nullopt;
+    if (header.biSize < sizeof header) return std::nullopt;
     // An icon DIB stacks the AND mask under the colour image, so its stated height is doubled.
     return ImageShape{header.biWidth, header.biHeight / 2, header.biBitCount};
 }
@@ -334,8 +321,7 @@ TEST_F(ExecutableResources, MainIconGroupListsElevenImagesThatMatchTheirResource
                                                 want.size, want.size, LR_DEFAULTCOLOR);
         EXPECT_NE(icon, nullptr) << "user32 cannot decode RT_ICON " << entry.id << " (error "
                                  << ::GetLastError() << ")";
-        if (icon)
-            ::DestroyIcon(icon);
+        if (icon) ::DestroyIcon(icon);
     }
 }
 

@@ -17,8 +17,9 @@ std::string Describe(const WindowFacts& f) {
     std::string children;
     for (const std::wstring& c : f.childClasses) children += (children.empty() ? "" : ", ") + Utf8(c);
     return "window of class " + Utf8(f.className) + " titled \"" + Utf8(f.title) + "\", client " +
-           std::to_string(f.clientWidth) + " x " + std::to_string(f.clientHeight) + (f.zoomed ? ", maximised" : "") +
-           (f.iconic ? ", minimised" : "") + "; children: " + (children.empty() ? "none" : children);
+           std::to_string(f.clientWidth) + " x " + std::to_string(f.clientHeight) +
+           (f.zoomed ? ", maximised" : "") + (f.iconic ? ", minimised" : "") +
+           "; children: " + (children.empty() ? "none" : children);
 }
 
 class Program : public ::testing::Test {
@@ -116,8 +117,8 @@ TEST_F(Program, MainWindowOwnsItsTaskbarButton) {
 // that names the resource, and ends with exit code 1 once the box is dismissed.
 struct BrokenCase {
     const char* name;
-    bool removed;         // deleted rather than replaced with garbage
-    bool pressOk;         // dismissed with its OK button rather than WM_CLOSE
+    bool removed;           // deleted rather than replaced with garbage
+    bool pressOk;           // dismissed with its OK button rather than WM_CLOSE
     const wchar_t* problem; // what the message must say besides the resource's name
 };
 
@@ -135,12 +136,14 @@ TEST_P(BrokenFormResource, IsReportedInAMessageBoxAndTheProgramEndsWithOne) {
         ASSERT_TRUE(copy.RemoveResource(RT_RCDATA, L"TFORM1")) << Utf8(copy.Error());
         ASSERT_FALSE(copy.ReadResource(RT_RCDATA, L"TFORM1")) << "the resource is still there";
     } else {
-        ASSERT_TRUE(copy.SetResource(RT_RCDATA, L"TFORM1", garbage.data(), DWORD(garbage.size()))) << Utf8(copy.Error());
+        ASSERT_TRUE(copy.SetResource(RT_RCDATA, L"TFORM1", garbage.data(), DWORD(garbage.size())))
+            << Utf8(copy.Error());
         ASSERT_EQ(copy.ReadResource(RT_RCDATA, L"TFORM1"), garbage) << "the resource was not replaced";
     }
     // The rest of the program is still there: its icon and its manifest.
     ASSERT_TRUE(copy.ReadResource(RT_GROUP_ICON, L"MAINICON")) << "updating the resource lost the others";
-    ASSERT_TRUE(copy.ReadResource(RT_MANIFEST, MAKEINTRESOURCEW(1))) << "updating the resource lost the others";
+    ASSERT_TRUE(copy.ReadResource(RT_MANIFEST, MAKEINTRESOURCEW(1)))
+        << "updating the resource lost the others";
 
     FolvaneDriver driver;
     std::wstring error;
@@ -192,9 +195,11 @@ TEST_F(Program, NormalRunWritesNothingUnderTheUserProfile) {
     // The panes filled (the list last, once its listing is done) and painted (names and icons are read
     // as rows are drawn): what a start does is done, and nothing after it is set off by the program.
     PaneFacts panes;
-    ASSERT_TRUE(WaitUntil([&] { return (panes = ReadPanes(window)).Filled() && panes.painted; }, kStartTimeoutMs))
-        << "the panes were not filled and painted: " << panes.comboEntries << " location entries, " << panes.treeNodes
-        << " nodes, " << panes.listRows << " rows" << (panes.painted ? "" : ", not painted");
+    ASSERT_TRUE(
+        WaitUntil([&] { return (panes = ReadPanes(window)).Filled() && panes.painted; }, kStartTimeoutMs))
+        << "the panes were not filled and painted: " << panes.comboEntries << " location entries, "
+        << panes.treeNodes << " nodes, " << panes.listRows << " rows"
+        << (panes.painted ? "" : ", not painted");
     CloseAndExpectExitCode(driver, window, 0);
 
     const auto after = ListFiles(profile);

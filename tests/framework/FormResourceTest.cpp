@@ -56,7 +56,8 @@ TEST(FormResourceParser, EachMalformedLineIsReportedWithItsNumber) {
         } catch (const EFormResourceError& e) {
             const std::wstring& message = e.Message();
             EXPECT_NE(message.find(L"TFORM1"), std::wstring::npos) << Narrow(message);
-            EXPECT_NE(message.find(L"line " + std::to_wstring(m.line) + L","), std::wstring::npos) << Narrow(message);
+            EXPECT_NE(message.find(L"line " + std::to_wstring(m.line) + L","), std::wstring::npos)
+                << Narrow(message);
         }
     }
 }
@@ -126,7 +127,8 @@ TEST(FormResourceValues, ValuesTheFormCannotTakeAreReportedWithTheirLine) {
         {"an unknown font style", L"Font.Style = {fsBold, fsShiny}", 3},
         {"a font name without quotes", L"Font.Name = Segoe", 3},
         {"an empty font name", L"Font.Name = \"\"", 3},
-        {"a font name too long for the system", L"Font.Name = \"A font name of more than thirty-one letters\"", 3},
+        {"a font name too long for the system",
+         L"Font.Name = \"A font name of more than thirty-one letters\"", 3},
         {"a font height that is a string", L"Font.Height = \"-12\"", 3},
         {"an unknown position", L"Position = poSomewhere", 3},
         {"a Scaled that is neither True nor False", L"Scaled = Maybe", 3},
@@ -139,7 +141,8 @@ TEST(FormResourceValues, ValuesTheFormCannotTakeAreReportedWithTheirLine) {
     for (const Malformed& c : cases) {
         SCOPED_TRACE(c.what);
         auto form = std::make_unique<TTestForm>(nullptr);
-        std::wstring text = std::wstring(L"[Test: TTestForm]\nCaption = \"Test\"\n") + c.text + L"\nWidth = 100\n";
+        std::wstring text =
+            std::wstring(L"[Test: TTestForm]\nCaption = \"Test\"\n") + c.text + L"\nWidth = 100\n";
         try {
             form->LoadFromText(text, L"TTESTFORM");
             ADD_FAILURE() << "accepted";

@@ -50,7 +50,8 @@ void ExpectPlaced(const TTestControl& child, const Box& expected) {
     SCOPED_TRACE(Narrow(child.Name));
     EXPECT_EQ(BoundsOf(child), expected);
     if (child.HandleAllocated() && child.Visible()) {
-        EXPECT_EQ(WindowBoxOf(const_cast<TTestControl&>(child).Handle()), expected) << "the window is elsewhere";
+        EXPECT_EQ(WindowBoxOf(const_cast<TTestControl&>(child).Handle()), expected)
+            << "the window is elsewhere";
     }
 }
 
@@ -63,20 +64,30 @@ struct LayoutCase {
 
 const LayoutCase kLayouts[] = {
     {"top, left and client",
-     400, 300,
-     {{L"top", alTop, {0, 0, 10, 50}}, {L"left", alLeft, {0, 0, 100, 10}}, {L"client", alClient, {0, 0, 1, 1}}},
+     400,
+     300,
+     {{L"top", alTop, {0, 0, 10, 50}},
+      {L"left", alLeft, {0, 0, 100, 10}},
+      {L"client", alClient, {0, 0, 1, 1}}},
      {{0, 0, 400, 50}, {0, 50, 100, 250}, {100, 50, 300, 250}}},
     // Parent order decides nothing between passes: top still goes first when it is added last.
     {"client and left before top",
-     400, 300,
-     {{L"client", alClient, {0, 0, 1, 1}}, {L"left", alLeft, {0, 0, 100, 10}}, {L"top", alTop, {0, 0, 10, 50}}},
+     400,
+     300,
+     {{L"client", alClient, {0, 0, 1, 1}},
+      {L"left", alLeft, {0, 0, 100, 10}},
+      {L"top", alTop, {0, 0, 10, 50}}},
      {{100, 50, 300, 250}, {0, 50, 100, 250}, {0, 0, 400, 50}}},
     {"bottom, right and client",
-     400, 300,
-     {{L"bottom", alBottom, {0, 0, 10, 40}}, {L"right", alRight, {0, 0, 80, 10}}, {L"client", alClient, {0, 0, 1, 1}}},
+     400,
+     300,
+     {{L"bottom", alBottom, {0, 0, 10, 40}},
+      {L"right", alRight, {0, 0, 80, 10}},
+      {L"client", alClient, {0, 0, 1, 1}}},
      {{0, 260, 400, 40}, {320, 0, 80, 260}, {0, 0, 320, 260}}},
     {"all five sides",
-     400, 300,
+     400,
+     300,
      {{L"top", alTop, {0, 0, 10, 30}},
       {L"bottom", alBottom, {0, 0, 10, 20}},
       {L"left", alLeft, {0, 0, 50, 10}},
@@ -84,19 +95,27 @@ const LayoutCase kLayouts[] = {
       {L"client", alClient, {0, 0, 1, 1}}},
      {{0, 0, 400, 30}, {0, 280, 400, 20}, {0, 30, 50, 250}, {340, 30, 60, 250}, {50, 30, 290, 250}}},
     {"two tops stack in parent order",
-     400, 300,
-     {{L"first", alTop, {0, 0, 10, 30}}, {L"second", alTop, {0, 0, 10, 20}}, {L"client", alClient, {0, 0, 1, 1}}},
+     400,
+     300,
+     {{L"first", alTop, {0, 0, 10, 30}},
+      {L"second", alTop, {0, 0, 10, 20}},
+      {L"client", alClient, {0, 0, 1, 1}}},
      {{0, 0, 400, 30}, {0, 30, 400, 20}, {0, 50, 400, 250}}},
     {"an undocked control keeps its bounds",
-     400, 300,
+     400,
+     300,
      {{L"free", alNone, {7, 9, 30, 20}}, {L"client", alClient, {0, 0, 1, 1}}},
      {{7, 9, 30, 20}, {0, 0, 400, 300}}},
     {"a hidden control takes no room",
-     400, 300,
-     {{L"top", alTop, {0, 0, 10, 50}, false}, {L"left", alLeft, {0, 0, 100, 10}}, {L"client", alClient, {0, 0, 1, 1}}},
+     400,
+     300,
+     {{L"top", alTop, {0, 0, 10, 50}, false},
+      {L"left", alLeft, {0, 0, 100, 10}},
+      {L"client", alClient, {0, 0, 1, 1}}},
      {{0, 0, 10, 50}, {0, 0, 100, 300}, {100, 0, 300, 300}}},
     {"a left wider than the parent leaves the client nothing, not less",
-     400, 300,
+     400,
+     300,
      {{L"left", alLeft, {0, 0, 500, 10}}, {L"client", alClient, {0, 0, 1, 1}}},
      {{0, 0, 500, 300}, {400, 0, 0, 300}}},
 };
@@ -138,16 +157,19 @@ TEST(Docking, ResizingTheParentMovesOnlyWhatDependsOnThatSide) {
         {"shorter", 400, 200, {0, 0, 400, 50}, {0, 50, 100, 150}, {100, 50, 300, 150}},
         {"both", 640, 480, {0, 0, 640, 50}, {0, 50, 100, 430}, {100, 50, 540, 430}},
     };
-    const std::vector<ChildLayout> layouts = {
-        {L"top", alTop, {0, 0, 10, 50}}, {L"left", alLeft, {0, 0, 100, 10}}, {L"client", alClient, {0, 0, 1, 1}}};
+    const std::vector<ChildLayout> layouts = {{L"top", alTop, {0, 0, 10, 50}},
+                                              {L"left", alLeft, {0, 0, 100, 10}},
+                                              {L"client", alClient, {0, 0, 1, 1}}};
     for (ResizeBy by : {ResizeBy::BoundsWithoutWindow, ResizeBy::BoundsWithWindow, ResizeBy::WindowEdge}) {
         for (const Resize& r : resizes) {
-            SCOPED_TRACE(std::string(r.what) + (by == ResizeBy::BoundsWithoutWindow ? ", by SetBounds, no window"
-                                                : by == ResizeBy::BoundsWithWindow  ? ", by SetBounds"
-                                                                                    : ", by moving the window's edge"));
+            SCOPED_TRACE(std::string(r.what) +
+                         (by == ResizeBy::BoundsWithoutWindow ? ", by SetBounds, no window"
+                          : by == ResizeBy::BoundsWithWindow  ? ", by SetBounds"
+                                                              : ", by moving the window's edge"));
             Docked d(400, 300, by != ResizeBy::BoundsWithoutWindow, layouts);
             if (by == ResizeBy::WindowEdge) {
-                SetWindowPos(d.host->Handle(), nullptr, 0, 0, r.width, r.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SetWindowPos(d.host->Handle(), nullptr, 0, 0, r.width, r.height,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
                 EXPECT_EQ(d.host->Width(), r.width) << "the control did not learn its window's new size";
                 EXPECT_EQ(d.host->Height(), r.height);
             } else {
@@ -166,7 +188,9 @@ TEST(Docking, LayoutFollowsChildrenThatChangeOrGo) {
     for (bool withWindow : {false, true}) {
         SCOPED_TRACE(withWindow ? "with windows" : "without windows");
         Docked d(400, 300, withWindow,
-                 {{L"top", alTop, {0, 0, 10, 50}}, {L"left", alLeft, {0, 0, 100, 10}}, {L"client", alClient, {0, 0, 1, 1}}});
+                 {{L"top", alTop, {0, 0, 10, 50}},
+                  {L"left", alLeft, {0, 0, 100, 10}},
+                  {L"client", alClient, {0, 0, 1, 1}}});
         TTestControl* top = d.Find(L"top");
         TTestControl* left = d.Find(L"left");
         TTestControl* client = d.Find(L"client");
@@ -178,13 +202,39 @@ TEST(Docking, LayoutFollowsChildrenThatChangeOrGo) {
         const Box gone{0, 0, 0, -1};
         const Step steps[] = {
             {"left hidden", [&] { left->SetVisible(false); }, {0, 0, 400, 50}, gone, {0, 50, 400, 250}},
-            {"left shown again", [&] { left->SetVisible(true); }, {0, 0, 400, 50}, {0, 50, 100, 250}, {100, 50, 300, 250}},
-            {"top docked to the bottom instead", [&] { top->SetAlign(alBottom); }, {0, 250, 400, 50}, {0, 0, 100, 250},
+            {"left shown again",
+             [&] { left->SetVisible(true); },
+             {0, 0, 400, 50},
+             {0, 50, 100, 250},
+             {100, 50, 300, 250}},
+            {"top docked to the bottom instead",
+             [&] { top->SetAlign(alBottom); },
+             {0, 250, 400, 50},
+             {0, 0, 100, 250},
              {100, 0, 300, 250}},
-            {"bottom made taller", [&] { top->SetHeight(80); }, {0, 220, 400, 80}, {0, 0, 100, 220}, {100, 0, 300, 220}},
-            {"left made wider", [&] { left->SetWidth(150); }, {0, 220, 400, 80}, {0, 0, 150, 220}, {150, 0, 250, 220}},
-            {"left freed", [&] { delete left; left = nullptr; }, {0, 220, 400, 80}, gone, {0, 0, 400, 220}},
-            {"bottom taken out of the parent", [&] { top->SetParent(nullptr); }, gone, gone, {0, 0, 400, 300}},
+            {"bottom made taller",
+             [&] { top->SetHeight(80); },
+             {0, 220, 400, 80},
+             {0, 0, 100, 220},
+             {100, 0, 300, 220}},
+            {"left made wider",
+             [&] { left->SetWidth(150); },
+             {0, 220, 400, 80},
+             {0, 0, 150, 220},
+             {150, 0, 250, 220}},
+            {"left freed",
+             [&] {
+                 delete left;
+                 left = nullptr;
+             },
+             {0, 220, 400, 80},
+             gone,
+             {0, 0, 400, 220}},
+            {"bottom taken out of the parent",
+             [&] { top->SetParent(nullptr); },
+             gone,
+             gone,
+             {0, 0, 400, 300}},
         };
         for (const Step& step : steps) {
             SCOPED_TRACE(step.what);

@@ -16,7 +16,9 @@ using Log = std::vector<std::wstring>;
 // Writes its name into the log when it is freed; a second free would write it twice.
 class TProbe : public TComponent {
 public:
-    TProbe(TComponent* owner, std::wstring name, Log& log) : TComponent(owner), m_log(log) { Name = std::move(name); }
+    TProbe(TComponent* owner, std::wstring name, Log& log) : TComponent(owner), m_log(log) {
+        Name = std::move(name);
+    }
     ~TProbe() override {
         m_log.push_back(Name);
         if (OnDestroy) OnDestroy();

@@ -77,7 +77,8 @@ TEST(DpiChange, EveryWindowGetsALiveFontOfTheNewSizeAndScaledBounds) {
     for (const Expect& e : fonts) {
         SCOPED_TRACE(Narrow(e.control->Name));
         EXPECT_EQ(e.control->Font().Height(), e.after);
-        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(e.control->Handle(), WM_GETFONT, 0, 0)), e.control->FontHandle())
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(e.control->Handle(), WM_GETFONT, 0, 0)),
+                  e.control->FontHandle())
             << "the window was not given the rescaled font";
         EXPECT_EQ(WindowFontHeight(e.control->Handle()), e.after);
     }

@@ -51,14 +51,16 @@ protected:
             entries.push_back({U8(item->DisplayName()), 1});
             if (folder.Depth() > 0 && item->AbsoluteID().Equals(folder.Prefix(1)))
                 for (int level = 2; level <= folder.Depth(); ++level)
-                    entries.push_back({U8(TShellFolder::FromPidl(folder.Prefix(level))->DisplayName()), level});
+                    entries.push_back(
+                        {U8(TShellFolder::FromPidl(folder.Prefix(level))->DisplayName()), level});
         }
         return entries;
     }
 
     std::vector<Entry> Entries() const {
         std::vector<Entry> entries;
-        for (int i = 0; i < combo->ItemCount(); ++i) entries.push_back({U8(combo->ItemText(i)), combo->ItemIndent(i)});
+        for (int i = 0; i < combo->ItemCount(); ++i)
+            entries.push_back({U8(combo->ItemText(i)), combo->ItemIndent(i)});
         return entries;
     }
 
@@ -104,7 +106,8 @@ TEST_F(ShellComboBox, HoldsTheDesktopItsFoldersAndThePathToTheFolderShown) {
     EXPECT_EQ(combo->Folder(), nullptr) << "no folder before it is told one";
     std::unique_ptr<TShellFolder> desktop = TShellFolder::Desktop();
     HRESULT hr = S_OK;
-    std::vector<ChildPidl> desktopFolders = EnumerateSorted(desktop->ShellFolder(), nullptr, SHCONTF_FOLDERS, hr);
+    std::vector<ChildPidl> desktopFolders =
+        EnumerateSorted(desktop->ShellFolder(), nullptr, SHCONTF_FOLDERS, hr);
     ASSERT_FALSE(desktopFolders.empty());
     struct Case {
         const char* what;
@@ -151,7 +154,8 @@ TEST_F(ShellComboBox, GoesWhereAPickOrATypedPathSendsIt) {
         {"a full path typed", [&] { Type(files.Path(L"Alpha\\Inner")); }, files.Path(L"Alpha\\Inner")},
         {"\"..\" typed", [&] { Type(L".."); }, files.Path(L"Alpha")},
         {"a name typed, relative to the folder shown", [&] { Type(L"Inner"); }, files.Path(L"Alpha\\Inner")},
-        {"a path with forward slashes and quotes typed", [&] { Type(L"\"" + root + L"/beta/\""); }, files.Path(L"beta")},
+        {"a path with forward slashes and quotes typed", [&] { Type(L"\"" + root + L"/beta/\""); },
+         files.Path(L"beta")},
         {"a pick of the desktop", [&] { combo->PickItem(0); }, TShellFolder::Desktop()->PathName()},
     };
     for (const Move& move : moves) {
@@ -160,7 +164,8 @@ TEST_F(ShellComboBox, GoesWhereAPickOrATypedPathSendsIt) {
         EXPECT_EQ(U8(PathOf(combo->Folder())), U8(move.path));
         int current = combo->ItemIndex();
         ASSERT_GE(current, 0);
-        EXPECT_EQ(U8(combo->ItemText(current)), U8(TShellFolder::FromPidl(combo->Folder()->AbsoluteID())->DisplayName()));
+        EXPECT_EQ(U8(combo->ItemText(current)),
+                  U8(TShellFolder::FromPidl(combo->Folder()->AbsoluteID())->DisplayName()));
         EXPECT_EQ(U8(EditText()), U8(combo->ItemText(current)));
         ASSERT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
     }

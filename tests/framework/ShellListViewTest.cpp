@@ -134,8 +134,10 @@ TEST_F(ShellListView, OpensAFolderRowInPlaceWithoutATree) {
     };
     const Case cases[] = {
         {"OpenItem", [](TShellListView& pane, int row) { pane.OpenItem(row); }},
-        {"Enter on the selected row", [](TShellListView& pane, int row) {
-             ListView_SetItemState(pane.Handle(), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        {"Enter on the selected row",
+         [](TShellListView& pane, int row) {
+             ListView_SetItemState(pane.Handle(), row, LVIS_SELECTED | LVIS_FOCUSED,
+                                   LVIS_SELECTED | LVIS_FOCUSED);
              SendMessageW(pane.Handle(), WM_KEYDOWN, VK_RETURN, 1);
          }},
     };
@@ -186,7 +188,8 @@ TEST_F(ShellListView, AListingReplacedByANewerOneNeverShowsItsRows) {
     files.AddFolder(L"big");
     for (int i = 0; i < 2500; ++i) files.AddFile(L"big\\item " + std::to_wstring(i) + L".txt");
     files.AddFolder(L"small");
-    for (const wchar_t* name : {L"one.txt", L"two.txt", L"three.txt"}) files.AddFile(std::wstring(L"small\\") + name);
+    for (const wchar_t* name : {L"one.txt", L"two.txt", L"three.txt"})
+        files.AddFile(std::wstring(L"small\\") + name);
     const std::wstring big = files.Path(L"big"), small = files.Path(L"small");
     const std::set<std::wstring> bigNames = OnDisk(big).files, smallNames = OnDisk(small).files;
 
@@ -195,7 +198,8 @@ TEST_F(ShellListView, AListingReplacedByANewerOneNeverShowsItsRows) {
         const std::wstring at = PathOf(list->RootFolder());
         const std::set<std::wstring>& own = at == big ? bigNames : smallNames;
         for (const std::wstring& row : Rows())
-            if (!own.count(row)) return testing::AssertionFailure() << "row " << U8(row) << " is not in " << U8(at);
+            if (!own.count(row))
+                return testing::AssertionFailure() << "row " << U8(row) << " is not in " << U8(at);
         return testing::AssertionSuccess();
     };
     struct Case {

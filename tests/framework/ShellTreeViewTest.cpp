@@ -24,8 +24,11 @@ namespace {
 // log that OnChange writes to as well.
 class RecordingListener : public ShellFolderListener {
 public:
-    RecordingListener(std::vector<std::wstring>& log, std::wstring name) : m_log(log), m_name(std::move(name)) {}
-    void FolderSelected(const TShellFolder& folder) override { m_log.push_back(m_name + L" told " + folder.PathName()); }
+    RecordingListener(std::vector<std::wstring>& log, std::wstring name)
+        : m_log(log), m_name(std::move(name)) {}
+    void FolderSelected(const TShellFolder& folder) override {
+        m_log.push_back(m_name + L" told " + folder.PathName());
+    }
     void TreeLinked(TCustomShellTreeView*) override { m_log.push_back(m_name + L" linked"); }
     void TreeUnlinked() override { m_log.push_back(m_name + L" unlinked"); }
 
@@ -49,7 +52,9 @@ protected:
     }
 
     // What the tree window shows for a node: its text and whether it has a button, as the window asks.
-    std::wstring ShownText(TTreeNode* node) const { return shell_fixture::ShownText(tree->Handle(), node->ItemId()); }
+    std::wstring ShownText(TTreeNode* node) const {
+        return shell_fixture::ShownText(tree->Handle(), node->ItemId());
+    }
     int ShownChildren(TTreeNode* node) const {
         TVITEMW item{};
         item.mask = TVIF_CHILDREN | TVIF_HANDLE;
@@ -77,7 +82,9 @@ protected:
         IShellFolder* folder = node->Data()->ShellFolder();
         const std::vector<TTreeNode*>& children = node->Children();
         for (size_t i = 0; i + 1 < children.size(); ++i)
-            EXPECT_LE(CompareItems(folder, children[i]->Data()->RelativeID(), children[i + 1]->Data()->RelativeID()), 0)
+            EXPECT_LE(CompareItems(folder, children[i]->Data()->RelativeID(),
+                                   children[i + 1]->Data()->RelativeID()),
+                      0)
                 << U8(children[i]->Text()) << " / " << U8(children[i + 1]->Text());
     }
 
@@ -144,7 +151,8 @@ TEST_F(ShellTreeView, ANodesFoldersAreReadWhenItIsFirstOpenedInTheFoldersOrderWi
     ASSERT_TRUE(node->ChildrenLoaded());
     EXPECT_TRUE(Expanded(node));
     const std::vector<std::wstring> names = Names(node);
-    EXPECT_EQ(std::set<std::wstring>(names.begin(), names.end()), visibleFolders) << "folders only, none hidden";
+    EXPECT_EQ(std::set<std::wstring>(names.begin(), names.end()), visibleFolders)
+        << "folders only, none hidden";
     EXPECT_EQ(names.size(), visibleFolders.size());
     ExpectInTheFoldersOrder(node);
     for (TTreeNode* child : node->Children()) {
@@ -178,7 +186,9 @@ TEST_F(ShellTreeView, SelectFolderOpensTheWayToItAndTellsTheFollowersBeforeOnCha
     files.AddFolder(L"Alpha\\Inner");
     files.AddFolder(L"Alpha\\Inner\\Deepest");
     tree->AddListener(&follower);
-    ASSERT_EQ(Printable(log), (std::vector<std::string>{"follower linked", "follower told " + U8(TShellFolder::Desktop()->PathName())}))
+    ASSERT_EQ(Printable(log),
+              (std::vector<std::string>{"follower linked",
+                                        "follower told " + U8(TShellFolder::Desktop()->PathName())}))
         << "a new follower is told where the tree is";
 
     std::unique_ptr<TShellFolder> desktop = TShellFolder::Desktop();
@@ -198,11 +208,13 @@ TEST_F(ShellTreeView, SelectFolderOpensTheWayToItAndTellsTheFollowersBeforeOnCha
         ASSERT_NE(node, nullptr);
         EXPECT_TRUE(node->Data()->AbsoluteID().Equals(pidl));
         EXPECT_EQ(U8(PathOf(tree->SelectedFolder())), U8(path));
-        EXPECT_EQ(Printable(log), (std::vector<std::string>{"follower told " + U8(path), "changed to " + U8(path)}));
+        EXPECT_EQ(Printable(log),
+                  (std::vector<std::string>{"follower told " + U8(path), "changed to " + U8(path)}));
         for (TTreeNode* up = node->Parent(); up; up = up->Parent())
             EXPECT_TRUE(Expanded(up)) << U8(up->Text()) << " on the way is not open";
         RECT shown{};
-        EXPECT_TRUE(TreeView_GetItemRect(tree->Handle(), node->ItemId(), &shown, TRUE)) << "not scrolled into view";
+        EXPECT_TRUE(TreeView_GetItemRect(tree->Handle(), node->ItemId(), &shown, TRUE))
+            << "not scrolled into view";
     }
 
     // The folder selected already is told again (a follower whose listing failed tries anew), though
@@ -230,16 +242,16 @@ TEST_F(ShellTreeView, SelectFolderOfAFolderWithoutANodeClearsTheSelectionAndStil
         EXPECT_FALSE(tree->SelectFolder(PidlOf(c.path)));
         EXPECT_EQ(tree->Selected(), nullptr);
         EXPECT_EQ(tree->SelectedFolder(), nullptr);
-        EXPECT_EQ(Printable(log), (std::vector<std::string>{"follower told " + U8(c.path), "changed to no node"}));
+        EXPECT_EQ(Printable(log),
+                  (std::vector<std::string>{"follower told " + U8(c.path), "changed to no node"}));
     }
 
     // A folder with a node is selected again.
     log.clear();
     ASSERT_TRUE(tree->SelectFolder(PidlOf(files.Path(L"beta"))));
     EXPECT_EQ(U8(PathOf(tree->SelectedFolder())), U8(files.Path(L"beta")));
-    EXPECT_EQ(Printable(log),
-              (std::vector<std::string>{"follower told " + U8(files.Path(L"beta")),
-                                        "changed to " + U8(files.Path(L"beta"))}));
+    EXPECT_EQ(Printable(log), (std::vector<std::string>{"follower told " + U8(files.Path(L"beta")),
+                                                        "changed to " + U8(files.Path(L"beta"))}));
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
@@ -253,14 +265,16 @@ TEST_F(ShellTreeView, TellsTheLocationBoxFirstAndLetsEveryFollowerGo) {
     EXPECT_EQ(tree->ShellComboBox(), &combo);
     log.clear();
     ASSERT_TRUE(tree->SelectFolder(PidlOf(files.Root())));
-    EXPECT_EQ(Printable(log), (std::vector<std::string>{"combo told " + root, "list told " + root, "changed to " + root}));
+    EXPECT_EQ(Printable(log),
+              (std::vector<std::string>{"combo told " + root, "list told " + root, "changed to " + root}));
 
     log.clear();
     tree->SetShellComboBox(nullptr);
     tree->RemoveListener(&list);
     EXPECT_EQ(tree->ShellComboBox(), nullptr);
     ASSERT_TRUE(tree->SelectFolder(AbsolutePidl::Desktop()));
-    EXPECT_EQ(Printable(log), (std::vector<std::string>{"combo unlinked", "list unlinked", "changed to " + desktop}));
+    EXPECT_EQ(Printable(log),
+              (std::vector<std::string>{"combo unlinked", "list unlinked", "changed to " + desktop}));
 
     log.clear();
     {
@@ -268,8 +282,9 @@ TEST_F(ShellTreeView, TellsTheLocationBoxFirstAndLetsEveryFollowerGo) {
         other.pane->AddListener(&list);
         other.pane->SetShellComboBox(&combo);
     }
-    EXPECT_EQ(Printable(log), (std::vector<std::string>{"list linked", "list told " + desktop, "combo linked",
-                                                        "combo told " + desktop, "combo unlinked", "list unlinked"}));
+    EXPECT_EQ(Printable(log),
+              (std::vector<std::string>{"list linked", "list told " + desktop, "combo linked",
+                                        "combo told " + desktop, "combo unlinked", "list unlinked"}));
 }
 
 } // namespace

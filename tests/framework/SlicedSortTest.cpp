@@ -53,8 +53,7 @@ Sorted SortInSlices(const std::vector<int>& keys, int budget) {
         // the length of the runs sorted first.
         farApart |= (a < count / 2) != (b < count / 2) && (a > b ? a - b : b - a) > count / 2;
         if (++comparisons == budget)
-            while (SliceClockMs() < deadline) {
-            }
+            while (SliceClockMs() < deadline) {}
         return keys[a] < keys[b];
     });
     for (;;) {
@@ -79,8 +78,8 @@ TEST(SlicedSort, ResumedWhereverItsDeadlineCutsItGivesTheStableOrder) {
         uint32_t count;
         int distinct; // keys
     };
-    const Size sizes[] = {{0, 1},   {1, 1},   {2, 2},      {2, 1},   {31, 5},  {33, 3},
-                          {97, 7},  {512, 9}, {1024, 1000}, {1025, 4}, {4096, 50}, {5003, 2}};
+    const Size sizes[] = {{0, 1},  {1, 1},   {2, 2},       {2, 1},    {31, 5},    {33, 3},
+                          {97, 7}, {512, 9}, {1024, 1000}, {1025, 4}, {4096, 50}, {5003, 2}};
     const int budgets[] = {0, 1, 7, 100, 1000};
     for (const Size& size : sizes) {
         const std::vector<int> keys = KeysFor(size.count, size.distinct);

@@ -74,8 +74,9 @@ protected:
 };
 
 TEST_F(TabForm, TabOrderIsTheOrderChildrenGotTheirParent) {
-    const std::pair<const wchar_t*, int> orders[] = {{L"a", 0}, {L"panel", 1}, {L"skipped", 2}, {L"disabled", 3},
-                                                     {L"hidden", 4}, {L"b", 5}, {L"p1", 0}, {L"p2", 1}};
+    const std::pair<const wchar_t*, int> orders[] = {{L"a", 0},        {L"panel", 1},  {L"skipped", 2},
+                                                     {L"disabled", 3}, {L"hidden", 4}, {L"b", 5},
+                                                     {L"p1", 0},       {L"p2", 1}};
     for (const auto& [name, order] : orders) EXPECT_EQ(controls.at(name)->TabOrder(), order) << Narrow(name);
 
     // Taken out and put back, a control goes to the end.
@@ -92,11 +93,12 @@ struct Move {
 };
 
 const Move kMoves[] = {
-    {L"a", true, L"p1"},  // into the container, which is no Tab stop itself
+    {L"a", true, L"p1"}, // into the container, which is no Tab stop itself
     {L"p1", true, L"p2"},
-    {L"p2", true, L"b"},  // past the one without a Tab stop, the disabled one and the hidden one
-    {L"b", true, L"a"},   // wraps around
-    {L"a", false, L"b"},  // wraps around backwards
+    {L"p2", true, L"b"}, // past the one without a Tab stop, the disabled one and the
+                         // hidden one
+    {L"b", true, L"a"},  // wraps around
+    {L"a", false, L"b"}, // wraps around backwards
     {L"b", false, L"p2"},
     {L"p1", false, L"a"},
     {nullptr, true, L"a"},
@@ -105,7 +107,8 @@ const Move kMoves[] = {
 
 TEST_F(TabForm, SelectNextMovesAlongTheTabOrderAndWraps) {
     for (const Move& m : kMoves) {
-        SCOPED_TRACE(std::string(m.from ? Narrow(m.from) : "nothing") + (m.forward ? " forward" : " backward"));
+        SCOPED_TRACE(std::string(m.from ? Narrow(m.from) : "nothing") +
+                     (m.forward ? " forward" : " backward"));
         TWinControl* current = m.from ? controls.at(m.from) : nullptr;
         if (m.from) Focus(m.from);
         ASSERT_TRUE(form->SelectNext(current, m.forward));

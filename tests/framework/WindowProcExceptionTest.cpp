@@ -29,10 +29,14 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == kThrow) {
             switch (what) {
-            case Throws::FrameworkException: throw Exception(L"The folder C:\\Gone is not there any more.");
-            case Throws::StdException: throw std::runtime_error("the list is too long");
-            case Throws::OutOfMemory: throw std::bad_alloc();
-            case Throws::SomethingElse: throw 42;
+            case Throws::FrameworkException:
+                throw Exception(L"The folder C:\\Gone is not there any more.");
+            case Throws::StdException:
+                throw std::runtime_error("the list is too long");
+            case Throws::OutOfMemory:
+                throw std::bad_alloc();
+            case Throws::SomethingElse:
+                throw 42;
             }
         }
         if (message == kPing) {
@@ -61,7 +65,8 @@ TEST(WindowProcException, ReachesOnExceptionWithTheControlAndTheLoopGoesOn) {
     host->HandleNeeded();
     for (bool ownClass : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(Narrow(c.message) + (ownClass ? ", in our own window class" : ", in a subclassed STATIC"));
+            SCOPED_TRACE(Narrow(c.message) +
+                         (ownClass ? ", in our own window class" : ", in a subclassed STATIC"));
             auto* control = new TThrowingControl(host.get(), L"thrower");
             control->OwnClass = ownClass;
             control->what = c.what;

@@ -31,7 +31,8 @@ bool MainWindow::WaitListed(int timeoutMs) const {
 }
 
 void MainWindow::GoTo(const std::wstring& path) const {
-    if (!tree->SelectFolder(PidlOf(path))) throw std::runtime_error("the tree has no node for " + ToUtf8(path));
+    if (!tree->SelectFolder(PidlOf(path)))
+        throw std::runtime_error("the tree has no node for " + ToUtf8(path));
     if (!WaitListed()) throw std::runtime_error("the list did not finish listing " + ToUtf8(path));
 }
 
@@ -62,6 +63,8 @@ std::string MainWindow::PanesNotAt(const std::wstring& path) const {
     return wrong;
 }
 
-std::string MainWindow::PanesNotAtTheTreesFolder() const { return PanesNotAt(PathOf(tree->SelectedFolder())); }
+std::string MainWindow::PanesNotAtTheTreesFolder() const {
+    return PanesNotAt(PathOf(tree->SelectedFolder()));
+}
 
 } // namespace shell_fixture

@@ -44,10 +44,13 @@ void Ensure(bool ok, const std::wstring& what) {
         throw std::runtime_error(ToUtf8(what + L": error " + std::to_wstring(GetLastError())));
 }
 
-void EnsureFolder(const std::wstring& path) { Ensure(CreateDirectoryW(path.c_str(), nullptr), L"creating " + path); }
+void EnsureFolder(const std::wstring& path) {
+    Ensure(CreateDirectoryW(path.c_str(), nullptr), L"creating " + path);
+}
 
 void EnsureFile(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     else Ensure(false, L"creating " + path);
 }
@@ -58,7 +61,8 @@ const wchar_t* const kFolders[] = {L"Folder A", L"Folder B", L"Folder C"};
 // list opens has folder rows of its own, and the location box's path is long enough to pick from.
 void EnsureLevel(const std::wstring& path, int level) {
     EnsureFolder(path);
-    for (const wchar_t* name : {L"notes.txt", L"picture.png", L"archive.zip"}) EnsureFile(path + L"\\" + name);
+    for (const wchar_t* name : {L"notes.txt", L"picture.png", L"archive.zip"})
+        EnsureFile(path + L"\\" + name);
     if (level == 3) return;
     for (int i = 0; i < (level == 2 ? 2 : 3); ++i) EnsureLevel(path + L"\\" + kFolders[i], level + 1);
 }
@@ -69,10 +73,11 @@ Counts Measure() {
     Counts counts;
     counts.handles = KernelHandles();
     EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&counts.windows));
-    counts.owned = handles::unique_hwnd::live() + handles::unique_hfont::live() + handles::unique_hbrush::live() +
-                   handles::unique_hbitmap::live() + handles::unique_hicon::live() + handles::unique_hmenu::live() +
-                   handles::unique_himagelist::live() + handles::unique_cotaskmem::live() + handles::unique_hdc::live() +
-                   handles::com_ptr<IUnknown>::live() + AbsolutePidl::live() + TComponent::LiveCount();
+    counts.owned =
+        handles::unique_hwnd::live() + handles::unique_hfont::live() + handles::unique_hbrush::live() +
+        handles::unique_hbitmap::live() + handles::unique_hicon::live() + handles::unique_hmenu::live() +
+        handles::unique_himagelist::live() + handles::unique_cotaskmem::live() + handles::unique_hdc::live() +
+        handles::com_ptr<IUnknown>::live() + AbsolutePidl::live() + TComponent::LiveCount();
     counts.pidls = AbsolutePidl::live();
     PROCESS_MEMORY_COUNTERS memory{sizeof(memory)};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));

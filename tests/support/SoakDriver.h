@@ -40,7 +40,7 @@ private:
 
     shell_fixture::MainWindow& m_window;
     std::wstring m_root;
-    std::vector<std::wstring> m_top;   // the folders just below the root
+    std::vector<std::wstring> m_top; // the folders just below the root
     long m_steps = 0;
 };
 

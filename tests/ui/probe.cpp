@@ -26,7 +26,8 @@
 namespace {
 
 void Out(const std::string& key, const std::wstring& value) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, value.c_str(), int(value.size()), nullptr, 0, nullptr, nullptr);
+    int size =
+        WideCharToMultiByte(CP_UTF8, 0, value.c_str(), int(value.size()), nullptr, 0, nullptr, nullptr);
     std::string utf8(size_t(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, value.c_str(), int(value.size()), utf8.data(), size, nullptr, nullptr);
     std::printf("%s=%s\n", key.c_str(), utf8.c_str());
@@ -61,7 +62,8 @@ std::wstring ImageOf(HWND window) {
 
 // The main window of Folvane.exe only: an in-process test window has the same class.
 HWND FindMain() {
-    for (HWND w = FindWindowExW(nullptr, nullptr, L"TForm1", nullptr); w; w = FindWindowExW(nullptr, w, L"TForm1", nullptr))
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"TForm1", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"TForm1", nullptr))
         if (IsWindowVisible(w) && lstrcmpiW(ImageOf(w).c_str(), L"Folvane.exe") == 0) return w;
     return nullptr;
 }
@@ -89,13 +91,16 @@ HWND FindChild(HWND parent, const wchar_t* className) {
 // reads and writes them there.
 class Remote {
 public:
-    static constexpr SIZE_T kSize = 8192, kTextOffset = 1024, kTextChars = (kSize - kTextOffset) / sizeof(wchar_t);
+    static constexpr SIZE_T kSize = 8192, kTextOffset = 1024,
+                            kTextChars = (kSize - kTextOffset) / sizeof(wchar_t);
 
     explicit Remote(HWND window) {
         DWORD pid = 0;
         GetWindowThreadProcessId(window, &pid);
         m_process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-        if (m_process) m_base = static_cast<char*>(VirtualAllocEx(m_process, nullptr, kSize, MEM_COMMIT, PAGE_READWRITE));
+        if (m_process)
+            m_base =
+                static_cast<char*>(VirtualAllocEx(m_process, nullptr, kSize, MEM_COMMIT, PAGE_READWRITE));
     }
     ~Remote() {
         if (m_base) VirtualFreeEx(m_process, m_base, 0, MEM_RELEASE);
@@ -111,10 +116,13 @@ public:
     template <class T> bool Put(const T& value) const {
         return WriteProcessMemory(m_process, m_base, &value, sizeof(T), nullptr);
     }
-    template <class T> bool Get(T& value) const { return ReadProcessMemory(m_process, m_base, &value, sizeof(T), nullptr); }
+    template <class T> bool Get(T& value) const {
+        return ReadProcessMemory(m_process, m_base, &value, sizeof(T), nullptr);
+    }
     std::wstring GetText() const {
         std::vector<wchar_t> text(kTextChars, L'\0');
-        if (!ReadProcessMemory(m_process, Text(), text.data(), (kTextChars - 1) * sizeof(wchar_t), nullptr)) return {};
+        if (!ReadProcessMemory(m_process, Text(), text.data(), (kTextChars - 1) * sizeof(wchar_t), nullptr))
+            return {};
         return text.data();
     }
     // A send that gives up rather than hang on a window that stopped answering.
@@ -160,10 +168,11 @@ int Tree(HWND main, int count, wchar_t** path) {
     if (!remote.Ok()) return Fail(L"no memory in the window's process");
     HTREEITEM item = nullptr;
     for (int i = 0; i < count; ++i) {
-        HTREEITEM child = reinterpret_cast<HTREEITEM>(
-            SendPlain(tree, TVM_GETNEXTITEM, i == 0 ? TVGN_ROOT : TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+        HTREEITEM child = reinterpret_cast<HTREEITEM>(SendPlain(
+            tree, TVM_GETNEXTITEM, i == 0 ? TVGN_ROOT : TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
         while (child && NodeText(remote, tree, child) != path[i])
-            child = reinterpret_cast<HTREEITEM>(SendPlain(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)));
+            child = reinterpret_cast<HTREEITEM>(
+                SendPlain(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)));
         if (!child) return Fail(L"no node \"" + std::wstring(path[i]) + L"\"");
         item = child;
     }
@@ -185,7 +194,8 @@ int TreeSelected(HWND main) {
     if (!remote.Ok()) return Fail(L"no memory in the window's process");
     std::vector<std::wstring> texts;
     for (auto item = reinterpret_cast<HTREEITEM>(SendPlain(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)); item;
-         item = reinterpret_cast<HTREEITEM>(SendPlain(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item))))
+         item = reinterpret_cast<HTREEITEM>(
+             SendPlain(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item))))
         texts.insert(texts.begin(), NodeText(remote, tree, item));
     std::wstring joined;
     for (const std::wstring& text : texts) joined += (joined.empty() ? L"" : L" > ") + text;
@@ -246,7 +256,8 @@ int Combo(HWND main) {
     OutRect("button", ToScreen(combo, info.rcButton));
     wchar_t text[1024] = {};
     DWORD_PTR copied = 0;
-    SendMessageTimeoutW(edit, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    SendMessageTimeoutW(edit, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                        &copied);
     Out("text", text);
     return 0;
 }
@@ -290,7 +301,8 @@ int Desktop() {
     ITEMIDLIST empty{};
     STRRET name{};
     wchar_t* text = nullptr;
-    HRESULT hr = desktop->GetDisplayNameOf(reinterpret_cast<PCUITEMID_CHILD>(&empty), SHGDN_FORPARSING, &name);
+    HRESULT hr =
+        desktop->GetDisplayNameOf(reinterpret_cast<PCUITEMID_CHILD>(&empty), SHGDN_FORPARSING, &name);
     if (SUCCEEDED(hr)) hr = StrRetToStrW(&name, nullptr, &text);
     desktop->Release();
     if (FAILED(hr)) return Fail(L"no parsing name for the desktop");
@@ -341,7 +353,8 @@ int wmain(int argc, wchar_t** argv) {
         } else if (query == L"dropdown" && argc == 3) {
             status = Dropdown(main, argv[2]);
         } else {
-            status = Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | dropdown TEXT | desktop | panes");
+            status = Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | "
+                          L"dropdown TEXT | desktop | panes");
         }
     }
     std::fflush(stdout);
