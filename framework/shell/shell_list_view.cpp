@@ -89,8 +89,9 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder) {
     m_names.clear();
     m_icons.clear();
     m_failed = false;
-    m_nameFailureShown = false;
+    m_problemTold = false;
     m_skipped = S_OK;
+    m_notice.Hide();
     HideProgress();
     m_phase = Phase::Start;
     m_listingSince = SliceClockMs();
@@ -226,7 +227,21 @@ void TCustomShellListView::RunSlice() {
     }
     // Told once the rows are shown: an entry the shell could not make an item of.
     if (m_phase == Phase::Idle && FAILED(m_skipped))
-        throw EOSError(std::exchange(m_skipped, S_OK), L"Listing the entry", m_skippedName);
+        TellProblem(EOSError(std::exchange(m_skipped, S_OK), L"Listing the entry", m_skippedName).Message());
+}
+
+// Entries that cannot be shown are found while the user only looks: they are told without blocking, once
+// per listing, and once for the tree and the list together.
+void TCustomShellListView::TellProblem(const std::wstring& message) {
+    if (std::exchange(m_problemTold, true) || !m_folder) return;
+    if (m_tree) m_tree->TellBrowsingProblem(m_folder->AbsoluteID(), message);
+    else ShowNotice(message);
+}
+
+bool TCustomShellListView::ShowNotice(const std::wstring& message) {
+    if (!HandleAllocated()) return false;
+    m_notice.Show(Handle(), kBrowsingProblemTitle, message, CurrentPPI());
+    return true;
 }
 
 // Binding may cost Wine a pass over the whole directory (it looks for a desktop.ini, and a name that is
@@ -395,7 +410,7 @@ void TCustomShellListView::FillDisplayInfo(LVITEMW& item) {
         } catch (const Exception&) {
             name = L"?";
             // Once per listing: a folder whose names all fail would otherwise raise a message per row.
-            if (!std::exchange(m_nameFailureShown, true)) m_report.Defer(Handle(), std::current_exception());
+            TellProblem(CurrentExceptionMessage());
         }
         if (item.pszText && item.cchTextMax > 0) lstrcpynW(item.pszText, name.c_str(), item.cchTextMax);
     }
@@ -520,7 +535,6 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
 LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result)) return result;
-    if (m_report.Deliver(message)) return 0;
     switch (message) {
     case kSliceMessage:
         if (unsigned(wParam) == m_generation && m_phase != Phase::Idle) RunSlice();
@@ -531,6 +545,9 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
             if (m_phase != Phase::Idle) RunSlice();
             return 0;
         }
+        break;
+    case WM_DESTROY:
+        m_notice.Hide();
         break;
     case WM_ERASEBKGND:
         return TRUE; // erased in the buffer, as the page is painted

@@ -5,9 +5,9 @@
 
 #include "buffered_paint.h"
 #include "control.h"
-#include "deferred_report.h"
-#include "file_system_listing.h"
 #include "events.h"
+#include "file_system_listing.h"
+#include "notice_balloon.h"
 #include "shell_context_menu.h"
 #include "shell_folder.h"
 #include "shell_images.h"
@@ -67,6 +67,9 @@ public:
     bool HandleShortcut(const MSG& message) override;
     void TreeLinked(TCustomShellTreeView* tree) override { m_tree = tree; }
     void TreeUnlinked() override { m_tree = nullptr; }
+    bool ShowNotice(const std::wstring& message) override;
+    // The notice of entries that cannot be shown, while it is showing ("" otherwise).
+    std::wstring NoticeText() const { return m_notice.Text(); }
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -88,6 +91,7 @@ private:
     void StartSorting();
     void Publish();
     void Fail();
+    void TellProblem(const std::wstring& message);
     void LeaveIfGone();
     void UpdateProgress();
     void HideProgress();
@@ -117,7 +121,7 @@ private:
     // The listing in progress; m_generation tells stale slices to stop.
     Phase m_phase = Phase::Idle;
     bool m_failed = false;
-    bool m_nameFailureShown = false;
+    bool m_problemTold = false; // an entry that cannot be shown, once per listing
     unsigned m_generation = 0;
     double m_listingSince = 0;
     double m_progressPaintedAt = 0;
@@ -128,7 +132,7 @@ private:
     SlicedSort m_sort;
     ShellContextMenu m_menu;
     BufferedPaint m_buffer;
-    DeferredReport m_report;
+    NoticeBalloon m_notice;
 };
 
 class TShellListView : public TCustomShellListView {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class TShellFolder;
 class AbsolutePidl;
@@ -14,6 +15,9 @@ enum TRootFolder { rfDesktop };
 
 class TCustomShellTreeView;
 
+// The heading of a notice of entries that cannot be shown.
+inline constexpr wchar_t kBrowsingProblemTitle[] = L"Not everything here can be shown";
+
 // Implemented by the panes that follow the tree (the location box and the list alike): the tree holds
 // them only as this, and tells each where it now is.
 class ShellFolderListener {
@@ -24,6 +28,9 @@ public:
     virtual void TreeLinked(TCustomShellTreeView* tree) = 0;
     // The tree is going away or was unlinked.
     virtual void TreeUnlinked() = 0;
+    // A problem found while only browsing, to be shown without blocking. Returns whether this pane
+    // showed it; the tree shows it itself when no pane does.
+    virtual bool ShowNotice(const std::wstring& /*message*/) { return false; }
 
 protected:
     ~ShellFolderListener() = default;

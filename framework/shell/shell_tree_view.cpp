@@ -148,8 +148,10 @@ void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
     item.cChildren = node->m_hasChildren;
     TreeView_SetItem(Handle(), &item);
     // Told once the other folders are in place: the first one left out.
-    if (!tooLong.empty())
-        throw EOSError(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE), L"Listing the entry", tooLong);
+    if (!tooLong.empty()) {
+        EOSError problem(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE), L"Listing the entry", tooLong);
+        TellBrowsingProblem(node->m_folder->AbsoluteID(), problem.Message());
+    }
 }
 
 // Under Wine, the shell names a folder whose path passes MAX_PATH by that path cut short: its node would
@@ -331,8 +333,20 @@ bool TCustomShellTreeView::NavigationShortcut(const MSG& message, bool editingTe
 
 void TCustomShellTreeView::TellPanes(const TShellFolder& folder) {
     Record(folder.AbsoluteID());
+    m_problemsToldFor.clear();
+    m_notice.Hide();
     for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
         listener->FolderSelected(folder);
+}
+
+void TCustomShellTreeView::TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message) {
+    std::string key = folder.Key();
+    if (std::find(m_problemsToldFor.begin(), m_problemsToldFor.end(), key) != m_problemsToldFor.end()) return;
+    m_problemsToldFor.push_back(std::move(key));
+    bool shown = false;
+    for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
+        shown = listener->ShowNotice(message) || shown;
+    if (!shown && HandleAllocated()) m_notice.Show(Handle(), kBrowsingProblemTitle, message, CurrentPPI());
 }
 
 void TCustomShellTreeView::Change(TTreeNode* node) {
@@ -348,7 +362,15 @@ void TCustomShellTreeView::FillDisplayInfo(TVITEMW& item) {
         lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
         // Told once for the folder the node is in: all its names may fail, and the tree redraws often.
         bool& shown = node->m_parent ? node->m_parent->m_childNameFailureShown : m_rootNameFailureShown;
-        if (node->m_textFailure && !std::exchange(shown, true)) m_report.Defer(Handle(), node->m_textFailure);
+        if (node->m_textFailure && !std::exchange(shown, true)) {
+            try {
+                std::rethrow_exception(node->m_textFailure);
+            } catch (...) {
+                TellBrowsingProblem(node->m_parent ? node->m_parent->m_folder->AbsoluteID()
+                                                   : AbsolutePidl::Desktop(),
+                                    CurrentExceptionMessage());
+            }
+        }
     }
     if (item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)) {
         if (node->m_image < 0) {
@@ -421,7 +443,6 @@ void TCustomShellTreeView::ShowContextMenu(TTreeNode* node, POINT screen) {
 LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result)) return result;
-    if (m_report.Deliver(message)) return 0;
     if (message == WM_CONTEXTMENU && AutoContextMenus) {
         // From the keyboard (the menu key, Shift+F10): the menu of the selected node, below it.
         if (lParam == -1) {

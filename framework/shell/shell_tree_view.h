@@ -3,8 +3,8 @@
 #pragma once
 
 #include "control.h"
-#include "deferred_report.h"
 #include "events.h"
+#include "notice_balloon.h"
 #include "shell_context_menu.h"
 #include "shell_folder.h"
 #include "shell_navigation.h"
@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TTreeNode;
@@ -94,6 +95,13 @@ public:
     void AddListener(ShellFolderListener* listener);
     void RemoveListener(ShellFolderListener* listener);
 
+    // A problem found while only browsing (an entry of `folder` that cannot be shown), by any pane: told
+    // without blocking, once per listing of that folder, to every pane that follows the tree; the panes
+    // that show notices (the list) show it, and when none does, the tree shows it itself.
+    void TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message);
+    // The notice the tree shows itself, when no pane that follows it shows notices.
+    const NoticeBalloon& Notice() const noexcept { return m_notice; }
+
 protected:
     void CreateParams(TCreateParams& params) override;
     void HandleCreated() override;
@@ -124,8 +132,9 @@ private:
     size_t m_historyIndex = 0;           // where the panes are now
     bool m_movingInHistory = false;
     bool m_rootNameFailureShown = false;
+    std::vector<std::string> m_problemsToldFor; // the folders whose problems were told since the last move
     ShellContextMenu m_menu;
-    DeferredReport m_report;
+    NoticeBalloon m_notice;
 };
 
 class TShellTreeView : public TCustomShellTreeView {

@@ -4,6 +4,7 @@
 // tools/make-hostile-fixture.sh, which CTest runs first), shell calls made to fail through the
 // framework's fault hook, and navigation faster than a big folder can be listed.
 #include "support/MainWindow.h"
+#include "support/NoticeLog.h"
 
 #include "application.h"
 #include "error.h"
@@ -58,6 +59,8 @@ void AsTheLoopDoes(const std::function<void()>& move) {
     }
 }
 
+enum class Told { Nothing, Message, Notice };
+
 bool Contains(const std::wstring& text, const std::wstring& part) {
     return text.find(part) != std::wstring::npos;
 }
@@ -74,8 +77,12 @@ protected:
         tree = window->tree;
         combo = window->combo;
         list = window->list;
+        notices = std::make_unique<NoticeLog>(tree);
     }
-    void TearDown() override { window.reset(); }
+    void TearDown() override {
+        notices.reset();
+        window.reset();
+    }
 
     std::wstring Path(const std::wstring& relative) const {
         return relative.empty() ? root : root + L"\\" + relative;
@@ -104,7 +111,8 @@ protected:
     TShellTreeView* tree = nullptr;
     TShellComboBox* combo = nullptr;
     TShellListView* list = nullptr;
-    ExceptionLog errors;
+    ExceptionLog errors;                // message boxes
+    std::unique_ptr<NoticeLog> notices; // what the panes tell without blocking
 };
 
 TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) {
@@ -129,6 +137,7 @@ TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) 
         const std::wstring path = Path(c.folder);
         ASSERT_GE(OnDisk(path).size(), c.atLeast);
         errors.Clear();
+        notices->Clear();
         ASSERT_NO_THROW(window->GoTo(path)) << "the panes did not get there in time";
         ExpectPanesAgreeAt(path);
         ExpectListsWhatIsOnDisk(path, c.leftOut);
@@ -150,14 +159,17 @@ TEST_F(HostileNamespace, ListsEveryItemByItsOwnNameAndTitlesTheFolderByItsPath) 
         if (c.folder == L"many") {
             EXPECT_EQ(node->Children().size(), 10000u);
         }
+        // Only looked at: no message box, and an entry left out is told once, for the list and the tree
+        // together, in the list's balloon.
+        for (const std::wstring& message : errors.messages) ADD_FAILURE() << "a message box: " << U8(message);
         if (!c.leftOut.empty()) {
-            ASSERT_EQ(errors.messages.size(), 2u) << "told once by the list and once by the tree";
-            for (const std::wstring& message : errors.messages) {
-                EXPECT_TRUE(Contains(message, c.leftOut)) << U8(message);
-                EXPECT_TRUE(Contains(message, SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))));
-            }
+            ASSERT_EQ(notices->messages.size(), 1u) << "told once, not by each pane";
+            const std::wstring& notice = notices->messages[0];
+            EXPECT_TRUE(Contains(notice, c.leftOut)) << U8(notice);
+            EXPECT_TRUE(Contains(notice, SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))));
+            EXPECT_EQ(U8(list->NoticeText()), U8(notice)) << "the list shows it";
         } else {
-            for (const std::wstring& message : errors.messages) ADD_FAILURE() << "reported: " << U8(message);
+            for (const std::wstring& notice : notices->messages) ADD_FAILURE() << "told: " << U8(notice);
         }
     }
 }
@@ -217,10 +229,10 @@ TEST_F(HostileNamespace, GoesAsDeepAsTheShellReachesAndReportsTheFirstStepPastIt
     std::wstring path = Path(L"deep");
     window->GoTo(path);
     int depth = 0;
-    // The step past the limit may be told by the listing or, through a posted message, by a pane that
-    // paints a name it cannot read: each folder is done once the queue is empty.
+    // The step past the limit may be told by the listing or by a pane that paints a name it cannot read:
+    // each folder is done once the queue is empty.
     ASSERT_TRUE(PumpUntilQuiet());
-    while (list->ItemCount() == 1 && errors.messages.empty()) {
+    while (list->ItemCount() == 1 && notices->messages.empty()) {
         ExpectPanesAgreeAt(path);
         std::wstring next = path + L"\\" + list->ItemName(0);
         AsTheLoopDoes([&] { list->OpenItem(0); });
@@ -235,29 +247,34 @@ TEST_F(HostileNamespace, GoesAsDeepAsTheShellReachesAndReportsTheFirstStepPastIt
     EXPECT_EQ(depth, deepestReachable)
         << "the deepest folder reached is " << U8(path) << " (" << path.size() << " characters)";
     EXPECT_LT(path.size(), size_t(MAX_PATH));
-    ASSERT_EQ(errors.messages.size(), 1u) << "the step past the limit is reported once";
-    EXPECT_TRUE(Contains(errors.messages[0], L"level-008")) << U8(errors.messages[0]);
-    EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))))
-        << U8(errors.messages[0]);
+    EXPECT_TRUE(errors.messages.empty()) << "a message box while only browsing: " << U8(errors.messages[0]);
+    ASSERT_EQ(notices->messages.size(), 1u) << "the step past the limit is told once";
+    EXPECT_TRUE(Contains(notices->messages[0], L"level-008")) << U8(notices->messages[0]);
+    EXPECT_TRUE(Contains(notices->messages[0], SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))))
+        << U8(notices->messages[0]);
 
-    // The tree stops at the same place: opening the deepest node shows no folder named by a cut path,
-    // and says so once, however often it is opened.
-    errors.Clear();
+    // The tree stops at the same place: opening the deepest node from the folder above (where the list
+    // has nothing to tell) shows no folder named by a cut path, and tells so once, however often it is
+    // opened.
     TTreeNode* deepest = tree->Selected();
     ASSERT_NE(deepest, nullptr);
+    const std::wstring above = path.substr(0, path.rfind(L'\\'));
+    AsTheLoopDoes([&] { tree->SelectFolder(PidlOf(above)); });
+    ASSERT_TRUE(window->WaitListed());
+    ExpectPanesAgreeAt(above);
+    notices->Clear();
     for (int opened = 0; opened < 2; ++opened) {
         AsTheLoopDoes([&] { tree->ExpandNode(deepest); });
-        ASSERT_TRUE(PumpUntilQuiet()) << "a name failing in a paint is told through a posted message";
+        ASSERT_TRUE(PumpUntilQuiet());
         TreeView_Expand(tree->Handle(), deepest->ItemId(), TVE_COLLAPSE);
     }
     for (TTreeNode* child : deepest->Children())
         ADD_FAILURE() << "a node past the limit: " << U8(child->Text()) << " at "
                       << U8(PathOf(child->Data()));
-    ASSERT_EQ(errors.messages.size(), 1u) << "the tree's step past the limit is reported once";
-    EXPECT_TRUE(Contains(errors.messages[0], path + L"\\level-008")) << U8(errors.messages[0]);
-    EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))))
-        << U8(errors.messages[0]);
-    ExpectPanesAgreeAt(path);
+    ASSERT_EQ(notices->messages.size(), 1u) << "the tree's step past the limit is told once";
+    EXPECT_TRUE(Contains(notices->messages[0], path + L"\\level-008")) << U8(notices->messages[0]);
+    EXPECT_TRUE(errors.messages.empty()) << "a message box while only browsing: " << U8(errors.messages[0]);
+    ExpectPanesAgreeAt(above);
 }
 
 TEST_F(HostileNamespace, ReportsAnItemThatVanishedWhileShownOnceWhenOpened) {
@@ -305,11 +322,13 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
         const char* what;
         std::wstring item; // the item the hook fails for, and that the message names
         bool prefix;       // the hook fails for every item whose name starts with item
-        size_t messages;   // 0: the panes do without the call
+        Told told;
         std::function<void()> act;
         std::function<void()> check = nullptr; // what the panes show meanwhile
     };
     auto toSmall = [&] { tree->SelectFolder(PidlOf(small)); };
+    // A call that fails for what the user did is a message box; a name found wanting while the user
+    // only looks is a notice.
     // The folders in links, drawn anew in the tree: opened again, and scrolled into view.
     window->GoTo(root);
     TTreeNode* links = window->ChildNode(tree->Selected(), L"links");
@@ -327,9 +346,9 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
         return false;
     };
     const Case cases[] = {
-        {ShellCall::Enumerate, "listing the folder", small, false, 1, toSmall},
-        {ShellCall::Bind, "opening the folder", small, false, 1, toSmall},
-        {ShellCall::Name, "the name of every row", L"small-", true, 1,
+        {ShellCall::Enumerate, "listing the folder", small, false, Told::Message, toSmall},
+        {ShellCall::Bind, "opening the folder", small, false, Told::Message, toSmall},
+        {ShellCall::Name, "the name of every row", L"small-", true, Told::Notice,
          [&] {
              toSmall();
              window->WaitListed();
@@ -339,11 +358,11 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
              ASSERT_GT(list->ItemCount(), 0);
              EXPECT_EQ(U8(ShownText(list->Handle(), 0)), "?") << "a row whose name fails shows a placeholder";
          }},
-        {ShellCall::Name, "the name of a folder in the tree", L"target", false, 1, openLinks,
+        {ShellCall::Name, "the name of a folder in the tree", L"target", false, Told::Notice, openLinks,
          [&] { EXPECT_TRUE(shownInTree(L"?")) << "a node whose name fails shows a placeholder"; }},
         // Without attributes the folder is read through the shell's enumerator instead; nothing to tell.
-        {ShellCall::Attributes, "the folder's attributes", small, false, 0, toSmall},
-        {ShellCall::ContextMenu, "the menu of a row", L"small-00.txt", false, 1,
+        {ShellCall::Attributes, "the folder's attributes", small, false, Told::Nothing, toSmall},
+        {ShellCall::ContextMenu, "the menu of a row", L"small-00.txt", false, Told::Message,
          [&] {
              toSmall();
              window->WaitListed();
@@ -357,6 +376,7 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
             SCOPED_TRACE(std::string(c.what) + ", " + U8(SystemMessage(error)));
             window->GoTo(root);
             errors.Clear();
+            notices->Clear();
             {
                 int calls = 0;
                 FaultScope fault([&](ShellCall call, const std::wstring& item) {
@@ -366,22 +386,27 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
                 });
                 AsTheLoopDoes(c.act);
                 ASSERT_TRUE(window->WaitListed()) << "the list hangs";
-                // A name that fails in a paint is told through a posted message; a second message could
-                // only come from one already posted, and none is left once the queue is empty.
-                PumpUntil([&] { return errors.messages.size() >= c.messages; }, 10000);
+                // A second report could only come from a message already posted, and none is left once
+                // the queue is empty.
+                const std::vector<std::wstring>& told =
+                    c.told == Told::Notice ? notices->messages : errors.messages;
+                PumpUntil([&] { return c.told == Told::Nothing || !told.empty(); }, 10000);
                 ASSERT_TRUE(PumpUntilQuiet());
                 EXPECT_GT(calls, 0) << "the call was never made";
-                ASSERT_EQ(errors.messages.size(), c.messages)
+                ASSERT_EQ(errors.messages.size(), c.told == Told::Message ? 1u : 0u)
                     << (errors.messages.empty() ? "" : U8(errors.messages[0]));
-                if (c.messages) {
-                    EXPECT_TRUE(Contains(errors.messages[0], c.item)) << U8(errors.messages[0]);
-                    EXPECT_TRUE(Contains(errors.messages[0], SystemMessage(error))) << U8(errors.messages[0]);
+                ASSERT_EQ(notices->messages.size(), c.told == Told::Notice ? 1u : 0u)
+                    << (notices->messages.empty() ? "" : U8(notices->messages[0]));
+                if (c.told != Told::Nothing) {
+                    EXPECT_TRUE(Contains(told[0], c.item)) << U8(told[0]);
+                    EXPECT_TRUE(Contains(told[0], SystemMessage(error))) << U8(told[0]);
                 }
                 if (c.check) c.check();
                 EXPECT_EQ(window->PanesNotAtTheTreesFolder(), "") << "the panes show one place";
             }
             // The hook gone, the same folder and another are shown in full.
             errors.Clear();
+            notices->Clear();
             window->GoTo(Path(L"scripts"));
             window->GoTo(small);
             ExpectPanesAgreeAt(small);
@@ -389,6 +414,7 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
             openLinks();
             EXPECT_TRUE(shownInTree(L"target")) << "a name that failed is read again once it can be";
             EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+            EXPECT_TRUE(notices->messages.empty()) << U8(notices->messages[0]);
         }
     }
 }

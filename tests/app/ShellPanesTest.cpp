@@ -239,7 +239,7 @@ TEST_F(ShellPanes, ListRowsReachTheScreenWhereTheyAre) {
     window->GoTo(files.Root());
     ASSERT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
     HWND view = list->Handle();
-    // Painted, and a failure found while painting (reported through a posted message) is in.
+    // Painted, and nothing found wanting while painting.
     UpdateWindow(view);
     ASSERT_TRUE(PumpUntilQuiet()) << "the list keeps asking to be painted";
     ASSERT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
@@ -541,8 +541,8 @@ TEST_F(ShellPanes, ReportAFolderDeletedBehindThePanesOnce) {
         changes.clear();
         c.go(pidl);
         ASSERT_TRUE(window->WaitListed());
-        // The panes may find the folder gone while they paint, and that report comes through a posted
-        // message: wait for the first, then for the queue to empty, which no later report can outlast.
+        // The report may come from a slice of the listing: wait for the first, then for the queue to
+        // empty, which no later report can outlast.
         ASSERT_TRUE(PumpUntil([&] { return !errors.messages.empty(); }, 10000)) << "nothing was reported";
         ASSERT_TRUE(PumpUntilQuiet());
         ASSERT_EQ(errors.messages.size(), 1u) << "one message, not none and not one per pane";

@@ -170,7 +170,7 @@ TEST_F(ShellListView, AFolderGoneBeforeItIsListedSendsTheListToTheFolderAboveAnd
     listed = 0;
     list->ShowFolder(doomed);
     ASSERT_TRUE(PumpUntil([&] { return listed == 2 && !list->Listing(); }));
-    // A failure found while the rows are painted would come through a posted message.
+    // Anything found while the rows are painted is in once the queue is empty.
     ASSERT_TRUE(PumpUntilQuiet());
     EXPECT_EQ(listed, 2) << "the failed listing and the one of the folder above are both done";
     EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(files.Root()));

@@ -177,7 +177,7 @@ TEST_F(ShellTreeView, ANodesFoldersAreReadWhenItIsFirstOpenedInTheFoldersOrderWi
     TreeView_Expand(tree->Handle(), node->ItemId(), TVE_EXPAND);
     EXPECT_EQ(Child(node, L"Made later"), nullptr);
     EXPECT_EQ(node->Children().size(), visibleFolders.size());
-    ASSERT_TRUE(PumpUntilQuiet()) << "a name failing in a paint would be told through a posted message";
+    ASSERT_TRUE(PumpUntilQuiet()) << "the tree keeps asking to be painted";
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 

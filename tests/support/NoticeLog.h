@@ -1,0 +1,33 @@
+// The notices that the tree tells its panes (entries that cannot be shown, found while browsing), in
+// order, while the object lives: a pane that follows the tree and shows nothing itself.
+#pragma once
+
+#include "shell_navigation.h"
+#include "shell_tree_view.h"
+
+#include <string>
+#include <vector>
+
+class NoticeLog : public ShellFolderListener {
+public:
+    explicit NoticeLog(TCustomShellTreeView* tree) : m_tree(tree) { m_tree->AddListener(this); }
+    ~NoticeLog() {
+        if (m_tree) m_tree->RemoveListener(this);
+    }
+    NoticeLog(const NoticeLog&) = delete;
+    NoticeLog& operator=(const NoticeLog&) = delete;
+
+    std::vector<std::wstring> messages;
+    void Clear() { messages.clear(); }
+
+    void FolderSelected(const TShellFolder&) override {}
+    void TreeLinked(TCustomShellTreeView* tree) override { m_tree = tree; }
+    void TreeUnlinked() override { m_tree = nullptr; }
+    bool ShowNotice(const std::wstring& message) override {
+        messages.push_back(message);
+        return false;
+    }
+
+private:
+    TCustomShellTreeView* m_tree;
+};
