@@ -3,6 +3,7 @@
 #include "error.h"
 #include "file_system_path.h"
 #include "shell_faults.h"
+#include "shell_rename.h"
 #include "shell_tree_view.h"
 
 #include <shellapi.h>
@@ -51,7 +52,8 @@ void TCustomShellListView::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
     static const DWORD styles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
     params.WindowClass = WC_LISTVIEWW;
-    params.Style |= LVS_OWNERDATA | LVS_SHAREIMAGELISTS | LVS_SHOWSELALWAYS | styles[m_viewStyle];
+    params.Style |=
+        LVS_OWNERDATA | LVS_SHAREIMAGELISTS | LVS_SHOWSELALWAYS | LVS_EDITLABELS | styles[m_viewStyle];
     params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -69,25 +71,46 @@ void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
 }
 
 bool TCustomShellListView::HandleShortcut(const MSG& message) {
-    return m_tree && m_tree->NavigationShortcut(message, false);
+    // A name being edited in place takes its own keys, Backspace included.
+    const bool editing = message.hwnd != Handle();
+    if (m_tree && m_tree->NavigationShortcut(message, editing)) return true;
+    return !editing && CommandShortcut(message);
 }
 
 void TCustomShellListView::ShowFolder(const AbsolutePidl& folder) { Begin(TShellFolder::FromPidl(folder)); }
 
+void TCustomShellListView::Refresh() {
+    if (m_folder) Begin(TShellFolder::FromPidl(m_folder->AbsoluteID()), true);
+}
+
+void TCustomShellListView::RefreshPanes() {
+    if (m_tree) m_tree->RefreshAll();
+    else Refresh();
+}
+
 // ---- listing ----
 
-void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder) {
+void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keepRows) {
     ++m_generation;
     m_folder = std::move(folder);
-    m_shellFolder.reset();
     m_enumerator.reset();
     m_fileListing.reset();
     m_folders.clear();
     m_files.clear();
-    m_rows.clear();
-    m_folderCount = 0;
-    m_names.clear();
-    m_icons.clear();
+    // Read again, the folder keeps its rows (and the folder object that names them) until the new
+    // ones are ready.
+    m_refreshing = keepRows && !m_rows.empty() && m_shellFolder;
+    if (m_refreshing) {
+        KeepSelection();
+    } else {
+        m_shellFolder.reset();
+        m_rows.clear();
+        m_folderCount = 0;
+        m_names.clear();
+        m_icons.clear();
+        m_keptSelection.clear();
+        m_keptFocus = ChildPidl();
+    }
     m_failed = false;
     m_problemTold = false;
     m_skipped = S_OK;
@@ -96,9 +119,54 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder) {
     m_phase = Phase::Start;
     m_listingSince = SliceClockMs();
     if (HandleAllocated()) {
-        ListView_SetItemCountEx(Handle(), 0, 0);
+        if (!m_refreshing) ListView_SetItemCountEx(Handle(), 0, 0);
         PostSlice();
     }
+}
+
+void TCustomShellListView::KeepSelection() {
+    m_keptSelection.clear();
+    m_keptFocus = ChildPidl();
+    if (!HandleAllocated()) return;
+    for (int index : SelectedIndexes())
+        if (index < int(m_rows.size())) m_keptSelection.push_back(m_rows[index]);
+    int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED);
+    if (focused >= 0 && focused < int(m_rows.size())) m_keptFocus = m_rows[focused];
+}
+
+void TCustomShellListView::RestoreSelection() {
+    HWND list = Handle();
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (const ChildPidl& kept : m_keptSelection)
+        if (int index = FindRow(kept.get()); index >= 0)
+            ListView_SetItemState(list, index, LVIS_SELECTED, LVIS_SELECTED);
+    if (int index = FindRow(m_keptFocus.get()); index >= 0) {
+        ListView_SetItemState(list, index, LVIS_FOCUSED, LVIS_FOCUSED);
+        ListView_SetSelectionMark(list, index);
+    }
+    m_keptSelection.clear();
+    m_keptFocus = ChildPidl();
+}
+
+// The row of an item, by the folder's own comparison: the rows are its folders, then its files, each
+// in its order.
+int TCustomShellListView::FindRow(PCUITEMID_CHILD child) const {
+    IShellFolder* folder = m_shellFolder.get();
+    if (!folder || !child) return -1;
+    auto search = [&](int first, int last) {
+        if (!Sorted) {
+            for (int i = first; i < last; ++i)
+                if (CompareItems(folder, m_rows[i].get(), child) == 0) return i;
+            return -1;
+        }
+        auto begin = m_rows.begin() + first, end = m_rows.begin() + last;
+        auto at = std::lower_bound(begin, end, child, [folder](const ChildPidl& row, PCUITEMID_CHILD wanted) {
+            return CompareItems(folder, row.get(), wanted) < 0;
+        });
+        return at != end && CompareItems(folder, at->get(), child) == 0 ? int(at - m_rows.begin()) : -1;
+    };
+    int found = search(0, m_folderCount);
+    return found >= 0 ? found : search(m_folderCount, int(m_rows.size()));
 }
 
 // ---- progress ----
@@ -129,6 +197,7 @@ std::wstring TCustomShellListView::ProgressText() const {
 // Asked between slices: once the listing has taken a while, the line that tells how far it has got is
 // drawn again every so often (and only that line).
 void TCustomShellListView::UpdateProgress() {
+    if (m_refreshing) return; // the rows shown are the progress
     double now = SliceClockMs();
     if (now - m_listingSince < kProgressAfterMs || now - m_progressPaintedAt < kProgressEveryMs) return;
     m_progressShown = true;
@@ -182,6 +251,13 @@ void TCustomShellListView::PostSlice() {
 
 void TCustomShellListView::Fail() {
     HideProgress();
+    if (std::exchange(m_refreshing, false)) {
+        m_rows.clear();
+        m_folderCount = 0;
+        m_names.clear();
+        m_icons.clear();
+        if (HandleAllocated()) ListView_SetItemCountEx(Handle(), 0, 0);
+    }
     m_phase = Phase::Idle;
     m_failed = true;
     m_enumerator.reset();
@@ -340,6 +416,8 @@ bool TCustomShellListView::SortFilesAndPublish(double deadline) {
     if (!m_sort.Step(deadline)) return false;
     m_folderCount = int(m_folders.size());
     m_rows = std::move(m_folders);
+    m_names.clear();
+    m_icons.clear();
     if (Sorted) {
         for (uint32_t index : m_sort.Order()) m_rows.push_back(std::move(m_files[index]));
     } else {
@@ -363,9 +441,11 @@ void TCustomShellListView::Publish() {
     m_progressShown = false; // the whole list is drawn again
     m_phase = Phase::Idle;
     if (HandleAllocated()) {
-        ListView_SetItemCountEx(Handle(), int(m_rows.size()), 0);
+        ListView_SetItemCountEx(Handle(), int(m_rows.size()), m_refreshing ? LVSICF_NOSCROLL : 0);
+        if (m_refreshing) RestoreSelection();
         InvalidateRect(Handle(), nullptr, TRUE);
     }
+    m_refreshing = false;
     if (OnListed) OnListed(this);
 }
 
@@ -486,14 +566,180 @@ void TCustomShellListView::OpenItem(int index) {
     }
 }
 
+namespace {
+const UINT kRefreshCommand = ShellContextMenu::kFirstOwnId;
+
+std::vector<PCUITEMID_CHILD> Raw(const std::vector<ChildPidl>& items) {
+    std::vector<PCUITEMID_CHILD> raw;
+    for (const ChildPidl& item : items) raw.push_back(item.get());
+    return raw;
+}
+} // namespace
+
+// Copies: a command's dialogs run a message loop, in which the rows may be read again.
+std::vector<ChildPidl> TCustomShellListView::SelectedRows() const {
+    std::vector<ChildPidl> rows;
+    for (int index : SelectedIndexes())
+        if (index < int(m_rows.size())) rows.push_back(m_rows[index]);
+    return rows;
+}
+
+// The command returns whether it may have changed something.
+void TCustomShellListView::RunCommand(const std::function<bool()>& command) {
+    bool changed = false;
+    try {
+        changed = command();
+    } catch (...) {
+        RefreshPanes();
+        throw;
+    }
+    if (changed) RefreshPanes();
+}
+
 void TCustomShellListView::ShowContextMenu(POINT screen) {
-    std::vector<int> selected = SelectedIndexes();
-    if (selected.empty() || !m_shellFolder) return;
-    std::vector<PCUITEMID_CHILD> items;
-    for (int index : selected) items.push_back(m_rows[index].get());
-    // The menu's command may change the folder; the rows must outlive it.
+    std::vector<ChildPidl> selected = SelectedRows();
+    if (selected.empty() || !m_shellFolder) return ShowBackgroundMenu(screen);
+    // The menu's command may change the folder; the folder must outlive it.
     com_ptr<IShellFolder> folder = m_shellFolder;
-    m_menu.Show(Handle(), folder.get(), items, screen);
+    ShellContextMenu::Outcome outcome = ShellContextMenu::Outcome::NoMenu;
+    RunCommand([&] {
+        outcome = m_menu.Show(Handle(), folder.get(), Raw(selected), screen).outcome;
+        return outcome == ShellContextMenu::Outcome::Ran;
+    });
+    if (outcome == ShellContextMenu::Outcome::Rename) StartRename();
+}
+
+void TCustomShellListView::ShowBackgroundMenu(POINT screen) {
+    if (!m_folder) return;
+    com_ptr<IShellFolder> folder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+    RunCommand([&] {
+        ShellContextMenu::Choice choice =
+            m_menu.ShowBackground(Handle(), folder.get(), {{kRefreshCommand, L"Refresh"}}, screen);
+        return choice.outcome == ShellContextMenu::Outcome::Ran ||
+               (choice.outcome == ShellContextMenu::Outcome::Own && choice.own == kRefreshCommand);
+    });
+}
+
+// The keys of the commands the menus offer, each through the shell's own verb.
+bool TCustomShellListView::CommandShortcut(const MSG& message) {
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    if (message.message == WM_SYSKEYDOWN) {
+        if (message.wParam != VK_RETURN || !(message.lParam & (1 << 29)) || !m_folder) return false;
+        std::vector<ChildPidl> selected = SelectedRows();
+        com_ptr<IShellFolder> folder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+        RunCommand([&] {
+            if (selected.empty())
+                ShellContextMenu::InvokeBackgroundVerb(Handle(), folder.get(), "properties");
+            else ShellContextMenu::InvokeVerb(Handle(), folder.get(), Raw(selected), "properties");
+            return true;
+        });
+        return true;
+    }
+    if (message.message != WM_KEYDOWN || !m_folder) return false;
+    switch (message.wParam) {
+    case VK_F5:
+        if (ctrl || shift) return false;
+        RefreshPanes();
+        return true;
+    case VK_F2:
+        if (ctrl || shift) return false;
+        StartRename();
+        return true;
+    case VK_DELETE: {
+        if (ctrl) return false;
+        std::vector<ChildPidl> selected = SelectedRows();
+        if (selected.empty()) return true;
+        com_ptr<IShellFolder> folder = m_shellFolder;
+        RunCommand([&] {
+            ShellContextMenu::InvokeVerb(Handle(), folder.get(), Raw(selected), "delete", shift);
+            return true;
+        });
+        return true;
+    }
+    case 'A':
+        if (!ctrl || shift) return false;
+        ListView_SetItemState(Handle(), -1, LVIS_SELECTED, LVIS_SELECTED);
+        return true;
+    case 'C':
+    case 'X': {
+        if (!ctrl || shift) return false;
+        std::vector<ChildPidl> selected = SelectedRows();
+        // Copy and cut only fill the clipboard: nothing on disk changes until the paste.
+        if (!selected.empty())
+            ShellContextMenu::InvokeVerb(Handle(), m_shellFolder.get(), Raw(selected),
+                                         message.wParam == 'C' ? "copy" : "cut");
+        return true;
+    }
+    case 'V': {
+        if (!ctrl || shift) return false;
+        com_ptr<IShellFolder> folder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+        RunCommand([&] {
+            ShellContextMenu::InvokeBackgroundVerb(Handle(), folder.get(), "paste");
+            return true;
+        });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- renaming in place ----
+
+void TCustomShellListView::StartRename() {
+    int index = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED | LVNI_SELECTED);
+    if (index < 0) index = ListView_GetNextItem(Handle(), -1, LVNI_SELECTED);
+    if (index < 0) return;
+    ::SetFocus(Handle());
+    ListView_EditLabel(Handle(), index);
+}
+
+// The edit box gets the name as it is typed to rename the item: a file's whole name, extension included,
+// with the part before the extension selected.
+bool TCustomShellListView::BeginRename(int index) {
+    if (index < 0 || index >= int(m_rows.size()) || !m_shellFolder || m_phase != Phase::Idle) return false;
+    PCUITEMID_CHILD child = m_rows[index].get();
+    SFGAOF attributes = SFGAO_CANRENAME;
+    if (FAILED(m_shellFolder->GetAttributesOf(1, &child, &attributes)) || !(attributes & SFGAO_CANRENAME))
+        return false;
+    std::wstring name;
+    try {
+        name = NameOf(m_shellFolder.get(), child,
+                      SHGDN_INFOLDER | (m_fileSystem ? SHGDN_FORPARSING : SHGDN_FOREDITING));
+    } catch (const Exception&) {
+        return false;
+    }
+    HWND edit = ListView_GetEditControl(Handle());
+    if (!edit) return false;
+    SetWindowTextW(edit, name.c_str());
+    SendMessageW(edit, EM_LIMITTEXT, MAX_PATH - 1, 0);
+    size_t dot = name.rfind(L'.');
+    bool file = index >= m_folderCount;
+    SendMessageW(edit, EM_SETSEL, 0, file && dot != std::wstring::npos && dot > 0 ? LPARAM(dot) : LPARAM(-1));
+    return true;
+}
+
+bool TCustomShellListView::EndRename(int index, const wchar_t* text) {
+    if (!text || index < 0 || index >= int(m_rows.size()) || !m_shellFolder) return false; // Esc
+    com_ptr<IShellFolder> folder = m_shellFolder;
+    ChildPidl item = m_rows[index];
+    const SHGDNF flags = SHGDN_INFOLDER | (m_fileSystem ? SHGDN_FORPARSING : SHGDN_FOREDITING);
+    const std::wstring before = NameOf(folder.get(), item.get(), flags);
+    const std::wstring after = text;
+    if (after == before) return false;
+    RunCommand([&] {
+        ChildPidl renamed = RenameItem(Handle(), folder.get(), item.get(), after,
+                                       m_fileSystem ? m_folder->PathName() : std::wstring());
+        // The row keeps its place and its selection until the folder has been read again.
+        if (renamed && index < int(m_rows.size()) &&
+            CompareItems(folder.get(), m_rows[index].get(), item.get()) == 0) {
+            m_rows[index] = std::move(renamed);
+            m_names.erase(index);
+            m_icons.erase(index);
+        }
+        return true;
+    });
+    return false;
 }
 
 bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
@@ -522,11 +768,22 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
     case NM_RCLICK:
         if (AutoContextMenus) {
             DWORD where = GetMessagePos();
-            ShowContextMenu(POINT{GET_X_LPARAM(where), GET_Y_LPARAM(where)});
+            POINT screen{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+            if (reinterpret_cast<NMITEMACTIVATE&>(header).iItem < 0) ShowBackgroundMenu(screen);
+            else ShowContextMenu(screen);
             result = TRUE;
             return true;
         }
         return false;
+    case LVN_BEGINLABELEDITW:
+        result = BeginRename(reinterpret_cast<NMLVDISPINFOW&>(header).item.iItem) ? FALSE : TRUE;
+        return true;
+    case LVN_ENDLABELEDITW: {
+        const LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
+        result = FALSE; // the rows come from the folder, not from the edit
+        EndRename(item.iItem, item.pszText);
+        return true;
+    }
     default:
         return false;
     }
@@ -569,7 +826,8 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         if (AutoContextMenus && lParam == -1) {
             int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED);
             RECT r{};
-            if (focused >= 0) ListView_GetItemRect(Handle(), focused, &r, LVIR_ICON);
+            if (focused >= 0 && ListView_GetItemState(Handle(), focused, LVIS_SELECTED))
+                ListView_GetItemRect(Handle(), focused, &r, LVIR_ICON);
             POINT screen{r.left, r.bottom};
             ClientToScreen(Handle(), &screen);
             ShowContextMenu(screen);

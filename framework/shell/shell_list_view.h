@@ -16,6 +16,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +50,12 @@ public:
     TShellFolder* RootFolder() const noexcept { return m_folder.get(); }
     // Shows a folder without the tree (when no tree is linked, or it has no node for it).
     void ShowFolder(const AbsolutePidl& folder);
+    // Reads the folder shown again, in slices as a first listing. The rows shown stay until the new
+    // ones are ready; then the selection, the focused row and the scroll position stay with the items
+    // that are still there.
+    void Refresh();
+    // Refreshes every pane: through the tree when there is one, else this list alone.
+    void RefreshPanes();
     bool Listing() const noexcept { return m_phase != Phase::Idle; }
     // While a folder has taken a while to list, what the list says of how far it has got ("" otherwise).
     std::wstring ProgressText() const;
@@ -67,6 +74,7 @@ public:
     bool HandleShortcut(const MSG& message) override;
     void TreeLinked(TCustomShellTreeView* tree) override { m_tree = tree; }
     void TreeUnlinked() override { m_tree = nullptr; }
+    void FolderChanged() override { Refresh(); }
     bool ShowNotice(const std::wstring& message) override;
     // The notice of entries that cannot be shown, while it is showing ("" otherwise).
     std::wstring NoticeText() const { return m_notice.Text(); }
@@ -79,7 +87,10 @@ protected:
 
 private:
     enum class Phase { Idle, Start, Open, Enumerate, SortFolders, SortFiles };
-    void Begin(std::unique_ptr<TShellFolder> folder);
+    void Begin(std::unique_ptr<TShellFolder> folder, bool keepRows = false);
+    void KeepSelection();
+    void RestoreSelection();
+    int FindRow(PCUITEMID_CHILD child) const;
     void PostSlice();
     void RunSlice();
     void BindFolder();
@@ -101,6 +112,14 @@ private:
     int IconOf(int index);
     int FindItem(const NMLVFINDITEMW& find);
     void ShowContextMenu(POINT screen);
+    void ShowBackgroundMenu(POINT screen);
+    // Runs a menu or a verb; afterwards the panes are read again, whether it worked or not.
+    void RunCommand(const std::function<bool()>& command);
+    bool CommandShortcut(const MSG& message);
+    std::vector<ChildPidl> SelectedRows() const;
+    void StartRename();
+    bool BeginRename(int index);
+    bool EndRename(int index, const wchar_t* text);
     std::vector<int> SelectedIndexes() const;
 
     TShellObjectTypes m_objectTypes = otFolders | otNonFolders;
@@ -113,6 +132,10 @@ private:
     HRESULT m_skipped = S_OK; // the first entry of the folder left out, and why
     std::wstring m_skippedName;
     std::vector<ChildPidl> m_rows;
+    // While the folder is read again: what was selected and focused, to be found among the new rows.
+    bool m_refreshing = false;
+    std::vector<ChildPidl> m_keptSelection;
+    ChildPidl m_keptFocus;
     int m_folderCount = 0;
     std::unordered_map<int, std::wstring> m_names; // for folders whose names are not cheap to ask
     std::unordered_map<int, int> m_icons;          // per-item icons (programs, shortcuts, virtual items)

@@ -31,6 +31,9 @@ public:
     // A problem found while only browsing, to be shown without blocking. Returns whether this pane
     // showed it; the tree shows it itself when no pane does.
     virtual bool ShowNotice(const std::wstring& /*message*/) { return false; }
+    // What the panes show may have changed on disk (the user asked to refresh, or a command of theirs
+    // has returned): read it again.
+    virtual void FolderChanged() {}
 
 protected:
     ~ShellFolderListener() = default;

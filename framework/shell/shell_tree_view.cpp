@@ -4,6 +4,7 @@
 #include "file_system_path.h"
 #include "shell_faults.h"
 #include "shell_images.h"
+#include "shell_rename.h"
 
 #include <windowsx.h>
 
@@ -67,7 +68,7 @@ void TCustomShellTreeView::RemoveListener(ShellFolderListener* listener) {
 void TCustomShellTreeView::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
     params.WindowClass = WC_TREEVIEWW;
-    params.Style |= TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    params.Style |= TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_EDITLABELS;
     params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -106,29 +107,20 @@ TTreeNode* TCustomShellTreeView::AddNode(TTreeNode* parent, std::unique_ptr<TShe
     return raw;
 }
 
-void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
-    if (node->m_loaded) return;
-    node->m_loaded = true;
-    // A folder that cannot be read now (a drive not ready, say) is read again the next time it is asked.
-    IShellFolder* folder = nullptr;
-    try {
-        folder = node->m_folder->ShellFolder();
-    } catch (...) {
-        node->m_loaded = false;
-        throw;
-    }
+// The node's folders as the shell has them now, in its order. Those that the shell names by a cut path
+// are left out, and the first of them is told.
+std::vector<std::unique_ptr<TShellFolder>> TCustomShellTreeView::ReadChildFolders(TTreeNode* node) {
+    IShellFolder* folder = node->m_folder->ShellFolder();
     SHCONTF flags = SHCONTF_FOLDERS | ((m_objectTypes & otHidden) ? SHCONTF_INCLUDEHIDDEN : 0);
     HRESULT hr = S_OK;
     std::vector<ChildPidl> children = EnumerateSorted(folder, Handle(), flags, hr);
     if (SUCCEEDED(hr) && ShellFaultsSet()) hr = ShellFault(ShellCall::Enumerate, node->m_folder->PathName());
-    if (FAILED(hr)) {
-        node->m_loaded = false;
-        throw EOSError(hr, L"Listing the folders of", node->m_folder->PathName());
-    }
+    if (FAILED(hr)) throw EOSError(hr, L"Listing the folders of", node->m_folder->PathName());
     const bool fileSystem = !node->m_folder->AbsoluteID().IsDesktop() && node->m_folder->IsFileSystem();
     const std::wstring parentPath = fileSystem ? node->m_folder->PathName() : std::wstring();
     std::wstring tooLong;
-    SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+    std::vector<std::unique_ptr<TShellFolder>> folders;
+    folders.reserve(children.size());
     for (ChildPidl& child : children) {
         std::unique_ptr<TShellFolder> childFolder = node->m_folder->Child(child.get());
         if (fileSystem) {
@@ -138,20 +130,144 @@ void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
                 continue;
             }
         }
-        AddNode(node, std::move(childFolder));
+        folders.push_back(std::move(childFolder));
     }
-    SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+    if (!tooLong.empty()) {
+        EOSError problem(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE), L"Listing the entry", tooLong);
+        TellBrowsingProblem(node->m_folder->AbsoluteID(), problem.Message());
+    }
+    return folders;
+}
+
+void TCustomShellTreeView::ShowHasChildren(TTreeNode* node) {
     node->m_hasChildren = node->m_children.empty() ? 0 : 1;
     TVITEMW item{};
     item.mask = TVIF_CHILDREN | TVIF_HANDLE;
     item.hItem = node->m_item;
     item.cChildren = node->m_hasChildren;
     TreeView_SetItem(Handle(), &item);
-    // Told once the other folders are in place: the first one left out.
-    if (!tooLong.empty()) {
-        EOSError problem(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE), L"Listing the entry", tooLong);
-        TellBrowsingProblem(node->m_folder->AbsoluteID(), problem.Message());
+}
+
+void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
+    if (node->m_loaded) return;
+    // A folder that cannot be read now (a drive not ready, say) is read again the next time it is asked.
+    node->m_loaded = true;
+    std::vector<std::unique_ptr<TShellFolder>> folders;
+    try {
+        folders = ReadChildFolders(node);
+    } catch (...) {
+        node->m_loaded = false;
+        throw;
     }
+    node->m_stale = false;
+    SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+    for (std::unique_ptr<TShellFolder>& folder : folders) AddNode(node, std::move(folder));
+    SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+    ShowHasChildren(node);
+}
+
+// Read again, a node keeps the nodes of the folders still there as they are (open, selected, with their
+// own children), gets nodes for new folders, and loses those of folders gone. Both lists are put in the
+// folder's order (a node renamed may stand out of it), so one pass matches them.
+void TCustomShellTreeView::RefreshChildren(TTreeNode* node) {
+    if (!node->m_loaded) return; // read when it is first needed
+    std::vector<std::unique_ptr<TShellFolder>> now = ReadChildFolders(node);
+    node->m_stale = false;
+    IShellFolder* parent = node->m_folder->ShellFolder();
+    auto order = [parent](TTreeNode* a, TTreeNode* b) {
+        return CompareItems(parent, a->m_folder->RelativeID(), b->m_folder->RelativeID()) < 0;
+    };
+    std::vector<TTreeNode*> before = node->m_children;
+    bool moved = !std::is_sorted(before.begin(), before.end(), order);
+    if (moved) std::stable_sort(before.begin(), before.end(), order);
+    std::vector<TTreeNode*> gone;
+    node->m_children.clear();
+    SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+    size_t old = 0;
+    for (std::unique_ptr<TShellFolder>& folder : now) {
+        int compared = 1;
+        while (old < before.size() && (compared = CompareItems(parent, before[old]->m_folder->RelativeID(),
+                                                               folder->RelativeID())) < 0)
+            gone.push_back(before[old++]);
+        if (old < before.size() && compared == 0 &&
+            before[old]->m_folder->AbsoluteID().Equals(folder->AbsoluteID())) {
+            TTreeNode* kept = before[old++];
+            node->m_children.push_back(kept);
+            MarkStale(kept);
+            continue;
+        }
+        if (old < before.size() && compared == 0) gone.push_back(before[old++]);
+        AddNode(node, std::move(folder));
+        moved = true;
+    }
+    while (old < before.size()) gone.push_back(before[old++]);
+    for (TTreeNode* child : gone) RemoveNode(child);
+    if (moved) {
+        // New nodes were added last, and a renamed one may stand out of place.
+        TVSORTCB sort{};
+        sort.hParent = node->m_item;
+        sort.lParam = reinterpret_cast<LPARAM>(parent);
+        sort.lpfnCompare = [](LPARAM a, LPARAM b, LPARAM folder) -> int {
+            return CompareItems(reinterpret_cast<IShellFolder*>(folder),
+                                reinterpret_cast<TTreeNode*>(a)->m_folder->RelativeID(),
+                                reinterpret_cast<TTreeNode*>(b)->m_folder->RelativeID());
+        };
+        TreeView_SortChildrenCB(Handle(), &sort, 0);
+    }
+    SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+    ShowHasChildren(node);
+}
+
+// A node kept whose own children were read is read again when it is next opened or passed through;
+// one never read may have come to hold folders since it was drawn without a button.
+void TCustomShellTreeView::MarkStale(TTreeNode* node) {
+    node->m_haveText = false;
+    if (node->m_loaded) {
+        if (!IsExpanded(node)) node->m_stale = true;
+        return;
+    }
+    node->m_hasChildren = -1;
+    TVITEMW item{};
+    item.mask = TVIF_CHILDREN | TVIF_HANDLE;
+    item.hItem = node->m_item;
+    item.cChildren = I_CHILDRENCALLBACK;
+    TreeView_SetItem(Handle(), &item);
+}
+
+void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
+    // The folder shown is gone: the panes move to the folder that held it.
+    for (TTreeNode* selected = Selected(); selected; selected = selected->m_parent) {
+        if (selected == node) {
+            TreeView_SelectItem(Handle(), node->m_parent->m_item);
+            break;
+        }
+    }
+    std::vector<TTreeNode*> doomed{node};
+    for (size_t i = 0; i < doomed.size(); ++i)
+        doomed.insert(doomed.end(), doomed[i]->m_children.begin(), doomed[i]->m_children.end());
+    TreeView_DeleteItem(Handle(), node->m_item);
+    if (node->m_parent) std::erase(node->m_parent->m_children, node);
+    std::sort(doomed.begin(), doomed.end());
+    std::erase_if(m_nodes, [&](const std::unique_ptr<TTreeNode>& owned) {
+        return std::binary_search(doomed.begin(), doomed.end(), owned.get());
+    });
+}
+
+void TCustomShellTreeView::Refresh() {
+    if (!m_root) return;
+    std::vector<TTreeNode*> open{m_root};
+    for (size_t i = 0; i < open.size(); ++i) {
+        TTreeNode* node = open[i];
+        RefreshChildren(node);
+        for (TTreeNode* child : node->m_children)
+            if (child->m_loaded && IsExpanded(child)) open.push_back(child);
+    }
+}
+
+void TCustomShellTreeView::RefreshAll() {
+    Refresh();
+    for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
+        listener->FolderChanged();
 }
 
 // Under Wine, the shell names a folder whose path passes MAX_PATH by that path cut short: its node would
@@ -206,24 +322,34 @@ TShellFolder* TCustomShellTreeView::SelectedFolder() const {
     return node ? node->Data() : nullptr;
 }
 
+TTreeNode* TCustomShellTreeView::ChildShowing(TTreeNode* node, PCUITEMID_CHILD id,
+                                              const AbsolutePidl& wanted) {
+    IShellFolder* folder = node->m_folder->ShellFolder();
+    for (TTreeNode* child : node->m_children) {
+        // CompareIDs orders by name, and two items may share one (under Wine, two non-ASCII names of one
+        // length do): the full lists decide.
+        if (CompareItems(folder, id, child->m_folder->RelativeID()) == 0 &&
+            child->m_folder->AbsoluteID().Equals(wanted))
+            return child;
+    }
+    return nullptr;
+}
+
 bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
     HandleNeeded();
     TTreeNode* node = m_root;
     int depth = target.Depth();
     for (int level = 0; node && level < depth; ++level) {
         LoadChildren(node);
+        if (node->m_stale) RefreshChildren(node);
         ChildPidl id = target.ItemAt(level);
-        IShellFolder* folder = node->m_folder->ShellFolder();
-        TTreeNode* match = nullptr;
         AbsolutePidl wanted = target.Prefix(level + 1);
-        for (TTreeNode* child : node->m_children) {
-            // CompareIDs orders by name, and two items may share one (under Wine, two non-ASCII names
-            // of one length do): the full lists decide.
-            if (CompareItems(folder, id.get(), child->m_folder->RelativeID()) == 0 &&
-                child->m_folder->AbsoluteID().Equals(wanted)) {
-                match = child;
-                break;
-            }
+        TTreeNode* match = ChildShowing(node, id.get(), wanted);
+        // The node's folders were read before this one was made: they are read again before the tree
+        // gives up.
+        if (!match) {
+            RefreshChildren(node);
+            match = ChildShowing(node, id.get(), wanted);
         }
         node = match;
     }
@@ -398,6 +524,7 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
             if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) {
                 if (!IsExpanded(node)) Reopening(node);
                 LoadChildren(node);
+                if (node->m_stale) RefreshChildren(node);
             }
         }
         result = FALSE;
@@ -408,6 +535,18 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
         auto& info = reinterpret_cast<NMTREEVIEWW&>(header);
         if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) TellPanes(*node->m_folder);
         result = FALSE;
+        return true;
+    }
+    case TVN_BEGINLABELEDITW:
+        result =
+            BeginRename(reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTVDISPINFOW&>(header).item.lParam))
+                ? FALSE
+                : TRUE;
+        return true;
+    case TVN_ENDLABELEDITW: {
+        const TVITEMW& item = reinterpret_cast<NMTVDISPINFOW&>(header).item;
+        result = FALSE; // the node's text comes from its folder
+        EndRename(reinterpret_cast<TTreeNode*>(item.lParam), item.pszText);
         return true;
     }
     case TVN_SELCHANGEDW:
@@ -437,7 +576,172 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
 void TCustomShellTreeView::ShowContextMenu(TTreeNode* node, POINT screen) {
     TShellFolder* folder = node->Data();
     if (folder->AbsoluteID().IsDesktop()) return; // the desktop has no parent to ask for a menu
-    m_menu.Show(Handle(), folder->ParentShellFolder(), {folder->RelativeID()}, screen);
+    // Held apart from the node: the command's dialogs run a message loop.
+    com_ptr<IShellFolder> parent = com_ptr<IShellFolder>::share(folder->ParentShellFolder());
+    ChildPidl item = ChildPidl::CloneOf(folder->RelativeID());
+    ShellContextMenu::Outcome outcome = ShellContextMenu::Outcome::NoMenu;
+    RunCommand([&] {
+        outcome = m_menu.Show(Handle(), parent.get(), {item.get()}, screen).outcome;
+        return outcome == ShellContextMenu::Outcome::Ran;
+    });
+    if (outcome == ShellContextMenu::Outcome::Rename) StartRename();
+}
+
+// Runs a menu or a verb; when it returns (or fails) and may have changed something, the panes are read
+// again.
+void TCustomShellTreeView::RunCommand(const std::function<bool()>& command) {
+    bool changed = false;
+    try {
+        changed = command();
+    } catch (...) {
+        RefreshAll();
+        throw;
+    }
+    if (changed) RefreshAll();
+}
+
+bool TCustomShellTreeView::HandleShortcut(const MSG& message) {
+    // A name being edited in place takes its own keys, Backspace included.
+    const bool editing = message.hwnd != Handle();
+    if (NavigationShortcut(message, editing)) return true;
+    return !editing && CommandShortcut(message);
+}
+
+// The keys of the commands the menus offer, for the node that has the focus, each through the shell's
+// own verb.
+bool TCustomShellTreeView::CommandShortcut(const MSG& message) {
+    TTreeNode* node = Selected();
+    if (!node || !HandleAllocated()) return false;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    TShellFolder* folder = node->Data();
+    const bool desktop = folder->AbsoluteID().IsDesktop();
+    auto runVerb = [&](const char* verb, bool extended) {
+        if (desktop) return;
+        com_ptr<IShellFolder> parent = com_ptr<IShellFolder>::share(folder->ParentShellFolder());
+        ChildPidl item = ChildPidl::CloneOf(folder->RelativeID());
+        const bool changes = strcmp(verb, "copy") != 0 && strcmp(verb, "cut") != 0;
+        RunCommand([&] {
+            ShellContextMenu::InvokeVerb(Handle(), parent.get(), {item.get()}, verb, extended);
+            return changes;
+        });
+    };
+    if (message.message == WM_SYSKEYDOWN) {
+        if (message.wParam != VK_RETURN || !(message.lParam & (1 << 29))) return false;
+        runVerb("properties", false);
+        return true;
+    }
+    if (message.message != WM_KEYDOWN) return false;
+    switch (message.wParam) {
+    case VK_F5:
+        if (ctrl || shift) return false;
+        RefreshAll();
+        return true;
+    case VK_F2:
+        if (ctrl || shift) return false;
+        StartRename();
+        return true;
+    case VK_DELETE:
+        if (ctrl) return false;
+        runVerb("delete", shift);
+        return true;
+    case 'C':
+    case 'X':
+        if (!ctrl || shift) return false;
+        runVerb(message.wParam == 'C' ? "copy" : "cut", false);
+        return true;
+    case 'V':
+        if (!ctrl || shift) return false;
+        PasteInto(node);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TCustomShellTreeView::PasteInto(TTreeNode* node) {
+    com_ptr<IShellFolder> target = com_ptr<IShellFolder>::share(node->m_folder->ShellFolder());
+    RunCommand([&] {
+        ShellContextMenu::InvokeBackgroundVerb(Handle(), target.get(), "paste");
+        return true;
+    });
+}
+
+// ---- renaming in place ----
+
+void TCustomShellTreeView::StartRename() {
+    TTreeNode* node = Selected();
+    if (!node) return;
+    ::SetFocus(Handle());
+    TreeView_EditLabel(Handle(), node->m_item);
+}
+
+namespace {
+// A folder's name as it is typed to rename it: its file name, where it has one.
+SHGDNF RenameFlags(const TShellFolder& folder) {
+    return SHGDN_INFOLDER | (folder.IsFileSystem() ? SHGDN_FORPARSING : SHGDN_FOREDITING);
+}
+} // namespace
+
+bool TCustomShellTreeView::BeginRename(TTreeNode* node) {
+    if (!node || node->m_folder->AbsoluteID().IsDesktop()) return false;
+    TShellFolder* folder = node->Data();
+    PCUITEMID_CHILD child = folder->RelativeID();
+    SFGAOF attributes = SFGAO_CANRENAME;
+    if (FAILED(folder->ParentShellFolder()->GetAttributesOf(1, &child, &attributes)) ||
+        !(attributes & SFGAO_CANRENAME))
+        return false;
+    HWND edit = TreeView_GetEditControl(Handle());
+    if (!edit) return false;
+    try {
+        SetWindowTextW(edit, NameOf(folder->ParentShellFolder(), child, RenameFlags(*folder)).c_str());
+    } catch (const Exception&) {
+        return false;
+    }
+    SendMessageW(edit, EM_LIMITTEXT, MAX_PATH - 1, 0);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    return true;
+}
+
+void TCustomShellTreeView::EndRename(TTreeNode* node, const wchar_t* text) {
+    if (!node || !text || !node->m_parent) return; // Esc
+    TShellFolder* folder = node->Data();
+    com_ptr<IShellFolder> parent = com_ptr<IShellFolder>::share(folder->ParentShellFolder());
+    ChildPidl item = ChildPidl::CloneOf(folder->RelativeID());
+    TShellFolder* above = node->m_parent->Data();
+    const bool fileSystem =
+        folder->IsFileSystem() && !above->AbsoluteID().IsDesktop() && above->IsFileSystem();
+    const std::wstring before = NameOf(parent.get(), item.get(), RenameFlags(*folder));
+    if (before == text) return;
+    const std::wstring after = text;
+    RunCommand([&] {
+        ChildPidl renamed = RenameItem(Handle(), parent.get(), item.get(), after,
+                                       fileSystem ? above->PathName() : std::wstring());
+        if (renamed) Renamed(node, std::move(renamed));
+        return true;
+    });
+}
+
+// The node names the folder by its new name; the nodes below it named it by its old path, and are read
+// anew when needed. When the folder is shown, the panes follow it to its new name.
+void TCustomShellTreeView::Renamed(TTreeNode* node, ChildPidl renamed) {
+    node->m_folder = node->m_parent->m_folder->Child(renamed.get());
+    node->m_haveText = false;
+    node->m_image = node->m_openImage = -1;
+    for (TTreeNode* child : std::vector<TTreeNode*>(node->m_children)) RemoveNode(child);
+    node->m_loaded = false;
+    node->m_stale = false;
+    TreeView_Expand(Handle(), node->m_item, TVE_COLLAPSE | TVE_COLLAPSERESET);
+    MarkStale(node);
+    TVITEMW item{};
+    item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE;
+    item.hItem = node->m_item;
+    item.pszText = LPSTR_TEXTCALLBACKW;
+    item.iImage = item.iSelectedImage = I_IMAGECALLBACK;
+    TreeView_SetItem(Handle(), &item);
+    if (Selected() == node) {
+        TellPanes(*node->m_folder);
+        Change(node);
+    }
 }
 
 LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

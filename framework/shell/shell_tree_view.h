@@ -41,6 +41,7 @@ private:
     std::exception_ptr m_textFailure;     // why the name could not be read the last time it was asked
     bool m_childNameFailureShown = false; // told already, since the node was last opened
     bool m_loaded = false;
+    bool m_stale = false;   // read, then closed when the tree was read again: read again when next opened
     int m_hasChildren = -1; // not asked yet
     int m_image = -1, m_openImage = -1;
     std::vector<TTreeNode*> m_children; // owned by the tree
@@ -86,7 +87,13 @@ public:
     // `editingText`) and Alt+Up to the parent, Alt+Left and Alt+Right and the mouse's back and forward
     // buttons through the history. True when the message was one of them.
     bool NavigationShortcut(const MSG& message, bool editingText);
-    bool HandleShortcut(const MSG& message) override { return NavigationShortcut(message, false); }
+    bool HandleShortcut(const MSG& message) override;
+
+    // Reads again the folders of every open node (from the root down), keeping the nodes of folders
+    // still there; a node read before and closed now is read again when it is next opened.
+    void Refresh();
+    // Refresh, then every pane that follows the tree reads what it shows again.
+    void RefreshAll();
 
     TTVChangedEvent OnChange;
 
@@ -111,7 +118,20 @@ protected:
 
 private:
     TTreeNode* AddNode(TTreeNode* parent, std::unique_ptr<TShellFolder> folder);
+    std::vector<std::unique_ptr<TShellFolder>> ReadChildFolders(TTreeNode* node);
     void LoadChildren(TTreeNode* node);
+    void ShowHasChildren(TTreeNode* node);
+    void RefreshChildren(TTreeNode* node);
+    void MarkStale(TTreeNode* node);
+    void RemoveNode(TTreeNode* node);
+    TTreeNode* ChildShowing(TTreeNode* node, PCUITEMID_CHILD id, const AbsolutePidl& wanted);
+    void RunCommand(const std::function<bool()>& command);
+    bool CommandShortcut(const MSG& message);
+    void StartRename();
+    bool BeginRename(TTreeNode* node);
+    void EndRename(TTreeNode* node, const wchar_t* text);
+    void Renamed(TTreeNode* node, ChildPidl renamed);
+    void PasteInto(TTreeNode* node);
     static std::wstring CutPath(const std::wstring& parentPath, const TShellFolder& folder);
     bool IsExpanded(TTreeNode* node);
     void Reopening(TTreeNode* node);

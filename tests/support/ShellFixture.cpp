@@ -93,11 +93,8 @@ void AddNamesThatSortHard(const TempTree& tree) {
 
 std::vector<FolderWithoutANode> AddFoldersWithoutANode(const TempTree& tree) {
     tree.AddFolder(L"Hidden Folder\\Inside");
-    tree.AddFolder(L"Made after the tree read its folder"); // AutoRefresh is off: no node comes for it
-    return {
-        {"a hidden folder", tree.Path(L"Hidden Folder")},
-        {"a folder inside a hidden one", tree.Path(L"Hidden Folder\\Inside")},
-        {"a folder made after the tree read its parent", tree.Path(L"Made after the tree read its folder")}};
+    return {{"a hidden folder", tree.Path(L"Hidden Folder")},
+            {"a folder inside a hidden one", tree.Path(L"Hidden Folder\\Inside")}};
 }
 
 std::wstring ShownText(HWND tree, HTREEITEM node) {

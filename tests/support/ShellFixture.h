@@ -52,7 +52,8 @@ private:
 void AddNamesThatSortHard(const TempTree& tree);
 
 // Folders that a tree which has read the root's folders has no node for: "Hidden Folder" (from
-// AddNamesThatSortHard), a folder inside it, and one made now, after the tree read the root.
+// AddNamesThatSortHard) and a folder inside it. (A folder made after the tree read the root is found:
+// the tree reads the root again before it gives up.)
 struct FolderWithoutANode {
     const char* what;
     std::wstring path;

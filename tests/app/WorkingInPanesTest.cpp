@@ -1,0 +1,251 @@
+// Working in the panes: F5 reads the folder shown and the tree's open nodes again, keeping the rows
+// shown until the new ones are ready and the selection where its items still are; the tree finds a
+// folder made after it read the folder's parent; names are edited in place and set through the shell.
+#include "support/ExceptionLog.h"
+#include "support/MainWindow.h"
+
+#include "application.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace shell_fixture;
+
+namespace {
+
+class WorkingInPanes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        files.AddFile(L"alpha.txt", "a");
+        files.AddFile(L"beta.txt", "b");
+        files.AddFile(L"gamma.txt", "c");
+        files.AddFolder(L"Sub");
+        window = std::make_unique<MainWindow>();
+        list = window->list;
+        tree = window->tree;
+    }
+
+    // What a window procedure does with a key: the panes' shortcuts first, as the message loop asks.
+    bool Press(TWinControl* pane, WPARAM key, bool alt = false) {
+        MSG message{pane->Handle(), UINT(alt ? WM_SYSKEYDOWN : WM_KEYDOWN), key, alt ? LPARAM(1 << 29) : 0};
+        try {
+            return pane->HandleShortcut(message);
+        } catch (...) {
+            Application->HandleException(pane);
+            return true;
+        }
+    }
+
+    std::set<std::wstring> Rows() const {
+        std::set<std::wstring> rows;
+        for (int i = 0; i < list->ItemCount(); ++i) rows.insert(list->ItemName(i));
+        return rows;
+    }
+    std::set<std::wstring> OnDisk(const std::wstring& folder) const {
+        std::set<std::wstring> names;
+        for (const DiskEntry& entry : EntriesOnDisk(folder))
+            if (!entry.hidden) names.insert(entry.name);
+        return names;
+    }
+    std::set<std::wstring> SelectedRows() const {
+        std::set<std::wstring> names;
+        for (int i = ListView_GetNextItem(list->Handle(), -1, LVNI_SELECTED); i >= 0;
+             i = ListView_GetNextItem(list->Handle(), i, LVNI_SELECTED))
+            names.insert(list->ItemName(i));
+        return names;
+    }
+    void Select(const std::wstring& name, bool focus = false) {
+        int row = window->RowOf(name);
+        ASSERT_GE(row, 0) << U8(name);
+        UINT state = LVIS_SELECTED | (focus ? LVIS_FOCUSED : 0);
+        ListView_SetItemState(list->Handle(), row, state, state);
+    }
+
+    ExceptionLog errors;
+    TempTree files;
+    std::unique_ptr<MainWindow> window;
+    TShellListView* list = nullptr;
+    TShellTreeView* tree = nullptr;
+};
+
+TEST_F(WorkingInPanes, F5ShowsWhatChangedOnDiskAndKeepsTheSelectionOnTheItemsStillThere) {
+    window->GoTo(files.Root());
+    TTreeNode* node = tree->Selected();
+    ASSERT_NE(node, nullptr);
+    tree->ExpandNode(node);
+    ASSERT_NE(window->ChildNode(node, L"Sub"), nullptr);
+    Select(L"alpha.txt");
+    Select(L"gamma.txt", true);
+
+    // Changed from outside: one selected item gone, one item and one folder new, one folder gone.
+    DeleteFileW(files.Path(L"alpha.txt").c_str());
+    files.AddFile(L"delta.txt", "d");
+    files.AddFolder(L"Made later");
+    TempTree::RemoveAll(files.Path(L"Sub"));
+    ASSERT_EQ(Rows().count(L"delta.txt"), 0u) << "the panes watch nothing: they show the old state";
+
+    for (TWinControl* pane : std::vector<TWinControl*>{list, tree}) {
+        SCOPED_TRACE(U8(pane->ClassName()));
+        EXPECT_TRUE(Press(pane, VK_F5));
+        ASSERT_TRUE(window->WaitListed());
+        EXPECT_EQ(Rows(), OnDisk(files.Root()));
+        EXPECT_EQ(SelectedRows(), std::set<std::wstring>{L"gamma.txt"});
+        int focused = ListView_GetNextItem(list->Handle(), -1, LVNI_FOCUSED);
+        ASSERT_GE(focused, 0);
+        EXPECT_EQ(U8(list->ItemName(focused)), "gamma.txt");
+        EXPECT_NE(window->ChildNode(node, L"Made later"), nullptr) << "the open node is read again";
+        EXPECT_EQ(window->ChildNode(node, L"Sub"), nullptr) << "the node of a folder gone goes";
+        EXPECT_EQ(window->PanesNotAt(files.Root()), "");
+    }
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+TEST_F(WorkingInPanes, ABigFolderReadAgainKeepsItsOldRowsUntilTheNewOnesAreReady) {
+    const int before = 3000;
+    for (int i = 0; i < before; ++i) files.AddFile(L"Sub\\item-" + std::to_wstring(i) + L".txt");
+    window->GoTo(files.Path(L"Sub"));
+    ASSERT_EQ(list->ItemCount(), before);
+    files.AddFile(L"Sub\\new one.txt");
+    list->Refresh();
+    ASSERT_TRUE(list->Listing());
+    int slices = 0;
+    bool emptied = false;
+    while (list->Listing() && slices < 100000) {
+        MSG message;
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            Sleep(1);
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        ++slices;
+        if (list->Listing() &&
+            (list->ItemCount() != before || ListView_GetItemCount(list->Handle()) != before))
+            emptied = true;
+    }
+    EXPECT_FALSE(emptied) << "the rows changed before the new ones were ready";
+    EXPECT_FALSE(list->Listing());
+    EXPECT_EQ(list->ItemCount(), before + 1);
+    EXPECT_EQ(ListView_GetItemCount(list->Handle()), before + 1);
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+TEST_F(WorkingInPanes, TheTreeFindsAFolderMadeAfterItReadTheFolderAboveIt) {
+    window->GoTo(files.Root());
+    TTreeNode* node = tree->Selected();
+    tree->ExpandNode(node);
+    ASSERT_TRUE(node->ChildrenLoaded());
+    files.AddFolder(L"Made later");
+    files.AddFolder(L"Made later\\Deeper");
+    const std::wstring deeper = files.Path(L"Made later\\Deeper");
+    EXPECT_TRUE(tree->SelectFolder(PidlOf(deeper)));
+    ASSERT_TRUE(window->WaitListed());
+    EXPECT_EQ(window->PanesNotAt(deeper), "") << "titled by its path, as any folder";
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+// Types a name into the edit box that the pane opened, and ends the edit as Enter or Esc does.
+void TypeName(HWND edit, const std::wstring& name, bool commit) {
+    ASSERT_NE(edit, nullptr) << "no edit box";
+    SetWindowTextW(edit, name.c_str());
+    SendMessageW(edit, WM_KEYDOWN, commit ? VK_RETURN : VK_ESCAPE, 0);
+    SendMessageW(edit, WM_CHAR, commit ? L'\r' : 27, 0);
+}
+
+TEST_F(WorkingInPanes, F2RenamesAnItemInPlaceThroughTheShell) {
+    struct Case {
+        const char* what;
+        std::wstring from, to;
+        bool commit;
+        std::wstring told; // a part of the message, or "" when none is expected
+        std::function<void()> before = nullptr;
+    };
+    const Case cases[] = {
+        {"a new name", L"alpha.txt", L"renamed.txt", true, L""},
+        {"a change of case alone", L"renamed.txt", L"Renamed.txt", true, L""},
+        {"the name of another item", L"beta.txt", L"gamma.txt", true, L"already"},
+        {"a character no name may hold", L"beta.txt", L"be?ta.txt", true, L"characters"},
+        // Wine's list takes an empty name for no change, as Esc.
+        {"an empty name", L"beta.txt", L"", true, L""},
+        {"Esc", L"beta.txt", L"never.txt", false, L""},
+        {"an item gone meanwhile", L"gamma.txt", L"late.txt", true, L"gamma.txt",
+         [&] { DeleteFileW(files.Path(L"gamma.txt").c_str()); }},
+    };
+    window->GoTo(files.Root());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.Clear();
+        ListView_SetItemState(list->Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        Select(c.from, true);
+        ::SetFocus(list->Handle());
+        ASSERT_TRUE(Press(list, VK_F2));
+        HWND edit = ListView_GetEditControl(list->Handle());
+        ASSERT_NE(edit, nullptr) << "F2 opened no edit box";
+        wchar_t shown[MAX_PATH] = L"";
+        GetWindowTextW(edit, shown, MAX_PATH);
+        EXPECT_EQ(U8(shown), U8(c.from)) << "the whole name is edited";
+        if (c.before) c.before();
+        const std::set<std::wstring> disk = OnDisk(files.Root());
+        TypeName(edit, c.to, c.commit);
+        ASSERT_TRUE(window->WaitListed());
+        PumpUntilQuiet();
+        const bool renamed = c.commit && c.told.empty() && !c.to.empty();
+        if (renamed) EXPECT_EQ(OnDisk(files.Root()).count(c.to), 1u);
+        EXPECT_EQ(Rows(), OnDisk(files.Root())) << "the list shows the disk";
+        if (renamed) {
+            EXPECT_EQ(SelectedRows(), std::set<std::wstring>{c.to}) << "the item keeps its selection";
+        } else if (!c.before) {
+            EXPECT_EQ(OnDisk(files.Root()), disk) << "nothing changed on disk";
+        }
+        if (c.told.empty()) {
+            EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+        } else {
+            ASSERT_EQ(errors.messages.size(), 1u);
+            EXPECT_NE(errors.messages[0].find(c.told), std::wstring::npos) << U8(errors.messages[0]);
+            EXPECT_NE(errors.messages[0].find(c.from), std::wstring::npos) << "names the item";
+        }
+    }
+}
+
+TEST_F(WorkingInPanes, F2RenamesAFolderInTheTreeAndThePanesFollowIt) {
+    files.AddFolder(L"Sub\\Inner");
+    files.AddFolder(L"Taken");
+    window->GoTo(files.Path(L"Sub"));
+    TTreeNode* node = tree->Selected();
+    ASSERT_NE(node, nullptr);
+    ::SetFocus(tree->Handle());
+
+    // Refused: the name is taken, and the folder keeps its name and its place.
+    ASSERT_TRUE(Press(tree, VK_F2));
+    TypeName(TreeView_GetEditControl(tree->Handle()), L"Taken", true);
+    ASSERT_TRUE(window->WaitListed());
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_NE(errors.messages[0].find(L"already"), std::wstring::npos) << U8(errors.messages[0]);
+    EXPECT_EQ(window->PanesNotAt(files.Path(L"Sub")), "");
+
+    errors.Clear();
+    ASSERT_TRUE(Press(tree, VK_F2));
+    TypeName(TreeView_GetEditControl(tree->Handle()), L"Moved on", true);
+    ASSERT_TRUE(window->WaitListed());
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+    EXPECT_EQ(GetFileAttributesW(files.Path(L"Sub").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(window->PanesNotAt(files.Path(L"Moved on")), "") << "the panes follow the folder renamed";
+    EXPECT_EQ(U8(tree->Selected()->Text()), "Moved on");
+    EXPECT_EQ(Rows(), OnDisk(files.Path(L"Moved on")));
+    // The nodes below it name it by its new path.
+    TTreeNode* inner = window->ChildNode(tree->Selected(), L"Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(tree->SelectFolder(PidlOf(files.Path(L"Moved on\\Inner"))));
+    ASSERT_TRUE(window->WaitListed());
+    EXPECT_EQ(window->PanesNotAt(files.Path(L"Moved on\\Inner")), "");
+}
+
+} // namespace
