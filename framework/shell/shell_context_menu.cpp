@@ -4,6 +4,8 @@
 #include "shell_faults.h"
 #include "shell_folder.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 
 using handles::com_ptr;
@@ -100,6 +102,8 @@ ShellContextMenu::Choice ShellContextMenu::Show(HWND owner, IShellFolder* folder
                                                 const std::vector<PCUITEMID_CHILD>& items, POINT screen) {
     com_ptr<IContextMenu> menu = ItemsMenu(owner, folder, items);
     if (!menu) return {};
+    m_folder = folder;
+    m_items = items;
     UINT flags = CMF_NORMAL | CMF_CANRENAME;
     if (GetKeyState(VK_SHIFT) < 0) flags |= CMF_EXTENDEDVERBS;
     return Track(menu.get(), owner, flags, {}, screen);
@@ -109,6 +113,8 @@ ShellContextMenu::Choice ShellContextMenu::ShowBackground(HWND owner, IShellFold
                                                           const std::vector<OwnItem>& own, POINT screen) {
     com_ptr<IContextMenu> menu = BackgroundMenu(owner, folder);
     if (!menu) return {};
+    m_folder = folder;
+    m_items.clear();
     return Track(menu.get(), owner, CMF_NORMAL, own, screen);
 }
 
@@ -154,7 +160,18 @@ ShellContextMenu::Choice ShellContextMenu::Track(IContextMenu* menu, HWND owner,
     if (command == 0) return {Outcome::Cancelled};
     if (command >= kFirstOwnId) return {Outcome::Own, command};
     // The shell renames only inside a shell view; the pane edits the name in place instead.
-    if (VerbOf(menu, command) == L"rename") return {Outcome::Rename};
+    const std::wstring verb = VerbOf(menu, command);
+    if (verb == L"rename") return {Outcome::Rename};
+    // Wine's shell pastes nothing from a shell item list, and cannot mark what it cuts as to be moved:
+    // the clipboard and the drop target do both, as they do for the keys.
+    if (verb == L"cut" && !m_items.empty()) {
+        PutOnClipboard(owner, m_folder, m_items, true);
+        return {Outcome::Ran};
+    }
+    if (verb == L"paste" && m_items.empty()) {
+        PasteInto(owner, m_folder);
+        return {Outcome::Ran};
+    }
     UINT offset = command - kFirstCommand;
     Invoke(menu, owner, MAKEINTRESOURCEA(offset), MAKEINTRESOURCEW(offset), false, &screen);
     return {Outcome::Ran};
@@ -164,6 +181,134 @@ void ShellContextMenu::InvokeVerb(HWND owner, IShellFolder* folder, const std::v
                                   const char* verb, bool shift) {
     com_ptr<IContextMenu> menu = ItemsMenu(owner, folder, items);
     if (menu) InvokeNamed(menu.get(), owner, verb, shift);
+}
+
+namespace {
+struct StorageMedium {
+    STGMEDIUM medium{};
+    ~StorageMedium() {
+        if (medium.tymed != TYMED_NULL) ReleaseStgMedium(&medium);
+    }
+};
+
+std::wstring FolderPath(IShellFolder* folder) {
+    com_ptr<IPersistFolder2> persist;
+    if (FAILED(folder->QueryInterface(IID_IPersistFolder2, persist.put_void()))) return {};
+    handles::unique_cotaskmem pidl;
+    PIDLIST_ABSOLUTE raw = nullptr;
+    if (FAILED(persist->GetCurFolder(&raw))) return {};
+    pidl.reset(raw);
+    wchar_t path[MAX_PATH] = L"";
+    return SHGetPathFromIDListW(raw, path) ? std::wstring(path) : std::wstring();
+}
+
+// What this program last cut: a paste of it moves.
+com_ptr<IDataObject> g_cut;
+
+CLIPFORMAT PreferredEffectFormat() { return CLIPFORMAT(RegisterClipboardFormatW(CFSTR_PREFERREDDROPEFFECT)); }
+} // namespace
+
+void ShellContextMenu::PutOnClipboard(HWND owner, IShellFolder* folder,
+                                      const std::vector<PCUITEMID_CHILD>& items, bool cut) {
+    if (!folder || items.empty()) return;
+    CheckFault(folder, items[0]);
+    com_ptr<IDataObject> data;
+    CheckHResult(folder->GetUIObjectOf(owner, UINT(items.size()),
+                                       const_cast<PCUITEMID_CHILD_ARRAY>(items.data()), IID_IDataObject,
+                                       nullptr, data.put_void()),
+                 cut ? L"Cutting" : L"Copying", NameOf(folder, items[0], SHGDN_INFOLDER | SHGDN_FORPARSING));
+    // Windows' data objects take the mark; Wine's refuse it, and the paste asks g_cut instead.
+    FORMATETC format{PreferredEffectFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = GlobalAlloc(GMEM_MOVEABLE, sizeof(DWORD));
+    if (medium.hGlobal) {
+        if (auto* effect = static_cast<DWORD*>(GlobalLock(medium.hGlobal))) {
+            *effect = cut ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+            GlobalUnlock(medium.hGlobal);
+        }
+        if (FAILED(data->SetData(&format, &medium, TRUE))) GlobalFree(medium.hGlobal);
+    }
+    CheckHResult(OleSetClipboard(data.get()), L"Putting on the clipboard",
+                 NameOf(folder, items[0], SHGDN_INFOLDER | SHGDN_FORPARSING));
+    g_cut = cut ? data : com_ptr<IDataObject>();
+}
+
+// A paste is a drop on the folder's own drop target, as the shell's paste is.
+bool ShellContextMenu::PasteInto(HWND owner, IShellFolder* folder) {
+    if (!folder) return false;
+    com_ptr<IDataObject> data;
+    if (FAILED(OleGetClipboard(data.put())) || !data) return false;
+    const bool move = g_cut && OleIsCurrentClipboard(g_cut.get()) == S_OK;
+    if (DropTargetIsStub()) {
+        if (!CopyFilesInto(owner, data.get(), folder, move)) return false;
+    } else {
+        DropOn(owner, data.get(), folder, move);
+    }
+    // What was cut is gone from where it was: a second paste has nothing to move.
+    if (move) {
+        g_cut.reset();
+        OleSetClipboard(nullptr);
+    }
+    return true;
+}
+
+void ShellContextMenu::DropOn(HWND owner, IDataObject* data, IShellFolder* folder, bool move) {
+    com_ptr<IDropTarget> target;
+    CheckHResult(folder->CreateViewObject(owner, IID_IDropTarget, target.put_void()), L"Pasting");
+    const DWORD keys = MK_LBUTTON | (move ? MK_SHIFT : MK_CONTROL);
+    DWORD effect = move ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+    POINTL at{0, 0};
+    CheckHResult(target->DragEnter(data, keys, at, &effect), L"Pasting");
+    if (effect == DROPEFFECT_NONE) {
+        target->DragLeave();
+        throw Exception(L"What the clipboard holds cannot be pasted here.");
+    }
+    effect = move ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+    CheckHResult(target->Drop(data, keys, at, &effect), L"Pasting");
+}
+
+bool ShellContextMenu::DropTargetIsStub() noexcept {
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+bool ShellContextMenu::CopyFilesInto(HWND owner, IDataObject* data, IShellFolder* folder, bool move) {
+    if (!data || !folder) return false;
+    std::wstring to = FolderPath(folder);
+    if (to.empty()) return false;
+    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    StorageMedium medium;
+    if (FAILED(data->GetData(&format, &medium.medium)) || medium.medium.tymed != TYMED_HGLOBAL) return false;
+    auto drop = static_cast<HDROP>(medium.medium.hGlobal);
+    // The engine takes its sources as one buffer of names, each ended by a null, the whole by another.
+    std::wstring from;
+    bool sameFolder = false;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        name.resize(DragQueryFileW(drop, i, name.data(), UINT(name.size())));
+        size_t slash = name.find_last_of(L'\\');
+        if (slash != std::wstring::npos && lstrcmpiW(name.substr(0, slash).c_str(), to.c_str()) == 0)
+            sameFolder = true;
+        from += name;
+        from += L'\0';
+    }
+    if (from.empty()) return false;
+    from += L'\0';
+    to += L'\0';
+    SHFILEOPSTRUCTW operation{};
+    operation.hwnd = owner;
+    operation.wFunc = move ? FO_MOVE : FO_COPY;
+    operation.pFrom = from.c_str();
+    operation.pTo = to.c_str();
+    // A copy into the folder it came from gets a name of its own, as the shell's paste gives it.
+    operation.fFlags = FOF_ALLOWUNDO | (sameFolder && !move ? FOF_RENAMEONCOLLISION : 0);
+    int result = SHFileOperationW(&operation);
+    if (result != 0 && !operation.fAnyOperationsAborted)
+        throw EOSError(HRESULT_FROM_WIN32(DWORD(result)), move ? L"Moving into" : L"Copying into",
+                       to.substr(0, to.size() - 1));
+    return true;
 }
 
 void ShellContextMenu::InvokeBackgroundVerb(HWND owner, IShellFolder* folder, const char* verb) {

@@ -37,6 +37,18 @@ public:
                            const char* verb, bool shift = false);
     // Runs a verb of the folder's background ("paste" pastes into the folder).
     static void InvokeBackgroundVerb(HWND owner, IShellFolder* folder, const char* verb);
+    // Puts the shell's data object for items on the clipboard, marked to be moved when cut.
+    static void PutOnClipboard(HWND owner, IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items,
+                               bool cut);
+    // Drops what the clipboard holds on the folder's own drop target, as a paste: moved when it was cut
+    // here, else copied. False when the clipboard holds nothing to paste.
+    static bool PasteInto(HWND owner, IShellFolder* folder);
+    // Under Wine a file-system folder's drop target only traces what it would copy: a drop or a paste of
+    // files there goes to the shell's own copy engine instead.
+    static bool DropTargetIsStub() noexcept;
+    // The files of data copied (or moved) into the folder by the shell's copy engine, with its own
+    // confirmations and progress. False when data holds no files or the folder has no path.
+    static bool CopyFilesInto(HWND owner, IDataObject* data, IShellFolder* folder, bool move);
 
     // For the owner's window procedure: true when the open menu took the message.
     bool HandleMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -44,6 +56,11 @@ public:
 
 private:
     Choice Track(IContextMenu* menu, HWND owner, UINT flags, const std::vector<OwnItem>& own, POINT screen);
+    static void DropOn(HWND owner, IDataObject* data, IShellFolder* folder, bool move);
+
+    // What the menu shown is for: the items of a folder, or the folder's background when there are none.
+    IShellFolder* m_folder = nullptr;
+    std::vector<PCUITEMID_CHILD> m_items;
 
     handles::com_ptr<IContextMenu2> m_menu2;
     handles::com_ptr<IContextMenu3> m_menu3;

@@ -666,15 +666,15 @@ bool TCustomShellListView::CommandShortcut(const MSG& message) {
         std::vector<ChildPidl> selected = SelectedRows();
         // Copy and cut only fill the clipboard: nothing on disk changes until the paste.
         if (!selected.empty())
-            ShellContextMenu::InvokeVerb(Handle(), m_shellFolder.get(), Raw(selected),
-                                         message.wParam == 'C' ? "copy" : "cut");
+            ShellContextMenu::PutOnClipboard(Handle(), m_shellFolder.get(), Raw(selected),
+                                             message.wParam == 'X');
         return true;
     }
     case 'V': {
         if (!ctrl || shift) return false;
         com_ptr<IShellFolder> folder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
         RunCommand([&] {
-            ShellContextMenu::InvokeBackgroundVerb(Handle(), folder.get(), "paste");
+            ShellContextMenu::PasteInto(Handle(), folder.get());
             return true;
         });
         return true;

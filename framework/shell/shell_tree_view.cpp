@@ -619,10 +619,9 @@ bool TCustomShellTreeView::CommandShortcut(const MSG& message) {
         if (desktop) return;
         com_ptr<IShellFolder> parent = com_ptr<IShellFolder>::share(folder->ParentShellFolder());
         ChildPidl item = ChildPidl::CloneOf(folder->RelativeID());
-        const bool changes = strcmp(verb, "copy") != 0 && strcmp(verb, "cut") != 0;
         RunCommand([&] {
             ShellContextMenu::InvokeVerb(Handle(), parent.get(), {item.get()}, verb, extended);
-            return changes;
+            return true;
         });
     };
     if (message.message == WM_SYSKEYDOWN) {
@@ -647,7 +646,10 @@ bool TCustomShellTreeView::CommandShortcut(const MSG& message) {
     case 'C':
     case 'X':
         if (!ctrl || shift) return false;
-        runVerb(message.wParam == 'C' ? "copy" : "cut", false);
+        // Copy and cut only fill the clipboard: nothing on disk changes until the paste.
+        if (!desktop)
+            ShellContextMenu::PutOnClipboard(Handle(), folder->ParentShellFolder(), {folder->RelativeID()},
+                                             message.wParam == 'X');
         return true;
     case 'V':
         if (!ctrl || shift) return false;
@@ -661,7 +663,7 @@ bool TCustomShellTreeView::CommandShortcut(const MSG& message) {
 void TCustomShellTreeView::PasteInto(TTreeNode* node) {
     com_ptr<IShellFolder> target = com_ptr<IShellFolder>::share(node->m_folder->ShellFolder());
     RunCommand([&] {
-        ShellContextMenu::InvokeBackgroundVerb(Handle(), target.get(), "paste");
+        ShellContextMenu::PasteInto(Handle(), target.get());
         return true;
     });
 }
