@@ -715,7 +715,8 @@ bool TCustomShellListView::BeginRename(int index) {
     SendMessageW(edit, EM_LIMITTEXT, MAX_PATH - 1, 0);
     size_t dot = name.rfind(L'.');
     bool file = index >= m_folderCount;
-    SendMessageW(edit, EM_SETSEL, 0, file && dot != std::wstring::npos && dot > 0 ? LPARAM(dot) : LPARAM(-1));
+    // Posted: the list selects the whole text once this notification has returned.
+    PostMessageW(edit, EM_SETSEL, 0, file && dot != std::wstring::npos && dot > 0 ? LPARAM(dot) : LPARAM(-1));
     return true;
 }
 

@@ -153,6 +153,11 @@ class Session:
             f.write("a report\n")
         with open(os.path.join(self.fixture, "readme.txt"), "w") as f:
             f.write("the fixture of the ui test\n")
+        os.makedirs(os.path.join(self.fixture, "work", "target"))
+        os.makedirs(os.path.join(self.fixture, "work", "other"))
+        for name in ("doomed.txt", "rename-me.txt", "copy-me.txt", "paste-me.txt"):
+            with open(os.path.join(self.fixture, "work", name), "w") as f:
+                f.write(name + "\n")
 
     def register_file_type(self):
         """The file type whose open verb leaves a marker naming the file it was given."""
@@ -408,6 +413,96 @@ def open_file_in_list(s):
         raise Failure(f'the title went from "{title}" to "{s.title()}" on opening a file')
 
 
+def work_path(*parts):
+    return "\\".join([f"C:\\{FIXTURE}\\work", *parts])
+
+
+def go_to_work(s, *parts):
+    path = work_path(*parts)
+    type_into_location_box(s, path)
+    s.wait_title(path)
+
+
+def row_shown(s, name):
+    try:
+        s.probe("list", name)
+        return True
+    except Failure:
+        return False
+
+
+def on_disk(s, *parts):
+    return os.path.exists(os.path.join(s.fixture, "work", *parts))
+
+
+def click_row(s, name):
+    s.click(poll(f'"{name}" in the list', lambda: s.rect("list", name)))
+
+
+def other_windows(s):
+    """Folvane's visible windows other than the main one: its dialogs."""
+    run = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "folvane.exe"], capture_output=True)
+    return [w for w in run.stdout.decode().split() if w != s.window]
+
+
+def delete_key(s):
+    """Delete on a row: the shell asks, Return says yes, and the row goes at once, with the file."""
+    go_to_work(s)
+    click_row(s, "doomed.txt")
+    s.keys("Delete")
+    dialog = poll("the shell's confirmation", lambda: (other_windows(s) or [None])[0])
+    s.xdo("windowactivate", "--sync", dialog)
+    s.keys("Return")
+    poll("the file gone from the disk and from the list",
+         lambda: not on_disk(s, "doomed.txt") and not row_shown(s, "doomed.txt"))
+
+
+def rename_key(s):
+    """F2 edits the name in place; the part before the extension is selected, so typing replaces it."""
+    go_to_work(s)
+    click_row(s, "rename-me.txt")
+    s.keys("F2")
+    time.sleep(0.5)
+    s.type_text("renamed")
+    s.keys("Return")
+    poll('"renamed.txt" on the disk and in the list, "rename-me.txt" in neither',
+         lambda: on_disk(s, "renamed.txt") and row_shown(s, "renamed.txt") and not on_disk(s, "rename-me.txt")
+         and not row_shown(s, "rename-me.txt"))
+
+
+def copy_and_paste_keys(s):
+    """Ctrl+C on a row, then Ctrl+V in another folder: the copy is on the disk and in its list at once."""
+    go_to_work(s)
+    click_row(s, "copy-me.txt")
+    s.keys("ctrl+c")
+    go_to_work(s, "target")
+    list_rect = s.rect("panes", key="list")
+    s.xdo("mousemove", "--sync", str(list_rect[2] - 40), str(list_rect[3] - 40))
+    s.xdo("click", "1")
+    s.keys("ctrl+v")
+    poll('"copy-me.txt" pasted into "target" and listed there',
+         lambda: on_disk(s, "target", "copy-me.txt") and row_shown(s, "copy-me.txt"))
+    if not on_disk(s, "copy-me.txt"):
+        raise Failure("the copy took the file away from where it was")
+
+
+def paste_from_background_menu(s):
+    """A right click on the list's empty part shows the folder's menu; its Paste pastes there."""
+    go_to_work(s)
+    click_row(s, "paste-me.txt")
+    s.keys("ctrl+c")
+    go_to_work(s, "other")
+    list_rect = s.rect("panes", key="list")
+    s.xdo("mousemove", "--sync", str(list_rect[2] - 40), str(list_rect[3] - 40))
+    s.xdo("click", "3")
+    time.sleep(1)  # the menu opens
+    # Wine's menu for a folder's background, with the list's own Refresh first: Refresh, Line up Icons,
+    # Paste, ...; Down passes over separators.
+    s.keys("Down", "Down", "Down", "Return")
+    poll('"paste-me.txt" pasted into "other" and listed there',
+         lambda: on_disk(s, "other", "paste-me.txt") and row_shown(s, "paste-me.txt"))
+
+
 def pick_desktop_from_dropdown(s):
     s.click(s.rect("combo", key="button"))
     entry = poll('"Desktop" in the open drop-down', lambda: s.rect("dropdown", "Desktop"))
@@ -460,6 +555,10 @@ CASES = [
     ("an environment variable typed into the location box is expanded", type_environment_variable),
     ("a missing drive is refused in place, and the text typed stays", missing_drive_refused_in_place),
     ("a folder offered while its name is typed is taken with Down and Return", accept_suggestion),
+    ("Delete on a row deletes the file after the shell's confirmation, and the row goes", delete_key),
+    ("F2 renames a row in place", rename_key),
+    ("Ctrl+C on a row and Ctrl+V in another folder copy the file there", copy_and_paste_keys),
+    ("Paste from the list's background menu pastes into the folder shown", paste_from_background_menu),
 ]
 
 
