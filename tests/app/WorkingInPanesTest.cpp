@@ -1,6 +1,7 @@
 // Working in the panes: F5 reads the folder shown and the tree's open nodes again, keeping the rows
 // shown until the new ones are ready and the selection where its items still are; the tree finds a
-// folder made after it read the folder's parent; names are edited in place and set through the shell.
+// folder made after it read the folder's parent; names are edited in place and set through the shell;
+// cut, copy, paste and delete by their keys, and the panes show the result at once.
 #include "support/ExceptionLog.h"
 #include "support/MainWindow.h"
 
@@ -213,6 +214,87 @@ TEST_F(WorkingInPanes, F2RenamesAnItemInPlaceThroughTheShell) {
             EXPECT_NE(errors.messages[0].find(c.from), std::wstring::npos) << "names the item";
         }
     }
+}
+
+// Holds Ctrl (or Shift) down for the panes' keys, as GetKeyState reads it.
+struct HeldKey {
+    explicit HeldKey(int key) : m_key(key) { Set(0x80); }
+    ~HeldKey() { Set(0); }
+    void Set(BYTE state) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[m_key] = state;
+        SetKeyboardState(keys);
+    }
+    int m_key;
+};
+
+bool g_confirmed = false;
+
+// Runs inside the shell's confirmation: answers it as Enter does (its default button is Yes).
+void CALLBACK Confirm(HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = FindWindowW(L"#32770", nullptr);
+    if (!dialog || !IsWindowVisible(dialog)) return;
+    g_confirmed = true;
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+}
+
+TEST_F(WorkingInPanes, CutCopyAndPasteByKeysShowTheirResultInEveryPaneAtOnce) {
+    files.AddFolder(L"Sub\Inner");
+    struct Case {
+        const char* what;
+        WPARAM key; // 'C' or 'X'
+        std::wstring item;
+        bool pasteInTree; // Ctrl+V on the folder's node in the tree instead of in its list
+    };
+    const Case cases[] = {
+        {"Ctrl+C, then Ctrl+V in the list of another folder", 'C', L"alpha.txt", false},
+        {"Ctrl+X, then Ctrl+V in the list of another folder", 'X', L"beta.txt", false},
+        {"Ctrl+C, then Ctrl+V on another folder's node in the tree", 'C', L"gamma.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.Clear();
+        window->GoTo(files.Root());
+        ListView_SetItemState(list->Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        Select(c.item, true);
+        {
+            HeldKey ctrl(VK_CONTROL);
+            ASSERT_TRUE(Press(list, c.key));
+        }
+        window->GoTo(files.Path(L"Sub"));
+        {
+            HeldKey ctrl(VK_CONTROL);
+            ASSERT_TRUE(Press(c.pasteInTree ? static_cast<TWinControl*>(tree) : list, 'V'));
+        }
+        ASSERT_TRUE(window->WaitListed());
+        EXPECT_EQ(OnDisk(files.Path(L"Sub")).count(c.item), 1u) << "pasted";
+        EXPECT_EQ(OnDisk(files.Root()).count(c.item), c.key == 'X' ? 0u : 1u)
+            << "moved when cut, else copied";
+        EXPECT_EQ(Rows(), OnDisk(files.Path(L"Sub"))) << "the list shows the paste without F5";
+        EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+    }
+    // The folder the cut came from shows the item gone as soon as it is shown again.
+    window->GoTo(files.Root());
+    EXPECT_EQ(Rows(), OnDisk(files.Root()));
+}
+
+TEST_F(WorkingInPanes, DeleteByKeyAsksTheShellAndTheRowGoesAtOnce) {
+    window->GoTo(files.Root());
+    Select(L"beta.txt", true);
+    g_confirmed = false;
+    UINT_PTR timer = SetTimer(nullptr, 0, 200, Confirm);
+    // Shift+Delete asks the shell to delete for good; Wine's shell sends it to the Trash all the same.
+    {
+        HeldKey shift(VK_SHIFT);
+        EXPECT_TRUE(Press(list, VK_DELETE));
+    }
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(window->WaitListed());
+    EXPECT_TRUE(g_confirmed) << "the shell asked nothing";
+    EXPECT_EQ(OnDisk(files.Root()).count(L"beta.txt"), 0u);
+    EXPECT_EQ(Rows(), OnDisk(files.Root())) << "no ghost row";
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
 TEST_F(WorkingInPanes, F2RenamesAFolderInTheTreeAndThePanesFollowIt) {
