@@ -235,13 +235,17 @@ void ShellContextMenu::PutOnClipboard(HWND owner, IShellFolder* folder,
 }
 
 // A paste is a drop on the folder's own drop target, as the shell's paste is.
-bool ShellContextMenu::PasteInto(HWND owner, IShellFolder* folder) {
-    if (!folder) return false;
+void ShellContextMenu::PasteInto(HWND owner, IShellFolder* folder) {
+    if (!folder) return;
     com_ptr<IDataObject> data;
-    if (FAILED(OleGetClipboard(data.put())) || !data) return false;
+    if (FAILED(OleGetClipboard(data.put())) || !data)
+        throw Exception(L"The clipboard holds nothing to paste.");
     const bool move = g_cut && OleIsCurrentClipboard(g_cut.get()) == S_OK;
     if (DropTargetIsStub()) {
-        if (!CopyFilesInto(owner, data.get(), folder, move)) return false;
+        if (!CopyFilesInto(owner, data.get(), folder, move))
+            throw Exception(
+                L"What the clipboard holds cannot be pasted here: only files and folders can be pasted, "
+                L"and only into a folder of the file system.");
     } else {
         DropOn(owner, data.get(), folder, move);
     }
@@ -250,7 +254,6 @@ bool ShellContextMenu::PasteInto(HWND owner, IShellFolder* folder) {
         g_cut.reset();
         OleSetClipboard(nullptr);
     }
-    return true;
 }
 
 void ShellContextMenu::DropOn(HWND owner, IDataObject* data, IShellFolder* folder, bool move) {

@@ -41,8 +41,8 @@ public:
     static void PutOnClipboard(HWND owner, IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items,
                                bool cut);
     // Drops what the clipboard holds on the folder's own drop target, as a paste: moved when it was cut
-    // here, else copied. False when the clipboard holds nothing to paste.
-    static bool PasteInto(HWND owner, IShellFolder* folder);
+    // here, else copied. Throws when the clipboard holds nothing that can be pasted there.
+    static void PasteInto(HWND owner, IShellFolder* folder);
     // Under Wine a file-system folder's drop target only traces what it would copy: a drop or a paste of
     // files there goes to the shell's own copy engine instead.
     static bool DropTargetIsStub() noexcept;

@@ -277,6 +277,20 @@ TEST_F(WorkingInPanes, CutCopyAndPasteByKeysShowTheirResultInEveryPaneAtOnce) {
     // The folder the cut came from shows the item gone as soon as it is shown again.
     window->GoTo(files.Root());
     EXPECT_EQ(Rows(), OnDisk(files.Root()));
+
+    // Nothing to paste: said once, and nothing changes.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    const std::set<std::wstring> before = OnDisk(files.Root());
+    {
+        HeldKey ctrl(VK_CONTROL);
+        ASSERT_TRUE(Press(list, 'V'));
+    }
+    ASSERT_TRUE(window->WaitListed());
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_NE(errors.messages[0].find(L"paste"), std::wstring::npos) << U8(errors.messages[0]);
+    EXPECT_EQ(OnDisk(files.Root()), before);
 }
 
 TEST_F(WorkingInPanes, DeleteByKeyAsksTheShellAndTheRowGoesAtOnce) {
