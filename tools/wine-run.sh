@@ -8,18 +8,32 @@ build=${FOLVANE_BUILD_DIR:-$here/../build}
 dpi=${FOLVANE_DPI:-96}
 export WINEPREFIX="$build/wine-$dpi"
 export WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko installer prompts: nothing here needs them.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No add-on installer: the Gecko and Mono prompts (and their downloads) come from appwiz.cpl, which
+# mshtml and mscoree start when they find no Gecko or Mono. Only the installer is left out: leaving out
+# mshtml itself, as this did before, also lost what its registration puts in the registry, the .txt
+# association with Notepad among it, and a text file opened from the list failed with "Bad EXE format".
+addons_off=appwiz.cpl=
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-$addons_off}
+# What the set-up below makes of a prefix, named in its marker; a prefix whose marker names an older
+# set-up (an empty one: made with mshtml left out) is brought up to date in place.
+setup=2
 mkdir -p "$build"
 (
   flock 9
-  if [ ! -f "$WINEPREFIX/.folvane-ready" ]; then
-    rm -rf "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
+  marker="$WINEPREFIX/.folvane-ready"
+  if [ "$(cat "$marker" 2>/dev/null)" != "$setup" ]; then
+    if [ -f "$marker" ]; then
+      # Runs wine.inf again, which registers every DLL it names: mshtml's associations come back and
+      # whatever the tests left in the prefix stays.
+      WINEDLLOVERRIDES=$addons_off wineboot -u >/dev/null 2>&1 || true
+    else
+      rm -rf "$WINEPREFIX"
+      WINEDLLOVERRIDES=$addons_off wineboot -i >/dev/null 2>&1 || true
+    fi
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     # The registry reaches disk only when the server exits.
     wineserver -w
-    touch "$WINEPREFIX/.folvane-ready"
+    echo "$setup" >"$marker"
   fi
   # A program that finds no Wine server starts one, and the server and the services it starts keep
   # that program's standard output open. CTest reads a test's output until it closes, so each test

@@ -172,5 +172,9 @@ void TApplication::ShowException(const std::wstring& message) {
     HWND owner = nullptr;
     if (m_mainForm && m_mainForm->HandleAllocated() && IsWindowVisible(m_mainForm->Handle()))
         owner = m_mainForm->Handle();
+    // The box takes the focus; once it is read, the keys go on to the pane whose failure it told of,
+    // wherever the system would put them.
+    HWND focus = GetFocus();
     MessageBoxW(owner, message.c_str(), Title.c_str(), MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
+    if (focus && focus != GetFocus() && IsWindowVisible(focus) && IsWindowEnabled(focus)) ::SetFocus(focus);
 }

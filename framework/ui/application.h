@@ -40,6 +40,7 @@ public:
 
     // Call inside a catch block: shows what is being handled (or passes it to OnException).
     void HandleException(TObject* sender);
+    // A modal box with the message, over the main form; the focus goes back where it was once it closes.
     void ShowException(const std::wstring& message);
     std::function<void(TObject* Sender, const std::wstring& Message)> OnException;
 

@@ -337,6 +337,9 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED:
         if (!m_settingBounds) UpdateBoundsFromWindow();
         break;
+    case WM_KILLFOCUS:
+        if (!wParam) FocusDropped(m_handle.get());
+        break;
     case WM_SIZE:
         Realign();
         break;

@@ -132,6 +132,12 @@ protected:
     virtual void HandleCreated() {}
     // Every child has its window too.
     virtual void ChildHandlesCreated() {}
+    // The focus left `window` (this control's or a descendant's) for no window at all: the window was
+    // disabled or hidden while it had the focus, as a dialog that the shell opens for a pane disables
+    // the pane. Passed up to the form, which gives the focus back to it when it is active again.
+    virtual void FocusDropped(HWND window) {
+        if (m_parent) m_parent->FocusDropped(window);
+    }
     virtual void DestroyWnd();
 
     virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);

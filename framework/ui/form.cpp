@@ -362,6 +362,10 @@ void TForm::Close() {
     if (HandleAllocated()) SendMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
+void TForm::FocusDropped(HWND window) {
+    if (HandleAllocated() && IsChild(Handle(), window)) m_lastFocus = window;
+}
+
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
@@ -387,17 +391,31 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_ACTIVATE:
+        // Which pane had the focus, for when the window is active again: a dialog over it takes the
+        // focus, and so does another program. With the focus on no window, it is the pane that last
+        // dropped it, as the one that a dialog disabled.
         if (LOWORD(wParam) == WA_INACTIVE) {
             HWND focus = GetFocus();
-            m_lastFocus = (focus && IsChild(Handle(), focus)) ? focus : nullptr;
+            if (focus && IsChild(Handle(), focus)) m_lastFocus = focus;
         }
         break;
     case WM_SETFOCUS:
-        // Back to the pane that had the focus when the window was last deactivated.
-        if (m_lastFocus && IsChild(Handle(), m_lastFocus)) {
+        // The system gives an activated window the focus itself; it goes on to the pane that had it
+        // last, or, the first time, to the first pane in Tab order, as on any form.
+        if (m_lastFocus && IsChild(Handle(), m_lastFocus) && IsWindowVisible(m_lastFocus) &&
+            IsWindowEnabled(m_lastFocus)) {
             ::SetFocus(m_lastFocus);
             return 0;
         }
+        if (SelectNext(nullptr, true)) return 0;
+        break;
+    case WM_ENABLE:
+        // A modal dialog over the window (a message, a confirmation, the Properties of an item) has
+        // ended. Windows activates the dialog's owner as the dialog goes; Wine may not, when the
+        // dialog goes before the window manager has focused it, and then leaves no window active,
+        // so that the keys go nowhere. This window is what the dialog was over.
+        if (wParam && !GetActiveWindow() && IsWindowVisible(Handle()) && !IsIconic(Handle()))
+            SetActiveWindow(Handle());
         break;
     default:
         break;

@@ -91,6 +91,7 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void HandleCreated() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void FocusDropped(HWND window) override;
 
 private:
     struct PropertySetter;
@@ -107,7 +108,7 @@ private:
     TPosition m_position = poDefaultPosOnly;
     bool m_scaled = true;
     int m_textHeight = 0;
-    HWND m_lastFocus = nullptr;
+    HWND m_lastFocus = nullptr; // the pane that had the focus when the window was last active
     handles::unique_hbrush m_brush;
     handles::unique_hicon m_bigIcon, m_smallIcon;
     static inline TFormHost* s_formHost = nullptr;

@@ -86,6 +86,9 @@ TEST_F(TabForm, TabOrderIsTheOrderChildrenGotTheirParent) {
     EXPECT_EQ(controls.at(L"b")->TabOrder(), 4);
 }
 
+// As on any form, the keys go to the first Tab stop from the start, not to the form's own window.
+TEST_F(TabForm, AShownFormHasTheFocusInItsFirstTabStop) { EXPECT_EQ(FocusedName(), "a"); }
+
 struct Move {
     const wchar_t* from; // null: nothing of the form's has the focus
     bool forward;

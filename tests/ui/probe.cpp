@@ -9,6 +9,9 @@
 //   probe dropdown TEXT      rect of the entry with that text in the open drop-down of the location box
 //   probe desktop            the desktop's parsing name, as the shell of this prefix gives it
 //   probe panes              window rects of the tree and the list
+//   probe menu               rect of the open popup menu
+//   probe focus              which pane has the keyboard focus: location box, tree, list, window
+//                            (the main window itself), none, or "other CLASS"
 //
 // Rects are screen pixels "left top right bottom". Exit code 0 with the facts, 1 with "error=..." when
 // the window or the item is not there (yet): the caller polls.
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -311,6 +315,36 @@ int Desktop() {
     return 0;
 }
 
+// A popup menu open anywhere: the system's menu class, shown.
+int Menu() {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+        RECT r{};
+        if (IsWindowVisible(w) && GetWindowRect(w, &r)) {
+            OutRect("rect", r);
+            return 0;
+        }
+    }
+    return Fail(L"no menu open");
+}
+
+// The focus of the main window's thread, wherever the pane keeps it (the location box in its inner edit).
+int Focus(HWND main) {
+    GUITHREADINFO info{sizeof(info)};
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info))
+        return Fail(L"no input state for the window's thread");
+    HWND focus = info.hwndFocus;
+    std::wstring name = !focus ? L"none" : focus == main ? L"window" : L"other " + ClassOf(focus);
+    const std::pair<const wchar_t*, const wchar_t*> panes[] = {
+        {WC_COMBOBOXEXW, L"location box"}, {WC_TREEVIEWW, L"tree"}, {WC_LISTVIEWW, L"list"}};
+    for (const auto& [className, pane] : panes) {
+        HWND window = FindChild(main, className);
+        if (focus && window && (focus == window || IsChild(window, focus))) name = pane;
+    }
+    Out("focus", name);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -352,9 +386,13 @@ int wmain(int argc, wchar_t** argv) {
             status = Combo(main);
         } else if (query == L"dropdown" && argc == 3) {
             status = Dropdown(main, argv[2]);
+        } else if (query == L"focus") {
+            status = Focus(main);
+        } else if (query == L"menu") {
+            status = Menu();
         } else {
             status = Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | "
-                          L"dropdown TEXT | desktop | panes");
+                          L"dropdown TEXT | desktop | panes | focus | menu");
         }
     }
     std::fflush(stdout);

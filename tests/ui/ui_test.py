@@ -102,7 +102,7 @@ class Session:
             raise Failure(f"xdotool {' '.join(args)}: {run.stderr.decode(errors='replace').strip()}")
         return run.stdout.decode("utf-8", "replace").strip()
 
-    def click(self, rect, count=1, near_start=False):
+    def click(self, rect, count=1, near_start=False, button="1"):
         """Clicks the middle of rect, or just inside its left edge: Wine's tree takes a click on a
         node only where its text is drawn, which for a short name like "/" is narrower than the rect
         it reports."""
@@ -111,7 +111,7 @@ class Session:
             x = min(x, rect[0] + 2)
         self.xdo("mousemove", "--sync", str(x), str(y))
         # Wine takes two clicks within its double-click time as a double click.
-        self.xdo("click", "--repeat", str(count), "--delay", "120", "1")
+        self.xdo("click", "--repeat", str(count), "--delay", "120", button)
 
     def keys(self, *names):
         self.xdo("key", "--delay", "60", *names)
@@ -250,6 +250,33 @@ def first_title(s):
     s.wait_title(s.desktop)
 
 
+def keys_reach_location_box_at_start(s):
+    """Before any click, the focus is in the location box, the first pane in Tab order: a path typed
+    there with Return goes there."""
+    poll("the window manager to give Folvane the focus",
+         lambda: s.xdo("getwindowfocus") == s.window, START_TIMEOUT)
+    focus = poll("a pane with the focus", lambda: s.probe("focus")["focus"])
+    if focus != "location box":
+        raise Failure(f"the focus is on {focus}, not the location box")
+    s.keys("ctrl+a")
+    s.type_text(f"C:\\{FIXTURE}")
+    s.keys("Return")
+    s.wait_title(f"C:\\{FIXTURE}")
+
+
+def wait_focus(s, pane):
+    seen = []
+
+    def check():
+        seen[:] = [s.probe("focus")["focus"]]
+        return seen[0] == pane
+
+    try:
+        poll(f"the focus on the {pane}", check)
+    except Failure:
+        raise Failure(f"the focus is on {seen[0] if seen else '?'}, not the {pane}")
+
+
 def click_my_computer(s):
     s.click(s.rect("tree", "Desktop", "My Computer"), near_start=True)
     s.wait_title("My Computer")
@@ -305,6 +332,7 @@ def type_environment_variable(s):
 def missing_drive_refused_in_place(s):
     """A drive that is not there: a message names it, the panes stay, and the text stays to be mended."""
     title = s.title()
+    shown = s.probe("combo")["text"]
     drive = next(f"{letter}:" for letter in "QRSTUVWXY" if not os.path.exists(
         os.path.join(s.build, "wine-96", "dosdevices", f"{letter.lower()}:")))
     typed = f"{drive}\\nowhere"
@@ -320,7 +348,10 @@ def missing_drive_refused_in_place(s):
     text = s.probe("combo")["text"]
     if text != typed:
         raise Failure(f'the location box holds "{text}", not the text typed "{typed}"')
+    # The message closed, the keys go to the location box again: Esc there puts the folder back.
+    wait_focus(s, "location box")
     s.keys("Escape")
+    poll("the location box to name the folder again", lambda: s.probe("combo")["text"] == shown)
 
 
 def accept_suggestion(s):
@@ -495,12 +526,67 @@ def paste_from_background_menu(s):
     list_rect = s.rect("panes", key="list")
     s.xdo("mousemove", "--sync", str(list_rect[2] - 40), str(list_rect[3] - 40))
     s.xdo("click", "3")
-    time.sleep(1)  # the menu opens
+    poll("the background menu", lambda: s.probe("menu"))
     # Wine's menu for a folder's background, with the list's own Refresh first: Refresh, Line up Icons,
     # Paste, ...; Down passes over separators.
     s.keys("Down", "Down", "Down", "Return")
     poll('"paste-me.txt" pasted into "other" and listed there',
          lambda: on_disk(s, "other", "paste-me.txt") and row_shown(s, "paste-me.txt"))
+
+
+def open_text_file_in_list(s):
+    """A .txt goes to the prefix's own program for it, Notepad, as in a fresh Wine prefix."""
+    type_into_location_box(s, f"C:\\{FIXTURE}")
+    s.wait_title(f"C:\\{FIXTURE}")
+    s.click(poll('"readme.txt" in the list', lambda: s.rect("list", "readme.txt")), count=2)
+    names = []
+
+    def notepad_with_the_file():
+        # The window is titled "Untitled" until the file is read.
+        windows = s.xdo("search", "--onlyvisible", "--class", "notepad.exe").split()
+        names[:] = [s.xdo("getwindowname", w) for w in windows]
+        return any("readme.txt" in name.lower() for name in names)
+
+    try:
+        try:
+            poll("Notepad with readme.txt", notepad_with_the_file)
+        except Failure:
+            raise Failure(f"Notepad's windows: {names or 'none'}")
+    finally:
+        close_windows_of_class(s, "notepad.exe")
+
+
+def close_windows_of_class(s, x_class):
+    """Closes them as a user does, with Alt+F4, and waits until they are gone."""
+    def windows():
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--class", x_class],
+                              capture_output=True).stdout.split()
+
+    for window in windows():
+        s.xdo("windowactivate", "--sync", window.decode())
+        s.keys("alt+F4")
+    poll(f"the {x_class} windows closed", lambda: not windows())
+
+
+def properties_give_focus_back_to_list(s):
+    """The Properties of a file, from its context menu, take the focus while they show; closed, they
+    leave it in the list again, where Backspace goes up."""
+    docs = f"C:\\{FIXTURE}\\docs"
+    type_into_location_box(s, docs)
+    s.wait_title(docs)
+    s.click(poll('"report" in the list', lambda: s.rect("list", "report" + FILE_TYPE)))
+    wait_focus(s, "list")
+    s.click(s.rect("list", "report" + FILE_TYPE), button="3")
+    poll("the context menu", lambda: s.probe("menu"))
+    s.keys("Up", "Return")  # its last entry: Properties
+    sheet = poll("the Properties dialog", lambda: s.xdo("search", "--onlyvisible", "--name", "^Properties").split())
+    s.xdo("windowactivate", "--sync", sheet[0])
+    s.keys("Escape")
+    poll("the Properties dialog closed", lambda: not subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "^Properties"], capture_output=True).stdout.strip())
+    wait_focus(s, "list")
+    s.keys("BackSpace")
+    s.wait_title(f"C:\\{FIXTURE}")
 
 
 def pick_desktop_from_dropdown(s):
@@ -541,12 +627,15 @@ def check_panes(s, tree_start, tree_end, combo_text):
 
 CASES = [
     ("the first title is the desktop's parsing name", first_title),
+    ("before any click the keys go to the location box", keys_reach_location_box_at_start),
     ('a click on "My Computer" in the tree titles the window with its display name', click_my_computer),
     ('"/" expanded with the Right key, a click on its "etc" titles the window Z:\\etc', click_folder_under_root),
     ("a path typed into the location box with Return goes there", type_fixture_path),
     ("a double click on a folder in the list opens it, and the tree and the location box follow",
      open_folder_in_list),
     ("a double click on a file in the list opens it with its type's open verb", open_file_in_list),
+    ("a double click on a text file in the list opens it in Notepad", open_text_file_in_list),
+    ("the Properties of a file, closed, leave the focus in the list", properties_give_focus_back_to_list),
     ('"Desktop" picked from the location box\'s drop-down goes back to the desktop', pick_desktop_from_dropdown),
     ('"/usr" typed into the location box goes to Z:\\usr, and ".." then to Z:\\', type_unix_path),
     ("a path typed with forward slashes goes there", type_forward_slash_path),
