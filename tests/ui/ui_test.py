@@ -444,6 +444,13 @@ def open_file_in_list(s):
         raise Failure(f'the title went from "{title}" to "{s.title()}" on opening a file')
 
 
+def click_list_background(s, button="1"):
+    """A click on the list's empty part, away from its rows."""
+    list_rect = s.rect("panes", key="list")
+    s.xdo("mousemove", "--sync", str(list_rect[2] - 40), str(list_rect[3] - 40))
+    s.xdo("click", button)
+
+
 def work_path(*parts):
     return "\\".join([f"C:\\{FIXTURE}\\work", *parts])
 
@@ -467,6 +474,8 @@ def on_disk(s, *parts):
 
 
 def click_row(s, name):
+    """Selects the row alone; a click on a row already selected would start editing its name."""
+    click_list_background(s)
     s.click(poll(f'"{name}" in the list', lambda: s.rect("list", name)))
 
 
@@ -507,9 +516,7 @@ def copy_and_paste_keys(s):
     click_row(s, "copy-me.txt")
     s.keys("ctrl+c")
     go_to_work(s, "target")
-    list_rect = s.rect("panes", key="list")
-    s.xdo("mousemove", "--sync", str(list_rect[2] - 40), str(list_rect[3] - 40))
-    s.xdo("click", "1")
+    click_list_background(s)
     s.keys("ctrl+v")
     poll('"copy-me.txt" pasted into "target" and listed there',
          lambda: on_disk(s, "target", "copy-me.txt") and row_shown(s, "copy-me.txt"))
@@ -523,9 +530,7 @@ def paste_from_background_menu(s):
     click_row(s, "paste-me.txt")
     s.keys("ctrl+c")
     go_to_work(s, "other")
-    list_rect = s.rect("panes", key="list")
-    s.xdo("mousemove", "--sync", str(list_rect[2] - 40), str(list_rect[3] - 40))
-    s.xdo("click", "3")
+    click_list_background(s, "3")
     poll("the background menu", lambda: s.probe("menu"))
     # Wine's menu for a folder's background, with the list's own Refresh first: Refresh, Line up Icons,
     # Paste, ...; Down passes over separators.
@@ -574,6 +579,8 @@ def properties_give_focus_back_to_list(s):
     docs = f"C:\\{FIXTURE}\\docs"
     type_into_location_box(s, docs)
     s.wait_title(docs)
+    # A click on a row that is selected already would start editing its name, a moment later.
+    click_list_background(s)
     s.click(poll('"report" in the list', lambda: s.rect("list", "report" + FILE_TYPE)))
     wait_focus(s, "list")
     s.click(s.rect("list", "report" + FILE_TYPE), button="3")
