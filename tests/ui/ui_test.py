@@ -26,6 +26,7 @@ STEP_TIMEOUT = 20
 FIXTURE = "folvane-ui"  # under the prefix's C:, outside the user's profile
 FILE_TYPE = ".folvaneui"
 MARKER = "opened.txt"
+DRAGGED = "dragged.txt"
 
 
 class Failure(Exception):
@@ -153,6 +154,8 @@ class Session:
             f.write("a report\n")
         with open(os.path.join(self.fixture, "readme.txt"), "w") as f:
             f.write("the fixture of the ui test\n")
+        with open(os.path.join(self.fixture, DRAGGED), "w") as f:
+            f.write("dragged onto a folder\n")
 
     def register_file_type(self):
         """The file type whose open verb leaves a marker naming the file it was given."""
@@ -408,6 +411,41 @@ def open_file_in_list(s):
         raise Failure(f'the title went from "{title}" to "{s.title()}" on opening a file')
 
 
+def drag_file_onto_folder(s):
+    """A file row dragged with the mouse onto a folder row: the file moves into that folder on disk, the
+    list no longer shows it, and the folder opened shows it."""
+    root = f"C:\\{FIXTURE}"
+    type_into_location_box(s, root)
+    s.wait_title(root)
+    row = poll(f'"{DRAGGED}" in the list', lambda: s.rect("list", DRAGGED))
+    folder = poll('"music" in the list', lambda: s.rect("list", "music"))
+    (x0, y0), (x1, y1) = [((r[0] + r[2]) // 2, (r[1] + r[3]) // 2) for r in (row, folder)]
+    s.xdo("mousemove", "--sync", str(x0), str(y0))
+    s.xdo("mousedown", "1")
+    # Past the system's drag distance first, then on to the folder a step at a time, as a hand moves.
+    steps = 12
+    for i in range(1, steps + 1):
+        s.xdo("mousemove", "--sync", str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
+        time.sleep(0.05)
+    time.sleep(0.3)
+    s.xdo("mouseup", "1")
+    moved = os.path.join(s.fixture, "music", DRAGGED)
+    poll(f"{DRAGGED} moved into music on disk",
+         lambda: os.path.exists(moved) and not os.path.exists(os.path.join(s.fixture, DRAGGED)))
+
+    def row_gone():
+        try:
+            s.probe("list", DRAGGED)
+            return False
+        except Failure:
+            return True
+
+    poll(f'"{DRAGGED}" gone from the list', row_gone)
+    s.click(s.rect("list", "music"), count=2)
+    s.wait_title(f"{root}\\music")
+    poll(f'"{DRAGGED}" in the list of music', lambda: s.rect("list", DRAGGED))
+
+
 def pick_desktop_from_dropdown(s):
     s.click(s.rect("combo", key="button"))
     entry = poll('"Desktop" in the open drop-down', lambda: s.rect("dropdown", "Desktop"))
@@ -460,6 +498,7 @@ CASES = [
     ("an environment variable typed into the location box is expanded", type_environment_variable),
     ("a missing drive is refused in place, and the text typed stays", missing_drive_refused_in_place),
     ("a folder offered while its name is typed is taken with Down and Return", accept_suggestion),
+    ("a file row dragged onto a folder row moves the file into that folder", drag_file_onto_folder),
 ]
 
 
