@@ -312,10 +312,10 @@ DropForwarder::DropForwarder(HWND window, DropSite& site) : m_window(window), m_
 DropForwarder::~DropForwarder() = default;
 
 void DropForwarder::Detach() noexcept {
-    try {
-        Leave();
-    } catch (...) {} // the pane is going: whatever its marks were, they go with its window
+    // The marks go with the pane's window; the pane may be half destroyed and is not asked again.
     m_site = nullptr;
+    m_marked = false;
+    Leave();
     m_data.reset();
     m_dragged.clear();
     m_inside = false;
@@ -346,9 +346,8 @@ bool DropForwarder::Refused(const AbsolutePidl& folder) const {
     return false;
 }
 
-void DropForwarder::Leave() {
+void DropForwarder::Leave() noexcept {
     com_ptr<IDropTarget> target = std::move(m_target);
-    m_target.reset();
     if (target) target->DragLeave();
     if (std::exchange(m_marked, false) && m_site) m_site->Mark(m_key, false);
     m_key = DropSite::kNowhere;
@@ -478,7 +477,6 @@ HRESULT DropForwarder::Drop(IDataObject* data, DWORD keys, POINTL screen, DWORD*
             Enter(key, keys | MK_LBUTTON, screen, allowed, &entered);
         }
         com_ptr<IDropTarget> target = std::move(m_target);
-        m_target.reset();
         std::vector<AbsolutePidl> changed;
         if (target) {
             changed.push_back(m_folder);

@@ -73,7 +73,7 @@ private:
     ~DropForwarder();
     void Move(DWORD keys, POINTL screen, DWORD allowed, DWORD* effect);
     void Enter(intptr_t key, DWORD keys, POINTL screen, DWORD allowed, DWORD* effect);
-    void Leave();
+    void Leave() noexcept;
     void End();
     bool Refused(const AbsolutePidl& folder) const;
 
