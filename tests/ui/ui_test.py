@@ -419,16 +419,7 @@ def drag_file_onto_folder(s):
     s.wait_title(root)
     row = poll(f'"{DRAGGED}" in the list', lambda: s.rect("list", DRAGGED))
     folder = poll('"music" in the list', lambda: s.rect("list", "music"))
-    (x0, y0), (x1, y1) = [((r[0] + r[2]) // 2, (r[1] + r[3]) // 2) for r in (row, folder)]
-    s.xdo("mousemove", "--sync", str(x0), str(y0))
-    s.xdo("mousedown", "1")
-    # Past the system's drag distance first, then on to the folder a step at a time, as a hand moves.
-    steps = 12
-    for i in range(1, steps + 1):
-        s.xdo("mousemove", "--sync", str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
-        time.sleep(0.05)
-    time.sleep(0.3)
-    s.xdo("mouseup", "1")
+    drag_with_mouse(s, row, folder)
     moved = os.path.join(s.fixture, "music", DRAGGED)
     poll(f"{DRAGGED} moved into music on disk",
          lambda: os.path.exists(moved) and not os.path.exists(os.path.join(s.fixture, DRAGGED)))
@@ -444,6 +435,42 @@ def drag_file_onto_folder(s):
     s.click(s.rect("list", "music"), count=2)
     s.wait_title(f"{root}\\music")
     poll(f'"{DRAGGED}" in the list of music', lambda: s.rect("list", DRAGGED))
+
+
+def drag_with_mouse(s, start, end):
+    """Presses the left button in the middle of start, moves to the middle of end a step at a time,
+    as a hand moves, and lets the button go there."""
+    (x0, y0), (x1, y1) = [((r[0] + r[2]) // 2, (r[1] + r[3]) // 2) for r in (start, end)]
+    s.xdo("mousemove", "--sync", str(x0), str(y0))
+    s.xdo("mousedown", "1")
+    steps = 12
+    for i in range(1, steps + 1):
+        s.xdo("mousemove", "--sync", str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
+        time.sleep(0.05)
+    time.sleep(0.3)
+    s.xdo("mouseup", "1")
+
+
+def drag_node_onto_node(s):
+    """A folder's node dragged onto another node: the folder moves into that one on disk, its node goes
+    from where it was, and the list, which shows the folder dropped on, shows it there."""
+    music = f"C:\\{FIXTURE}\\music"
+    type_into_location_box(s, music)
+    s.wait_title(music)
+    above = s.probe("tree-selected")["selected"].split(" > ")[:-1]
+    drag_with_mouse(s, s.rect("tree", *above, "docs"), s.rect("tree", *above, "music"))
+    poll("docs moved into music on disk", lambda: os.path.isdir(os.path.join(s.fixture, "music", "docs", "old"))
+         and not os.path.exists(os.path.join(s.fixture, "docs")))
+
+    def node_gone():
+        try:
+            s.probe("tree", *above, "docs")
+            return False
+        except Failure:
+            return True
+
+    poll('the node "docs" gone from the fixture\'s folder', node_gone)
+    poll('"docs" in the list of music', lambda: s.rect("list", "docs"))
 
 
 def pick_desktop_from_dropdown(s):
@@ -499,6 +526,7 @@ CASES = [
     ("a missing drive is refused in place, and the text typed stays", missing_drive_refused_in_place),
     ("a folder offered while its name is typed is taken with Down and Return", accept_suggestion),
     ("a file row dragged onto a folder row moves the file into that folder", drag_file_onto_folder),
+    ("a folder's node dragged onto another node moves the folder into that one", drag_node_onto_node),
 ]
 
 
