@@ -26,6 +26,11 @@ const ULONG kBatch = 64;
 TCustomShellListView::TCustomShellListView(TComponent* owner) : TWinControl(owner) {
     m_width = 250;
     m_height = 150;
+    // After a drop anywhere, the folder shown is read again if the drop changed it.
+    m_dragDrop.OnDropped = [this] {
+        if (m_folder && m_dragDrop.Changed(m_folder->AbsoluteID()))
+            ShowFolder(AbsolutePidl(m_folder->AbsoluteID()));
+    };
 }
 
 TCustomShellListView::~TCustomShellListView() {
@@ -62,6 +67,7 @@ void TCustomShellListView::HandleCreated() {
     ListView_SetImageList(Handle(), SystemImageList(false), LVSIL_NORMAL);
     if (m_phase != Phase::Idle) PostSlice();
     else if (!m_rows.empty()) ListView_SetItemCountEx(Handle(), int(m_rows.size()), 0);
+    m_dragDrop.Register(Handle());
 }
 
 void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
@@ -747,10 +753,16 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
     switch (header.code) {
     case LVN_GETDISPINFOW:
         FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header).item);
+        m_dragDrop.FillState(reinterpret_cast<NMLVDISPINFOW&>(header).item);
         return true;
     case LVN_ODFINDITEMW:
         result = FindItem(reinterpret_cast<NMLVFINDITEMW&>(header));
         return true;
+    case LVN_BEGINDRAG:
+        m_dragDrop.BeginDrag();
+        return true;
+    case NM_CUSTOMDRAW:
+        return m_dragDrop.CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header), result);
     case NM_DBLCLK:
         if (AutoNavigate) {
             int index = reinterpret_cast<NMITEMACTIVATE&>(header).iItem;
@@ -806,6 +818,7 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         break;
     case WM_DESTROY:
         m_notice.Hide();
+        m_dragDrop.Revoke();
         break;
     case WM_ERASEBKGND:
         return TRUE; // erased in the buffer, as the page is painted

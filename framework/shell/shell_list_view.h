@@ -9,6 +9,7 @@
 #include "file_system_listing.h"
 #include "notice_balloon.h"
 #include "shell_context_menu.h"
+#include "shell_drag_drop.h"
 #include "shell_folder.h"
 #include "shell_images.h"
 #include "shell_navigation.h"
@@ -78,6 +79,8 @@ public:
     bool ShowNotice(const std::wstring& message) override;
     // The notice of entries that cannot be shown, while it is showing ("" otherwise).
     std::wstring NoticeText() const { return m_notice.Text(); }
+    // Its rows dragged, and what is dropped on it.
+    ListDragDrop& DragDrop() noexcept { return m_dragDrop; }
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -156,6 +159,7 @@ private:
     ShellContextMenu m_menu;
     BufferedPaint m_buffer;
     NoticeBalloon m_notice;
+    ListDragDrop m_dragDrop{*this};
 };
 
 class TShellListView : public TCustomShellListView {

@@ -33,6 +33,7 @@ TCustomShellTreeView::TCustomShellTreeView(TComponent* owner) : TWinControl(owne
     m_height = 97;
     // Docked at the left, its edge can be dragged to show long names.
     SetSizableEdge(true);
+    m_dragDrop.OnDropped = [this] { m_dragDrop.RereadChangedNodes(); };
 }
 
 TCustomShellTreeView::~TCustomShellTreeView() {
@@ -78,6 +79,7 @@ void TCustomShellTreeView::HandleCreated() {
     m_root = AddNode(nullptr, TShellFolder::Desktop());
     ExpandNode(m_root);
     TreeView_SelectItem(Handle(), m_root->m_item);
+    m_dragDrop.Register(Handle());
 }
 
 void TCustomShellTreeView::DestroyWnd() {
@@ -552,6 +554,9 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
     case TVN_SELCHANGEDW:
         Change(reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTREEVIEWW&>(header).itemNew.lParam));
         return true;
+    case TVN_BEGINDRAGW:
+        m_dragDrop.BeginDrag(reinterpret_cast<NMTREEVIEWW&>(header).itemNew.hItem);
+        return true;
     case NM_RCLICK: {
         DWORD where = GetMessagePos();
         POINT screen{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
@@ -749,6 +754,7 @@ void TCustomShellTreeView::Renamed(TTreeNode* node, ChildPidl renamed) {
 LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result)) return result;
+    if (message == WM_DESTROY) m_dragDrop.Revoke();
     if (message == WM_CONTEXTMENU && AutoContextMenus) {
         // From the keyboard (the menu key, Shift+F10): the menu of the selected node, below it.
         if (lParam == -1) {

@@ -6,6 +6,7 @@
 #include "events.h"
 #include "notice_balloon.h"
 #include "shell_context_menu.h"
+#include "shell_drag_drop.h"
 #include "shell_folder.h"
 #include "shell_navigation.h"
 
@@ -33,6 +34,7 @@ public:
 
 private:
     friend class TCustomShellTreeView;
+    friend class TreeDragDrop;
     std::unique_ptr<TShellFolder> m_folder;
     TTreeNode* m_parent = nullptr;
     HTREEITEM m_item = nullptr;
@@ -108,6 +110,8 @@ public:
     void TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message);
     // The notice the tree shows itself, when no pane that follows it shows notices.
     const NoticeBalloon& Notice() const noexcept { return m_notice; }
+    // Its nodes dragged, and what is dropped on it.
+    TreeDragDrop& DragDrop() noexcept { return m_dragDrop; }
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -155,6 +159,8 @@ private:
     std::vector<std::string> m_problemsToldFor; // the folders whose problems were told since the last move
     ShellContextMenu m_menu;
     NoticeBalloon m_notice;
+    friend class TreeDragDrop; // which reads dropped-on folders again
+    TreeDragDrop m_dragDrop{*this};
 };
 
 class TShellTreeView : public TCustomShellTreeView {

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
+#include <ole2.h>
 
 #include <cstddef>
 #include <utility>
@@ -153,6 +154,55 @@ public:
 private:
     HDC m_dc;
     int m_saved;
+};
+
+// A storage medium that a data object filled in (IDataObject::GetData hands it over): released when
+// this goes. put() is for the call that fills it.
+struct StgMediumTag;
+class stg_medium {
+public:
+    stg_medium() = default;
+    stg_medium(const stg_medium&) = delete;
+    stg_medium& operator=(const stg_medium&) = delete;
+    ~stg_medium() { reset(); }
+
+    STGMEDIUM* put() noexcept {
+        reset();
+        m_held = true;
+        ++LiveCount<StgMediumTag>::value;
+        return &m_medium;
+    }
+    const STGMEDIUM& get() const noexcept { return m_medium; }
+    void reset() noexcept {
+        if (!m_held) return;
+        ::ReleaseStgMedium(&m_medium); // a medium left empty by a failed call holds nothing to release
+        m_medium = STGMEDIUM{};
+        m_held = false;
+        --LiveCount<StgMediumTag>::value;
+    }
+    static long live() { return LiveCount<StgMediumTag>::value; }
+
+private:
+    STGMEDIUM m_medium{};
+    bool m_held = false;
+};
+
+// The memory of a global handle, locked while this lives.
+class global_lock {
+public:
+    explicit global_lock(HGLOBAL memory) noexcept
+        : m_memory(memory), m_data(memory ? ::GlobalLock(memory) : nullptr) {}
+    ~global_lock() {
+        if (m_data) ::GlobalUnlock(m_memory);
+    }
+    global_lock(const global_lock&) = delete;
+    global_lock& operator=(const global_lock&) = delete;
+    const void* get() const noexcept { return m_data; }
+    size_t size() const noexcept { return m_data ? ::GlobalSize(m_memory) : 0; }
+
+private:
+    HGLOBAL m_memory;
+    void* m_data;
 };
 
 // The one COM smart pointer. put() releases what was held, so it can be handed to a creating call

@@ -26,6 +26,7 @@ STEP_TIMEOUT = 20
 FIXTURE = "folvane-ui"  # under the prefix's C:, outside the user's profile
 FILE_TYPE = ".folvaneui"
 MARKER = "opened.txt"
+DRAGGED = "dragged.txt"
 
 
 class Failure(Exception):
@@ -158,6 +159,8 @@ class Session:
         for name in ("doomed.txt", "rename-me.txt", "copy-me.txt", "paste-me.txt"):
             with open(os.path.join(self.fixture, "work", name), "w") as f:
                 f.write(name + "\n")
+        with open(os.path.join(self.fixture, DRAGGED), "w") as f:
+            f.write("dragged onto a folder\n")
 
     def register_file_type(self):
         """The file type whose open verb leaves a marker naming the file it was given."""
@@ -596,6 +599,68 @@ def properties_give_focus_back_to_list(s):
     s.wait_title(f"C:\\{FIXTURE}")
 
 
+def drag_file_onto_folder(s):
+    """A file row dragged with the mouse onto a folder row: the file moves into that folder on disk, the
+    list no longer shows it, and the folder opened shows it."""
+    root = f"C:\\{FIXTURE}"
+    type_into_location_box(s, root)
+    s.wait_title(root)
+    row = poll(f'"{DRAGGED}" in the list', lambda: s.rect("list", DRAGGED))
+    folder = poll('"music" in the list', lambda: s.rect("list", "music"))
+    drag_with_mouse(s, row, folder)
+    moved = os.path.join(s.fixture, "music", DRAGGED)
+    poll(f"{DRAGGED} moved into music on disk",
+         lambda: os.path.exists(moved) and not os.path.exists(os.path.join(s.fixture, DRAGGED)))
+
+    def row_gone():
+        try:
+            s.probe("list", DRAGGED)
+            return False
+        except Failure:
+            return True
+
+    poll(f'"{DRAGGED}" gone from the list', row_gone)
+    s.click(s.rect("list", "music"), count=2)
+    s.wait_title(f"{root}\\music")
+    poll(f'"{DRAGGED}" in the list of music', lambda: s.rect("list", DRAGGED))
+
+
+def drag_with_mouse(s, start, end):
+    """Presses the left button in the middle of start, moves to the middle of end a step at a time,
+    as a hand moves, and lets the button go there."""
+    (x0, y0), (x1, y1) = [((r[0] + r[2]) // 2, (r[1] + r[3]) // 2) for r in (start, end)]
+    s.xdo("mousemove", "--sync", str(x0), str(y0))
+    s.xdo("mousedown", "1")
+    steps = 12
+    for i in range(1, steps + 1):
+        s.xdo("mousemove", "--sync", str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
+        time.sleep(0.05)
+    time.sleep(0.3)
+    s.xdo("mouseup", "1")
+
+
+def drag_node_onto_node(s):
+    """A folder's node dragged onto another node: the folder moves into that one on disk, its node goes
+    from where it was, and the list, which shows the folder dropped on, shows it there."""
+    music = f"C:\\{FIXTURE}\\music"
+    type_into_location_box(s, music)
+    s.wait_title(music)
+    above = s.probe("tree-selected")["selected"].split(" > ")[:-1]
+    drag_with_mouse(s, s.rect("tree", *above, "docs"), s.rect("tree", *above, "music"))
+    poll("docs moved into music on disk", lambda: os.path.isdir(os.path.join(s.fixture, "music", "docs", "old"))
+         and not os.path.exists(os.path.join(s.fixture, "docs")))
+
+    def node_gone():
+        try:
+            s.probe("tree", *above, "docs")
+            return False
+        except Failure:
+            return True
+
+    poll('the node "docs" gone from the fixture\'s folder', node_gone)
+    poll('"docs" in the list of music', lambda: s.rect("list", "docs"))
+
+
 def pick_desktop_from_dropdown(s):
     s.click(s.rect("combo", key="button"))
     entry = poll('"Desktop" in the open drop-down', lambda: s.rect("dropdown", "Desktop"))
@@ -655,6 +720,8 @@ CASES = [
     ("F2 renames a row in place", rename_key),
     ("Ctrl+C on a row and Ctrl+V in another folder copy the file there", copy_and_paste_keys),
     ("Paste from the list's background menu pastes into the folder shown", paste_from_background_menu),
+    ("a file row dragged onto a folder row moves the file into that folder", drag_file_onto_folder),
+    ("a folder's node dragged onto another node moves the folder into that one", drag_node_onto_node),
 ]
 
 
