@@ -1,6 +1,8 @@
 #include "shell_context_menu.h"
 
 #include "error.h"
+#include "file_system_path.h"
+#include "shell_drag_drop.h"
 #include "shell_faults.h"
 #include "shell_folder.h"
 
@@ -241,7 +243,7 @@ void ShellContextMenu::PasteInto(HWND owner, IShellFolder* folder) {
     if (FAILED(OleGetClipboard(data.put())) || !data)
         throw Exception(L"The clipboard holds nothing to paste.");
     const bool move = g_cut && OleIsCurrentClipboard(g_cut.get()) == S_OK;
-    if (DropTargetIsStub()) {
+    if (!ShellDropsIntoFileSystem()) {
         if (!CopyFilesInto(owner, data.get(), folder, move))
             throw Exception(
                 L"What the clipboard holds cannot be pasted here: only files and folders can be pasted, "
@@ -271,11 +273,6 @@ void ShellContextMenu::DropOn(HWND owner, IDataObject* data, IShellFolder* folde
     CheckHResult(target->Drop(data, keys, at, &effect), L"Pasting");
 }
 
-bool ShellContextMenu::DropTargetIsStub() noexcept {
-    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    return wine;
-}
-
 bool ShellContextMenu::CopyFilesInto(HWND owner, IDataObject* data, IShellFolder* folder, bool move) {
     if (!data || !folder) return false;
     std::wstring to = FolderPath(folder);
@@ -284,33 +281,29 @@ bool ShellContextMenu::CopyFilesInto(HWND owner, IDataObject* data, IShellFolder
     StorageMedium medium;
     if (FAILED(data->GetData(&format, &medium.medium)) || medium.medium.tymed != TYMED_HGLOBAL) return false;
     auto drop = static_cast<HDROP>(medium.medium.hGlobal);
-    // The engine takes its sources as one buffer of names, each ended by a null, the whole by another.
-    std::wstring from;
-    bool sameFolder = false;
+    // The engine takes its sources and their destinations as buffers of names, each ended by a null, the
+    // whole by another; a destination for each, since Wine cancels a move of several files into one
+    // folder.
+    std::wstring from, destinations;
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
         std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
         name.resize(DragQueryFileW(drop, i, name.data(), UINT(name.size())));
-        size_t slash = name.find_last_of(L'\\');
-        if (slash != std::wstring::npos && lstrcmpiW(name.substr(0, slash).c_str(), to.c_str()) == 0)
-            sameFolder = true;
-        from += name;
-        from += L'\0';
+        from += name + L'\0';
+        destinations += JoinPath(to, name.substr(name.find_last_of(L'\\') + 1)) + L'\0';
     }
     if (from.empty()) return false;
     from += L'\0';
-    to += L'\0';
+    destinations += L'\0';
     SHFILEOPSTRUCTW operation{};
     operation.hwnd = owner;
     operation.wFunc = move ? FO_MOVE : FO_COPY;
     operation.pFrom = from.c_str();
-    operation.pTo = to.c_str();
-    // A copy into the folder it came from gets a name of its own, as the shell's paste gives it.
-    operation.fFlags = FOF_ALLOWUNDO | (sameFolder && !move ? FOF_RENAMEONCOLLISION : 0);
+    operation.pTo = destinations.c_str();
+    operation.fFlags = FOF_ALLOWUNDO | FOF_MULTIDESTFILES;
     int result = SHFileOperationW(&operation);
     if (result != 0 && !operation.fAnyOperationsAborted)
-        throw EOSError(HRESULT_FROM_WIN32(DWORD(result)), move ? L"Moving into" : L"Copying into",
-                       to.substr(0, to.size() - 1));
+        throw EOSError(HRESULT_FROM_WIN32(DWORD(result)), move ? L"Moving into" : L"Copying into", to);
     return true;
 }
 

@@ -43,11 +43,10 @@ public:
     // Drops what the clipboard holds on the folder's own drop target, as a paste: moved when it was cut
     // here, else copied. Throws when the clipboard holds nothing that can be pasted there.
     static void PasteInto(HWND owner, IShellFolder* folder);
-    // Under Wine a file-system folder's drop target only traces what it would copy: a drop or a paste of
-    // files there goes to the shell's own copy engine instead.
-    static bool DropTargetIsStub() noexcept;
-    // The files of data copied (or moved) into the folder by the shell's copy engine, with its own
-    // confirmations and progress. False when data holds no files or the folder has no path.
+    // Under Wine a file-system folder's drop target only traces what it would copy: a paste of files
+    // there goes to the shell's own copy engine instead. The files of data copied (or moved) into the
+    // folder by that engine, with its own confirmations and progress. False when data holds no files or
+    // the folder has no path.
     static bool CopyFilesInto(HWND owner, IDataObject* data, IShellFolder* folder, bool move);
 
     // For the owner's window procedure: true when the open menu took the message.

@@ -818,87 +818,9 @@ void TreeDragDrop::RereadChangedNodes() {
         if (TTreeNode* node = NodeOf(folder)) Reread(node);
 }
 
+// The tree's own reading again: nodes of folders still there stay as they are.
 void TreeDragDrop::Reread(TTreeNode* node) {
-    HWND window = Window();
-    if (!window) return;
-    TVITEMW item{};
-    item.mask = TVIF_CHILDREN | TVIF_HANDLE;
-    item.hItem = node->m_item;
-    if (!node->m_loaded) {
-        // Read when it is opened; whether it has a button is asked again.
-        node->m_hasChildren = -1;
-        item.cChildren = I_CHILDRENCALLBACK;
-        TreeView_SetItem(window, &item);
-        return;
-    }
-    IShellFolder* folder = node->m_folder->ShellFolder();
-    SHCONTF flags = SHCONTF_FOLDERS | ((m_tree.m_objectTypes & otHidden) ? SHCONTF_INCLUDEHIDDEN : 0);
-    HRESULT hr = S_OK;
-    std::vector<ChildPidl> children = EnumerateSorted(folder, window, flags, hr);
-    if (FAILED(hr)) throw EOSError(hr, L"Listing the folders of", node->m_folder->PathName());
-
-    std::vector<TTreeNode*> kept, gone;
-    std::vector<bool> found(children.size(), false);
-    for (TTreeNode* child : node->m_children) {
-        bool there = false;
-        for (size_t i = 0; i < children.size() && !there; ++i) {
-            if (found[i] || CompareItems(folder, children[i].get(), child->m_folder->RelativeID()) != 0)
-                continue;
-            if (child->m_folder->AbsoluteID().Equals(node->m_folder->AbsoluteID().Append(children[i].get())))
-                found[i] = there = true;
-        }
-        (there ? kept : gone).push_back(child);
-    }
-
-    // The nodes of folders that are gone go with all below them; a selection among them moves up to
-    // this node first, so the panes follow the tree to a folder that is there.
-    auto within = [](TTreeNode* inner, TTreeNode* outer) {
-        for (; inner; inner = inner->m_parent)
-            if (inner == outer) return true;
-        return false;
-    };
-    TTreeNode* selected = m_tree.Selected();
-    for (TTreeNode* child : gone)
-        if (within(selected, child)) TreeView_SelectItem(window, node->m_item);
-    std::vector<TTreeNode*> doomed;
-    for (TTreeNode* child : gone) {
-        TreeView_DeleteItem(window, child->m_item);
-        std::vector<TTreeNode*> stack{child};
-        while (!stack.empty()) {
-            TTreeNode* next = stack.back();
-            stack.pop_back();
-            doomed.push_back(next);
-            stack.insert(stack.end(), next->m_children.begin(), next->m_children.end());
-        }
-    }
-    std::erase_if(m_tree.m_nodes, [&](const std::unique_ptr<TTreeNode>& owned) {
-        return std::find(doomed.begin(), doomed.end(), owned.get()) != doomed.end();
-    });
-    node->m_children = kept;
-
-    const bool fileSystem = !node->m_folder->AbsoluteID().IsDesktop() && node->m_folder->IsFileSystem();
-    const std::wstring parentPath = fileSystem ? node->m_folder->PathName() : std::wstring();
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (found[i]) continue;
-        std::unique_ptr<TShellFolder> childFolder = node->m_folder->Child(children[i].get());
-        if (fileSystem && !TCustomShellTreeView::CutPath(parentPath, *childFolder).empty()) continue;
-        m_tree.AddNode(node, std::move(childFolder));
-    }
-    // In the folder's own order, as they were read the first time.
-    auto before = [folder](TTreeNode* a, TTreeNode* b) {
-        return CompareItems(folder, a->m_folder->RelativeID(), b->m_folder->RelativeID()) < 0;
-    };
-    std::stable_sort(node->m_children.begin(), node->m_children.end(), before);
-    TVSORTCB sort{};
-    sort.hParent = node->m_item;
-    sort.lParam = reinterpret_cast<LPARAM>(folder);
-    sort.lpfnCompare = [](LPARAM a, LPARAM b, LPARAM shellFolder) -> int {
-        return CompareItems(reinterpret_cast<IShellFolder*>(shellFolder),
-                            reinterpret_cast<TTreeNode*>(a)->m_folder->RelativeID(),
-                            reinterpret_cast<TTreeNode*>(b)->m_folder->RelativeID());
-    };
-    TreeView_SortChildrenCB(window, &sort, FALSE);
-    node->m_hasChildren = node->m_children.empty() ? 0 : 1;
-    item.cChildren = node->m_hasChildren;
-    TreeView_SetItem(window, &item);
+    if (!Window()) return;
+    if (node->m_loaded) m_tree.RefreshChildren(node);
+    else m_tree.MarkStale(node);
 }

@@ -28,8 +28,7 @@ TCustomShellListView::TCustomShellListView(TComponent* owner) : TWinControl(owne
     m_height = 150;
     // After a drop anywhere, the folder shown is read again if the drop changed it.
     m_dragDrop.OnDropped = [this] {
-        if (m_folder && m_dragDrop.Changed(m_folder->AbsoluteID()))
-            ShowFolder(AbsolutePidl(m_folder->AbsoluteID()));
+        if (m_folder && m_dragDrop.Changed(m_folder->AbsoluteID())) Refresh();
     };
 }
 
