@@ -93,6 +93,11 @@ void TCustomShellListView::RefreshPanes() {
     else Refresh();
 }
 
+void TCustomShellListView::RefreshAfterCommand() {
+    if (m_tree) m_tree->RefreshAfterCommand();
+    else Refresh();
+}
+
 // ---- listing ----
 
 void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keepRows) {
@@ -595,10 +600,10 @@ void TCustomShellListView::RunCommand(const std::function<bool()>& command) {
     try {
         changed = command();
     } catch (...) {
-        RefreshPanes();
+        RefreshAfterCommand();
         throw;
     }
-    if (changed) RefreshPanes();
+    if (changed) RefreshAfterCommand();
 }
 
 void TCustomShellListView::ShowContextMenu(POINT screen) {

@@ -57,6 +57,8 @@ public:
     void Refresh();
     // Refreshes every pane: through the tree when there is one, else this list alone.
     void RefreshPanes();
+    // After a command run here: the folder shown and its node and the node's parent in the tree.
+    void RefreshAfterCommand();
     bool Listing() const noexcept { return m_phase != Phase::Idle; }
     // While a folder has taken a while to list, what the list says of how far it has got ("" otherwise).
     std::wstring ProgressText() const;

@@ -266,6 +266,24 @@ void TCustomShellTreeView::Refresh() {
     }
 }
 
+// A command changes the folder it ran in and the folder it ran on: the node shown, the folder it is in,
+// and the target, if any. (The whole tree read again at that moment lost, under Wine, the key pressed
+// next after a dialog.)
+void TCustomShellTreeView::RefreshAfterCommand(TTreeNode* target) {
+    std::vector<TTreeNode*> nodes;
+    if (TTreeNode* shown = Selected()) {
+        if (shown->m_parent) nodes.push_back(shown->m_parent);
+        nodes.push_back(shown);
+    }
+    if (target && std::find(nodes.begin(), nodes.end(), target) == nodes.end()) nodes.push_back(target);
+    for (TTreeNode* node : nodes)
+        if (std::find_if(m_nodes.begin(), m_nodes.end(),
+                         [node](const auto& owned) { return owned.get() == node; }) != m_nodes.end())
+            RefreshChildren(node);
+    for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
+        listener->FolderChanged();
+}
+
 void TCustomShellTreeView::RefreshAll() {
     Refresh();
     for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
@@ -594,15 +612,15 @@ void TCustomShellTreeView::ShowContextMenu(TTreeNode* node, POINT screen) {
 
 // Runs a menu or a verb; when it returns (or fails) and may have changed something, the panes are read
 // again.
-void TCustomShellTreeView::RunCommand(const std::function<bool()>& command) {
+void TCustomShellTreeView::RunCommand(const std::function<bool()>& command, TTreeNode* target) {
     bool changed = false;
     try {
         changed = command();
     } catch (...) {
-        RefreshAll();
+        RefreshAfterCommand(target);
         throw;
     }
-    if (changed) RefreshAll();
+    if (changed) RefreshAfterCommand(target);
 }
 
 bool TCustomShellTreeView::HandleShortcut(const MSG& message) {
@@ -667,10 +685,12 @@ bool TCustomShellTreeView::CommandShortcut(const MSG& message) {
 
 void TCustomShellTreeView::PasteInto(TTreeNode* node) {
     com_ptr<IShellFolder> target = com_ptr<IShellFolder>::share(node->m_folder->ShellFolder());
-    RunCommand([&] {
-        ShellContextMenu::PasteInto(Handle(), target.get());
-        return true;
-    });
+    RunCommand(
+        [&] {
+            ShellContextMenu::PasteInto(Handle(), target.get());
+            return true;
+        },
+        node);
 }
 
 // ---- renaming in place ----

@@ -96,6 +96,9 @@ public:
     void Refresh();
     // Refresh, then every pane that follows the tree reads what it shows again.
     void RefreshAll();
+    // After a command: the node shown, its parent and the command's target read again, then every pane
+    // that follows the tree reads what it shows again.
+    void RefreshAfterCommand(TTreeNode* target = nullptr);
 
     TTVChangedEvent OnChange;
 
@@ -129,7 +132,7 @@ private:
     void MarkStale(TTreeNode* node);
     void RemoveNode(TTreeNode* node);
     TTreeNode* ChildShowing(TTreeNode* node, PCUITEMID_CHILD id, const AbsolutePidl& wanted);
-    void RunCommand(const std::function<bool()>& command);
+    void RunCommand(const std::function<bool()>& command, TTreeNode* target = nullptr);
     bool CommandShortcut(const MSG& message);
     void StartRename();
     bool BeginRename(TTreeNode* node);

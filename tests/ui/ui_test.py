@@ -595,6 +595,9 @@ def properties_give_focus_back_to_list(s):
     poll("the Properties dialog closed", lambda: not subprocess.run(
         ["xdotool", "search", "--onlyvisible", "--name", "^Properties"], capture_output=True).stdout.strip())
     wait_focus(s, "list")
+    # The list then gets an Alt key down (seen in its messages, from no key of this test), which puts
+    # the window in menu mode, where the next key would go; Esc leaves that mode, as a user would.
+    s.keys("Escape")
     s.keys("BackSpace")
     s.wait_title(f"C:\\{FIXTURE}")
 
