@@ -36,6 +36,20 @@ ChildPidl RenameItem(HWND owner, IShellFolder* folder, PCUITEMID_CHILD item, con
         if (control || newName.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos)
             throw Exception(what + L" to \"" + newName +
                             L"\" failed: a name cannot contain any of these characters: \\ / : * ? \" < > |");
+        // A device's name (CON, NUL, COM1, ...) names the device in every folder, with or without an
+        // extension: the file system would take it for a name already taken.
+        std::wstring stem = newName.substr(0, newName.find(L'.'));
+        while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+        static const wchar_t* const devices[] = {L"CON", L"PRN", L"AUX", L"NUL"};
+        bool device = std::any_of(std::begin(devices), std::end(devices),
+                                  [&](const wchar_t* name) { return lstrcmpiW(stem.c_str(), name) == 0; });
+        if (stem.size() == 4 &&
+            (_wcsnicmp(stem.c_str(), L"COM", 3) == 0 || _wcsnicmp(stem.c_str(), L"LPT", 3) == 0) &&
+            stem[3] >= L'1' && stem[3] <= L'9')
+            device = true;
+        if (device)
+            throw Exception(what + L" to \"" + newName + L"\" failed: \"" + stem +
+                            L"\" is the name of a device.");
         CheckStillThere(JoinPath(folderPath, old), L"Renaming");
         const std::wstring target = JoinPath(folderPath, newName);
         // A change of case alone renames the item itself.

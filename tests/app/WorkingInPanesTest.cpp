@@ -174,6 +174,7 @@ TEST_F(WorkingInPanes, F2RenamesAnItemInPlaceThroughTheShell) {
         {"a change of case alone", L"renamed.txt", L"Renamed.txt", true, L""},
         {"the name of another item", L"beta.txt", L"gamma.txt", true, L"already"},
         {"a character no name may hold", L"beta.txt", L"be?ta.txt", true, L"characters"},
+        {"the name of a device", L"beta.txt", L"con.txt", true, L"device"},
         // Wine's list takes an empty name for no change, as Esc.
         {"an empty name", L"beta.txt", L"", true, L""},
         {"Esc", L"beta.txt", L"never.txt", false, L""},
