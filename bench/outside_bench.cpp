@@ -22,7 +22,9 @@
 //                            is complete less before the click, per item, less pidl_bytes_per_item_N:
 //                            what this process's committed memory grows by per child PIDL made as the
 //                            list makes them (ParseDisplayName from find data) and held
-//   outside_title_ms_N, outside_painted_ms_N   when the title named the folder, when the list had
+//   outside_title_ms_N, outside_painted_ms_N   when WM_GETTEXT answered with the folder's path
+//                            (beside a trace of the program, the answer came one slice after the
+//                            title changed: Wine took the posted slice first), when the list had
 //                            nothing left to paint; the floor's parts, the FindNextFileW calls after
 //                            the first, and one look-up of a name the folder does not hold
 //
@@ -30,6 +32,43 @@
 // FOLVANE_BENCH_SIZES picks the folders ("100000 200000 1000000" by default), FOLVANE_BENCH_RUNS the
 // runs of each (5, and 3 for a million items, by default); each figure is the median of its runs, and
 // each run starts a fresh Folvane.exe, so that the memory it grows by is its first listing's.
+// Where the time goes: one navigation to 200,000 items, click to complete list, in a build of the
+// program with a timer around each step (a build kept apart: the timers sat in the panes' own files),
+// driven by this program, load average 1.9 on the two cores. Milliseconds after the click.
+//
+//   phase                              span       time  messages  longest  inside it
+//   A click: the tree's WM_LBUTTONDOWN 0-575       573      1       573   location box refill 533, of it the
+//                                                                         new folder's icon 516; list Begin
+//                                                                         31 (a repaint of the form, of it
+//                                                                         the tree 24); the title 2
+//   B bind slice                       576-686     111      1       111   BindToObject 80
+//   C open slice                       687-1210    523      1       523   FindFirstFileExW 519
+//   D enumerate                        1211-3504  2089    238        13   FindNextFileW, ParseDisplayName
+//   E sort the folders                 3505-3552    44      5        10
+//   F sort the files, publish          3553-4604   967    111        28   the last: rows moved 20, of it
+//                                                                         SetItemCountEx 15
+//   G first paint of the full list     4605-4626    21      1        21
+//   between the slices (the loop, the probes' messages): 295 of 4,028; 35 repaints between slices, 97
+//   committed memory: 12.2 MB before; +17.8 MB in C (Wine's read of the whole directory), +19.8 MB in
+//   D (the PIDLs), +3.0 MB in E and F (the sort's indexes, the rows' vectors)
+//
+// Not where it goes: the tree does not ask HasSubFolder when the node is selected (it did when the
+// node was first drawn, under 1 ms even for 1,000,000 items: Wine answers it without reading the
+// folder), nor read the directory; SetItemCountEx in the list style took 15 ms and fewer than 10,000
+// rows' texts were asked for in the whole navigation.
+// Before the click, opening the node that holds the big folders cost one paint of the tree 3.8 s at
+// 1,000,000 items (load 0.9): the icons of its child folders (2.6 s for the 1,000,000 one), the same
+// cost as A's icon. With folder icons that do not read the folder, A took 43 ms and the whole
+// navigation 3,164 instead of 4,605 (the same build and load).
+// At 1,000,000 items (load 0.9 to 2.7): A 2,936 (the refill 2,890, of it the icon 2,874), B 621
+// (BindToObject 560), C 2,319, D 8,038 in 944 slices (longest 21), E 243, F 5,348 (longest 51: rows
+// moved 46, of it SetItemCountEx 15), G 37; between the slices 968; committed memory 12.3 MB before,
+// 101.0 after C, 200.2 after D, 215.2 at the end.
+// Under strace, at 200,000 items: FindFirstFileExW's first call made 236 getdents64 calls (7.6 MB,
+// the whole directory); BindToObject looked up the folder's desktop.ini once and read the whole
+// directory for it (236 calls, 7.6 MB); the folder's icon (SHMapPIDLToSystemImageListIndex) read it
+// six times (1,478 calls, 45.9 MB).
+
 #include "shell_floor.h"
 
 #include "e2e/Driver.h"
