@@ -2,6 +2,7 @@
 // Prints name=value lines for folders of 1,000, 10,000 and 100,000 items (made by tools/bench.sh).
 #include "application.h"
 #include "form.h"
+#include "shell_floor.h"
 #include "shell_list_view.h"
 #include "sliced_sort.h"
 
@@ -26,50 +27,13 @@ size_t CommittedBytes() {
     return counters.PagefileUsage;
 }
 
-// The floor: a bare enumeration of the folder and a CompareIDs sort of what it gave.
+// The floor: a bare enumeration of the folder and a CompareIDs sort of what it gave (without the
+// attributes, as this benchmark has always measured it; outside_bench adds them).
 double FloorMs(const AbsolutePidl& pidl, size_t& count) {
-    double start = NowMs();
-    auto folder = TShellFolder::FromPidl(pidl);
-    IShellFolder* shell = folder->ShellFolder();
-    handles::com_ptr<IEnumIDList> items;
-    double e0 = NowMs();
-    shell->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, items.put());
-    if (getenv("FOLVANE_BENCH_DEBUG")) std::printf("# EnumObjects call=%.0f\n", NowMs() - e0);
-    std::vector<ChildPidl> children;
-    for (;;) {
-        PITEMID_CHILD batch[64];
-        ULONG got = 0;
-        HRESULT hr = items->Next(64, batch, &got);
-        for (ULONG i = 0; i < got; ++i) children.push_back(ChildPidl::Adopt(batch[i]));
-        if (hr != S_OK || got == 0) break;
-    }
-    std::sort(children.begin(), children.end(), [shell](const ChildPidl& a, const ChildPidl& b) {
-        return short(HRESULT_CODE(shell->CompareIDs(0, a.get(), b.get()))) < 0;
-    });
-    count = children.size();
-    double result = NowMs() - start;
+    double result = ShellFloorMs(pidl, false, count);
     if (getenv("FOLVANE_BENCH_DEBUG")) {
-        std::wstring path = folder->PathName();
-        double f0 = NowMs();
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        std::vector<std::wstring> names;
-        do {
-            names.push_back(data.cFileName);
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-        double f1 = NowMs();
-        size_t parsed = 0;
-        for (auto& n : names) {
-            if (n == L"." || n == L"..") continue;
-            PIDLIST_RELATIVE p = nullptr;
-            if (SUCCEEDED(shell->ParseDisplayName(nullptr, nullptr, n.data(), nullptr, &p, nullptr)))
-                ++parsed;
-            CoTaskMemFree(p);
-        }
-        double f2 = NowMs();
-        std::printf("# find=%.0f parse=%.0f (%zu)\n", f1 - f0, f2 - f1, parsed);
+        DirectoryRead read = ReadDirectoryOnce(TShellFolder::FromPidl(pidl)->PathName());
+        std::printf("# find first=%.0f next=%.0f (%zu)\n", read.firstCallMs, read.restMs, read.entries);
     }
     return result;
 }

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Makes the benchmark folders once (1,000, 10,000 and 100,000 items: a twentieth of them folders,
-# the rest files of a few types) and runs the benchmarks, which print name=value lines.
+# Makes the benchmark folders once (1,000, 10,000 and 100,000 items for the in-process benchmark, and
+# the sizes FOLVANE_BENCH_SIZES names for the outside one, 100,000, 200,000 and 1,000,000 by default:
+# a twentieth of them folders, the rest empty files of a few types) and runs the benchmarks, which
+# print name=value lines. A million items take some 2 minutes to make and about 1 GB of the disk's
+# metadata; they are made once.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 data="$build/bench-data"
-python3 - "$data" <<'PY'
+export FOLVANE_BENCH_SIZES=${FOLVANE_BENCH_SIZES:-100000 200000 1000000}
+# shellcheck disable=SC2086 # the sizes are words
+python3 - "$data" 1000 10000 100000 $FOLVANE_BENCH_SIZES <<'PY'
 import os, sys
 root = sys.argv[1]
-for n in (1000, 10000, 100000):
+for n in sorted(set(int(a) for a in sys.argv[2:])):
     d = os.path.join(root, str(n))
     marker = os.path.join(d, ".complete")
     if os.path.exists(marker):
@@ -20,11 +25,14 @@ for n in (1000, 10000, 100000):
         if i % 20 == 0:
             os.makedirs(name, exist_ok=True)
         else:
-            open(name + exts[i % len(exts)], "w").close()
+            os.close(os.open(name + exts[i % len(exts)], os.O_WRONLY | os.O_CREAT, 0o644))
     open(marker, "w").close()
 PY
 export FOLVANE_BUILD_DIR="$build"
 "$here/wine-run.sh" "$build/bench/list_bench.exe" "Z:${data//\//\\}"
+# Folvane.exe itself, driven and timed from another process: FOLVANE_BENCH_RUNS runs of each size
+# (5, and 3 for a million, by default).
+"$here/wine-run.sh" "$build/bench/outside_bench.exe" "Z:${build//\//\\}\\Folvane.exe" "Z:${data//\//\\}"
 # Moves through the main window's three panes: FOLVANE_SOAK_MOVES of them, 10,000 by default (about
 # 55 ms each under Wine, so some 9 minutes).
 "$here/wine-run.sh" "$build/bench/soak_bench.exe" "${FOLVANE_SOAK_MOVES:-10000}"

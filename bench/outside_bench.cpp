@@ -1,0 +1,461 @@
+// A big folder as the user meets it, timed from another process: this program starts the real
+// Folvane.exe (its own message loop, its form resource, its three panes), sends it to the folder that
+// holds the benchmark folders by typing that path into the location box, opens that node of the tree
+// and clicks the node of a big folder with the tree's own mouse messages. From the click it polls the
+// list's LVM_GETITEMCOUNT until it holds every item, while another thread sends the main window WM_NULL
+// every 5 ms and keeps the longest wait for an answer. The same run measures what any listing must
+// pay: the shell's floor (EnumObjects, GetAttributesOf and a CompareIDs sort, in this process) and the
+// platform's first FindFirstFileExW of the folder alone.
+//
+// The real program rather than a host that makes its main form: only the program's own process has its
+// loop (TApplication::Run, with the shortcuts it dispatches), its resources and nothing of a benchmark
+// in it, and a click that comes through the queue is what a user's click is.
+//
+// The figures, for each folder of N items:
+//   outside_list_ms_N        click to the list's LVM_GETITEMCOUNT answering N
+//   outside_max_answer_ms_N  the longest WM_NULL round trip meanwhile, until the list is painted
+//   floor_ms_N               EnumObjects + GetAttributesOf(SFGAO_FOLDER) + std::sort by CompareIDs
+//   first_read_ms_N          the first FindFirstFileExW of the folder alone (Wine reads the whole
+//                            directory in it)
+//   outside_ratio_N, answer_over_first_read_N   the two quotients
+//   bytes_per_item_N         Folvane's committed memory (PagefileUsage, read from here) after the list
+//                            is complete less before the click, per item, less pidl_bytes_per_item_N:
+//                            what this process's committed memory grows by per child PIDL made as the
+//                            list makes them (ParseDisplayName from find data) and held
+//   outside_title_ms_N, outside_painted_ms_N   when WM_GETTEXT answered with the folder's path
+//                            (beside a trace of the program, the answer came one slice after the
+//                            title changed: Wine took the posted slice first), when the list had
+//                            nothing left to paint; the floor's parts, the FindNextFileW calls after
+//                            the first, and one look-up of a name the folder does not hold
+//
+// Usage: outside_bench <Folvane.exe> <folder holding the benchmark folders>
+// FOLVANE_BENCH_SIZES picks the folders ("100000 200000 1000000" by default), FOLVANE_BENCH_RUNS the
+// runs of each (5, and 3 for a million items, by default); each figure is the median of its runs, and
+// each run starts a fresh Folvane.exe, so that the memory it grows by is its first listing's.
+// Where the time goes: one navigation to 200,000 items, click to complete list, in a build of the
+// program with a timer around each step (a build kept apart: the timers sat in the panes' own files),
+// driven by this program, load average 1.9 on the two cores. Milliseconds after the click.
+//
+//   phase                              span       time  messages  longest  inside it
+//   A click: the tree's WM_LBUTTONDOWN 0-575       573      1       573   location box refill 533, of it the
+//                                                                         new folder's icon 516; list Begin
+//                                                                         31 (a repaint of the form, of it
+//                                                                         the tree 24); the title 2
+//   B bind slice                       576-686     111      1       111   BindToObject 80
+//   C open slice                       687-1210    523      1       523   FindFirstFileExW 519
+//   D enumerate                        1211-3504  2089    238        13   FindNextFileW, ParseDisplayName
+//   E sort the folders                 3505-3552    44      5        10
+//   F sort the files, publish          3553-4604   967    111        28   the last: rows moved 20, of it
+//                                                                         SetItemCountEx 15
+//   G first paint of the full list     4605-4626    21      1        21
+//   between the slices (the loop, the probes' messages): 295 of 4,028; 35 repaints between slices, 97
+//   committed memory: 12.2 MB before; +17.8 MB in C (Wine's read of the whole directory), +19.8 MB in
+//   D (the PIDLs), +3.0 MB in E and F (the sort's indexes, the rows' vectors)
+//
+// Not where it goes: the tree does not ask HasSubFolder when the node is selected (it did when the
+// node was first drawn, under 1 ms even for 1,000,000 items: Wine answers it without reading the
+// folder), nor read the directory; SetItemCountEx in the list style took 15 ms and fewer than 10,000
+// rows' texts were asked for in the whole navigation.
+// Before the click, opening the node that holds the big folders cost one paint of the tree 3.8 s at
+// 1,000,000 items (load 0.9): the icons of its child folders (2.6 s for the 1,000,000 one), the same
+// cost as A's icon. With folder icons that do not read the folder, A took 43 ms and the whole
+// navigation 3,164 instead of 4,605 (the same build and load).
+// At 1,000,000 items (load 0.9 to 2.7): A 2,936 (the refill 2,890, of it the icon 2,874), B 621
+// (BindToObject 560), C 2,319, D 8,038 in 944 slices (longest 21), E 243, F 5,348 (longest 51: rows
+// moved 46, of it SetItemCountEx 15), G 37; between the slices 968; committed memory 12.3 MB before,
+// 101.0 after C, 200.2 after D, 215.2 at the end.
+// Under strace, at 200,000 items: FindFirstFileExW's first call made 236 getdents64 calls (7.6 MB,
+// the whole directory); BindToObject looked up the folder's desktop.ini once and read the whole
+// directory for it (236 calls, 7.6 MB); the folder's icon (SHMapPIDLToSystemImageListIndex) read it
+// six times (1,478 calls, 45.9 MB).
+
+#include "shell_floor.h"
+
+#include "e2e/Driver.h"
+#include "sliced_sort.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+double NowMs() { return SliceClockMs(); }
+
+bool SameText(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
+
+HWND ChildOfClass(HWND window, const wchar_t* className) {
+    struct Search {
+        const wchar_t* className;
+        HWND found = nullptr;
+    } search{className};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (!SameText(e2e::ClassNameOf(child), s->className)) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A message to a window of the other process, with a time limit long enough for a big folder.
+bool Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, UINT timeoutMs = 120000) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, timeoutMs, &answer)) return false;
+    result = LRESULT(answer);
+    return true;
+}
+
+LRESULT AskValue(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    LRESULT result = -1;
+    return Ask(window, message, wParam, lParam, result) ? result : -1;
+}
+
+// A window's text, waiting as long as the window takes (e2e::TextOf gives up after 2 s).
+std::wstring WindowText(HWND window) {
+    wchar_t text[MAX_PATH * 2] = L"";
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, WPARAM(std::size(text)), reinterpret_cast<LPARAM>(text),
+                             SMTO_NORMAL, 120000, &copied))
+        return {};
+    return std::wstring(text, std::min<size_t>(copied, std::size(text)));
+}
+
+// Memory in Folvane's process, for the tree's messages that carry a pointer (the other process reads
+// and writes it; Wine passes these messages' parameters on as they are).
+class RemoteBuffer {
+public:
+    RemoteBuffer(HANDLE process, size_t size) : m_process(process) {
+        m_base = VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    ~RemoteBuffer() {
+        if (m_base) VirtualFreeEx(m_process, m_base, 0, MEM_RELEASE);
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+    bool Ok() const { return m_base != nullptr; }
+    LPARAM At(size_t offset) const { return reinterpret_cast<LPARAM>(static_cast<char*>(m_base) + offset); }
+    bool Write(size_t offset, const void* data, size_t size) {
+        SIZE_T done = 0;
+        return WriteProcessMemory(m_process, static_cast<char*>(m_base) + offset, data, size, &done) &&
+               done == size;
+    }
+    bool Read(size_t offset, void* data, size_t size) {
+        SIZE_T done = 0;
+        return ReadProcessMemory(m_process, static_cast<char*>(m_base) + offset, data, size, &done) &&
+               done == size;
+    }
+
+private:
+    HANDLE m_process;
+    void* m_base = nullptr;
+};
+
+std::wstring NodeText(HWND tree, HTREEITEM item, RemoteBuffer& remote) {
+    const size_t textAt = 256;
+    TVITEMW node{};
+    node.mask = TVIF_TEXT | TVIF_HANDLE;
+    node.hItem = item;
+    node.pszText = reinterpret_cast<wchar_t*>(remote.At(textAt));
+    node.cchTextMax = MAX_PATH;
+    wchar_t text[MAX_PATH] = L"";
+    if (!remote.Write(0, &node, sizeof(node)) || !remote.Write(textAt, text, sizeof(text))) return {};
+    if (AskValue(tree, TVM_GETITEMW, 0, remote.At(0)) <= 0) return {};
+    if (!remote.Read(textAt, text, sizeof(text))) return {};
+    text[MAX_PATH - 1] = 0;
+    return text;
+}
+
+// Sends the window WM_NULL every 5 ms from a thread of this process and keeps the longest wait.
+class AnswerProbe {
+public:
+    explicit AnswerProbe(HWND window) : m_window(window), m_thread([this] { Run(); }) {
+        while (!m_ready) Sleep(1);
+    }
+    ~AnswerProbe() {
+        m_stop = true;
+        m_thread.join();
+    }
+    double MaxMs() const { return m_max; }
+
+private:
+    void Run() {
+        // The first message from a new thread also sets up its queue: not the window's answer time.
+        DWORD_PTR ignored;
+        SendMessageTimeoutW(m_window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+        m_ready = true;
+        while (!m_stop) {
+            double start = NowMs();
+            DWORD_PTR result;
+            SendMessageTimeoutW(m_window, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result);
+            m_max = std::max(m_max.load(), NowMs() - start);
+            Sleep(5);
+        }
+    }
+    HWND m_window;
+    std::atomic<bool> m_stop{false}, m_ready{false};
+    std::atomic<double> m_max{0};
+    std::thread m_thread;
+};
+
+struct Panes {
+    HWND main = nullptr, combo = nullptr, edit = nullptr, tree = nullptr, list = nullptr;
+};
+
+Panes FindPanes(HWND main) {
+    Panes panes;
+    panes.main = main;
+    panes.combo = ChildOfClass(main, L"ComboBoxEx32");
+    panes.tree = ChildOfClass(main, L"SysTreeView32");
+    panes.list = ChildOfClass(main, L"SysListView32");
+    if (panes.combo) panes.edit = reinterpret_cast<HWND>(AskValue(panes.combo, CBEM_GETEDITCONTROL));
+    return panes;
+}
+
+// Waits until the window's title is the folder's path and the list's count has stood still a while.
+bool WaitForFolder(const Panes& panes, const std::wstring& path, DWORD timeoutMs) {
+    LRESULT last = -2;
+    double steadySince = 0;
+    return e2e::WaitUntil(
+        [&] {
+            if (!SameText(WindowText(panes.main), path)) return false;
+            LRESULT count = AskValue(panes.list, LVM_GETITEMCOUNT);
+            if (count != last) {
+                last = count;
+                steadySince = NowMs();
+                return false;
+            }
+            return count > 0 && NowMs() - steadySince > 200;
+        },
+        timeoutMs);
+}
+
+// One navigation, in a fresh Folvane.exe. Times are milliseconds from the click; 0 when not seen.
+struct Run {
+    bool ok = false;
+    double listMs = 0, maxAnswerMs = 0, titleMs = 0, paintedMs = 0;
+    double grownBytes = 0;
+    long count = 0;
+};
+
+std::string Utf8(const std::wstring& text) { return e2e::Utf8(text); }
+
+Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstring& name, size_t expected) {
+    Run run;
+    e2e::FolvaneDriver driver;
+    std::wstring error;
+    if (!driver.Start(exe, SW_SHOWNORMAL, error)) {
+        std::printf("# %s\n", Utf8(error).c_str());
+        return run;
+    }
+    HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, driver.ProcessId());
+    HWND main = driver.WaitForWindow(L"TForm1");
+    Panes panes = main ? FindPanes(main) : Panes{};
+    if (!process || !panes.edit || !panes.tree || !panes.list) {
+        std::printf("# no Folvane window with its three panes\n");
+        if (process) CloseHandle(process);
+        return run;
+    }
+    // To the folder that holds the big ones, typed into the location box as a user would.
+    e2e::WaitUntil([&] { return AskValue(panes.list, LVM_GETITEMCOUNT) > 0; }, e2e::kStartTimeoutMs);
+    LRESULT ignored = 0;
+    SendMessageTimeoutW(panes.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(root.c_str()), SMTO_NORMAL, 10000,
+                        nullptr);
+    PostMessageW(panes.edit, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(panes.edit, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001));
+    if (!WaitForFolder(panes, root, 60000)) {
+        std::printf("# Folvane did not go to %s\n", Utf8(root).c_str());
+        CloseHandle(process);
+        return run;
+    }
+    // The node of the big folder, under the one selected, opened as its button would.
+    RemoteBuffer remote(process, 4096);
+    HTREEITEM parent = HTREEITEM(AskValue(panes.tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    Ask(panes.tree, TVM_EXPAND, TVE_EXPAND, LPARAM(parent), ignored);
+    HTREEITEM target = nullptr;
+    for (auto item = HTREEITEM(AskValue(panes.tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(parent))); item;
+         item = HTREEITEM(AskValue(panes.tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
+        if (SameText(NodeText(panes.tree, item, remote), name)) {
+            target = item;
+            break;
+        }
+    }
+    RECT label{};
+    if (target) {
+        Ask(panes.tree, TVM_ENSUREVISIBLE, 0, LPARAM(target), ignored);
+        std::memcpy(&label, &target, sizeof(target));
+        if (!remote.Write(0, &label, sizeof(label)) ||
+            !AskValue(panes.tree, TVM_GETITEMRECT, TRUE, remote.At(0)) ||
+            !remote.Read(0, &label, sizeof(label)))
+            target = nullptr;
+    }
+    if (!remote.Ok() || !target) {
+        std::printf("# no node for %s in the tree\n", Utf8(name).c_str());
+        CloseHandle(process);
+        return run;
+    }
+    const LPARAM at = MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+    const std::wstring path = root + L"\\" + name;
+    // Whatever the start and the first folder left to do is done before the click.
+    Sleep(300);
+    const size_t before = CommittedBytesOf(process);
+    {
+        AnswerProbe probe(panes.main);
+        const double start = NowMs();
+        // On the clock Folvane's own traces keep (QueryPerformanceCounter), to put them beside these.
+        if (std::getenv("FOLVANE_BENCH_DEBUG")) std::printf("# click at %.3f ms\n", start);
+        PostMessageW(panes.tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(panes.tree, WM_LBUTTONUP, 0, at);
+        for (;;) {
+            // Each mark is the time its answer came: each message waits for the window on its own.
+            if (!run.titleMs && SameText(WindowText(panes.main), path)) run.titleMs = NowMs() - start;
+            LRESULT count = AskValue(panes.list, LVM_GETITEMCOUNT);
+            double now = NowMs();
+            if (!run.listMs && count == LRESULT(expected)) {
+                run.listMs = now - start;
+                run.grownBytes = double(CommittedBytesOf(process)) - double(before);
+            }
+            if (run.listMs && !GetUpdateRect(panes.list, nullptr, FALSE)) {
+                run.paintedMs = NowMs() - start;
+                break;
+            }
+            run.count = long(count);
+            if (now - start > 600000 || !driver.Running()) break;
+            // Every message asked costs the window some time too: no more often than the probe's.
+            Sleep(5);
+        }
+        Sleep(20);
+        run.maxAnswerMs = probe.MaxMs();
+    }
+    run.ok = run.listMs > 0;
+    if (!run.ok) std::printf("# the list held %ld items, not %zu\n", run.count, expected);
+    driver.PostClose(panes.main);
+    if (!driver.WaitForExit(120000)) driver.Kill();
+    CloseHandle(process);
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::vector<std::wstring> Sizes() {
+    const char* chosen = std::getenv("FOLVANE_BENCH_SIZES");
+    std::string text = chosen && *chosen ? chosen : "100000 200000 1000000";
+    std::vector<std::wstring> sizes;
+    std::string word;
+    for (char c : text + " ") {
+        if (c == ' ' || c == ',') {
+            if (!word.empty()) sizes.emplace_back(word.begin(), word.end());
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return sizes;
+}
+
+int RunsFor(size_t items) {
+    if (const char* runs = std::getenv("FOLVANE_BENCH_RUNS"); runs && std::atoi(runs) > 0)
+        return std::atoi(runs);
+    return items >= 1000000 ? 3 : 5;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: outside_bench <Folvane.exe> <folder holding the benchmark folders>\n");
+        return 2;
+    }
+    if (FAILED(OleInitialize(nullptr))) return 1;
+    const std::wstring exe = argv[1], root = argv[2];
+    for (const std::wstring& name : Sizes()) {
+        const std::string label = Utf8(name);
+        const std::wstring path = root + L"\\" + name;
+        AbsolutePidl folder;
+        try {
+            folder = AbsolutePidl::FromParsingName(path);
+        } catch (...) {
+            std::printf("# no folder %s\n", Utf8(path).c_str());
+            continue;
+        }
+        size_t items = 0;
+        const int runs = RunsFor(std::wcstoul(name.c_str(), nullptr, 10));
+        // The floor and the directory read, each once to warm the caches as Folvane finds them.
+        ShellFloorMs(folder, true, items);
+        ReadDirectoryOnce(path);
+        std::vector<double> floors, enumerations, attributes, sorts, firstReads, rests, longestNexts, missing,
+            lists, answers, titles, painted, grown;
+        for (int i = 0; i < runs; ++i) {
+            FloorParts parts;
+            floors.push_back(ShellFloorMs(folder, true, items, &parts));
+            enumerations.push_back(parts.enumerateMs);
+            attributes.push_back(parts.attributesMs);
+            sorts.push_back(parts.sortMs);
+            DirectoryRead read = ReadDirectoryOnce(path);
+            firstReads.push_back(read.firstCallMs);
+            rests.push_back(read.restMs);
+            longestNexts.push_back(read.longestNextMs);
+            missing.push_back(MissingNameMs(path));
+        }
+        size_t pidls = 0;
+        const double pidlBytes = PidlBytesPerItem(folder, pidls);
+        if (pidls != items) std::printf("# warning: %zu PIDLs made of %zu items\n", pidls, items);
+        for (int i = 0; i < runs; ++i) {
+            Run run = Navigate(exe, root, name, items);
+            if (!run.ok) continue;
+            lists.push_back(run.listMs);
+            answers.push_back(run.maxAnswerMs);
+            titles.push_back(run.titleMs);
+            painted.push_back(run.paintedMs);
+            grown.push_back(run.grownBytes / double(items));
+            std::printf("# run %d of %s: list %.0f ms, longest answer %.0f ms, %.0f bytes per item\n", i + 1,
+                        label.c_str(), run.listMs, run.maxAnswerMs, run.grownBytes / double(items));
+            std::fflush(stdout);
+        }
+        if (lists.empty()) {
+            std::printf("# no run of %s listed the folder\n", label.c_str());
+            continue;
+        }
+        const char* l = label.c_str();
+        const double list = Median(lists), answer = Median(answers), floor = Median(floors);
+        const double firstRead = Median(firstReads);
+        std::printf("outside_runs_%s=%zu\n", l, lists.size());
+        std::printf("outside_list_ms_%s=%.0f\n", l, list);
+        std::printf("outside_max_answer_ms_%s=%.0f\n", l, answer);
+        std::printf("floor_ms_%s=%.0f\n", l, floor);
+        std::printf("first_read_ms_%s=%.0f\n", l, firstRead);
+        std::printf("outside_ratio_%s=%.2f\n", l, list / floor);
+        std::printf("answer_over_first_read_%s=%.2f\n", l, answer / firstRead);
+        std::printf("bytes_per_item_%s=%.0f\n", l, Median(grown) - pidlBytes);
+        // The parts of the above, and the marks seen from outside on the way.
+        std::printf("outside_raw_bytes_per_item_%s=%.0f\n", l, Median(grown));
+        std::printf("pidl_bytes_per_item_%s=%.0f\n", l, pidlBytes);
+        std::printf("floor_enumerate_ms_%s=%.0f\n", l, Median(enumerations));
+        std::printf("floor_attributes_ms_%s=%.0f\n", l, Median(attributes));
+        std::printf("floor_sort_ms_%s=%.0f\n", l, Median(sorts));
+        std::printf("find_next_ms_%s=%.0f\n", l, Median(rests));
+        std::printf("find_next_longest_ms_%s=%.1f\n", l, Median(longestNexts));
+        std::printf("missing_name_ms_%s=%.0f\n", l, Median(missing));
+        std::printf("outside_title_ms_%s=%.0f\n", l, Median(titles));
+        std::printf("outside_painted_ms_%s=%.0f\n", l, Median(painted));
+        std::fflush(stdout);
+    }
+    OleUninitialize();
+    return 0;
+}

@@ -1,0 +1,40 @@
+// What any listing of a folder through the shell must pay at least, measured in the benchmark's own
+// process: shared by the in-process and the outside benchmarks so that both divide by the same floor.
+#pragma once
+
+#include "pidl.h"
+
+#include <cstddef>
+#include <string>
+
+// A bare enumeration of the folder (EnumObjects, folders and files) and a CompareIDs sort of what it
+// gave, in milliseconds; with attributes, also GetAttributesOf(SFGAO_FOLDER) for each item, which the
+// list needs to put folders first. count gets the number of items; parts, when given, how the time
+// divides between the enumeration (EnumObjects and Next), the attributes and the sort.
+struct FloorParts {
+    double enumerateMs = 0, attributesMs = 0, sortMs = 0;
+};
+double ShellFloorMs(const AbsolutePidl& folder, bool attributes, size_t& count, FloorParts* parts = nullptr);
+
+// The platform's own read of a directory: the first FindFirstFileExW call alone (which under Wine
+// reads the whole directory before it returns), and then all the FindNextFileW calls after it.
+struct DirectoryRead {
+    double firstCallMs = 0;
+    double restMs = 0;
+    double longestNextMs = 0;
+    size_t entries = 0; // without "." and ".."
+};
+DirectoryRead ReadDirectoryOnce(const std::wstring& path);
+
+// One GetFileAttributesW of a name the folder does not hold (its desktop.ini, which the shell looks
+// for when it binds a folder or draws its icon): under Wine a name not found as typed is searched for
+// in every case, through the whole directory.
+double MissingNameMs(const std::wstring& path);
+
+// The bytes each child PIDL of the folder costs the heap, as the list makes them (from find data,
+// through the folder's ParseDisplayName): the growth of committed memory while count of them are held,
+// per item, less the vector that holds them.
+double PidlBytesPerItem(const AbsolutePidl& folder, size_t& count);
+
+// Committed private memory of a process (PagefileUsage).
+size_t CommittedBytesOf(HANDLE process);
