@@ -134,3 +134,11 @@ std::vector<ChildPidl> EnumerateSorted(IShellFolder* folder, HWND owner, SHCONTF
     });
     return children;
 }
+
+bool PlainFolderFindData(IShellFolder* parent, PCUITEMID_CHILD child, WIN32_FIND_DATAW& data) {
+    data = {};
+    if (!parent || !child || !child->mkid.cb) return false;
+    if (FAILED(SHGetDataFromIDListW(parent, child, SHGDFIL_FINDDATA, &data, sizeof(data)))) return false;
+    const DWORD marks = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM;
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & marks);
+}

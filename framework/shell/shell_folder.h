@@ -63,5 +63,11 @@ inline int CompareItems(IShellFolder* folder, PCUITEMID_CHILD a, PCUITEMID_CHILD
 // (S_FALSE and no items when the folder offers no enumeration).
 std::vector<ChildPidl> EnumerateSorted(IShellFolder* folder, HWND owner, SHCONTF flags, HRESULT& result);
 
+// The find data kept in a file-system folder's item, when the item is a folder that is neither read-only
+// nor system: those marks are what make the shell heed a desktop.ini, which gives a folder an icon of
+// its own. Known without asking the disk. (Wine gives the name in it through the ANSI code page: the
+// attributes and times are what it is good for.)
+bool PlainFolderFindData(IShellFolder* parent, PCUITEMID_CHILD child, WIN32_FIND_DATAW& data);
+
 // A name as a folder gives it; throws with the operation named.
 std::wstring NameOf(IShellFolder* folder, PCUITEMID_CHILD child, SHGDNF flags);

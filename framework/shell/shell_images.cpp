@@ -1,5 +1,7 @@
 #include "shell_images.h"
 
+#include "shell_folder.h"
+
 #include <shellapi.h>
 
 #include <algorithm>
@@ -11,7 +13,28 @@ HIMAGELIST SystemImageList(bool small) {
         L"C:\\", 0, &info, sizeof(info), SHGFI_SYSICONINDEX | (small ? SHGFI_SMALLICON : SHGFI_LARGEICON)));
 }
 
+namespace {
+
+int PlainFolderIcon(bool open) {
+    SHFILEINFOW info{};
+    UINT flags = SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | (open ? SHGFI_OPENICON : 0);
+    if (!SHGetFileInfoW(L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof(info), flags)) return -1;
+    return info.iIcon;
+}
+
+} // namespace
+
+// To find a folder's own icon, Wine reads the whole directory, several times (six reads of 200,000
+// entries, half a second, for one icon); a plain folder has the plain folder icon.
 int ItemIconIndex(IShellFolder* parent, PCUITEMID_CHILD child, int* openIndex) {
+    WIN32_FIND_DATAW data;
+    if (PlainFolderFindData(parent, child, data)) {
+        static const int closedIcon = PlainFolderIcon(false), openIcon = PlainFolderIcon(true);
+        if (closedIcon >= 0) {
+            if (openIndex) *openIndex = openIcon >= 0 ? openIcon : closedIcon;
+            return closedIcon;
+        }
+    }
     int open = -1;
     int index = SHMapPIDLToSystemImageListIndex(parent, child, &open);
     if (openIndex) *openIndex = open >= 0 ? open : index;
