@@ -245,13 +245,45 @@ bool WaitForFolder(const Panes& panes, const std::wstring& path, DWORD timeoutMs
 struct Run {
     bool ok = false;
     double listMs = 0, maxAnswerMs = 0, titleMs = 0, paintedMs = 0;
+    double expandMs = 0, expandAnswerMs = 0, dropDownMs = 0, dropDownAnswerMs = 0;
     double grownBytes = 0;
     long count = 0;
 };
 
 std::string Utf8(const std::wstring& text) { return e2e::Utf8(text); }
 
-Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstring& name, size_t expected) {
+// After the list: the big folder's own node opened, as its button opens it, until every folder of it
+// is a node and the tree is painted; then the location box dropped down.
+void OpenNodeAndDropDown(const Panes& panes, HTREEITEM node, size_t folders, Run& run) {
+    const LRESULT nodesBefore = AskValue(panes.tree, TVM_GETCOUNT);
+    if (std::getenv("FOLVANE_BENCH_DEBUG")) std::printf("# %ld nodes before\n", long(nodesBefore));
+    {
+        AnswerProbe probe(panes.main);
+        const double start = NowMs();
+        PostMessageW(panes.tree, TVM_EXPAND, TVE_EXPAND, LPARAM(node));
+        if (e2e::WaitUntil(
+                [&] { return AskValue(panes.tree, TVM_GETCOUNT) - nodesBefore >= LRESULT(folders); },
+                600000)) {
+            run.expandMs = NowMs() - start;
+            e2e::WaitUntil([&] { return !GetUpdateRect(panes.tree, nullptr, FALSE); }, 60000);
+        }
+        Sleep(20);
+        run.expandAnswerMs = probe.MaxMs();
+    }
+    {
+        AnswerProbe probe(panes.main);
+        const double start = NowMs();
+        PostMessageW(panes.combo, CB_SHOWDROPDOWN, TRUE, 0);
+        if (e2e::WaitUntil([&] { return AskValue(panes.combo, CB_GETDROPPEDSTATE) > 0; }, 60000))
+            run.dropDownMs = NowMs() - start;
+        Sleep(100);
+        run.dropDownAnswerMs = probe.MaxMs();
+    }
+    PostMessageW(panes.combo, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
+Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstring& name, size_t expected,
+             size_t folders) {
     Run run;
     e2e::FolvaneDriver driver;
     std::wstring error;
@@ -340,6 +372,7 @@ Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstri
     }
     run.ok = run.listMs > 0;
     if (!run.ok) std::printf("# the list held %ld items, not %zu\n", run.count, expected);
+    else OpenNodeAndDropDown(panes, target, folders, run);
     driver.PostClose(panes.main);
     if (!driver.WaitForExit(120000)) driver.Kill();
     CloseHandle(process);
@@ -355,7 +388,7 @@ double Median(std::vector<double> values) {
 
 std::vector<std::wstring> Sizes() {
     const char* chosen = std::getenv("FOLVANE_BENCH_SIZES");
-    std::string text = chosen && *chosen ? chosen : "100000 200000 1000000";
+    std::string text = chosen && *chosen ? chosen : "100000 200000 1000000 tree100000";
     std::vector<std::wstring> sizes;
     std::string word;
     for (char c : text + " ") {
@@ -400,7 +433,8 @@ int wmain(int argc, wchar_t** argv) {
         ShellFloorMs(folder, true, items);
         ReadDirectoryOnce(path);
         std::vector<double> floors, enumerations, attributes, sorts, firstReads, rests, longestNexts, missing,
-            lists, answers, titles, painted, grown;
+            lists, answers, titles, painted, grown, expands, expandAnswers, dropDowns, dropDownAnswers;
+        size_t folders = 0;
         for (int i = 0; i < runs; ++i) {
             FloorParts parts;
             floors.push_back(ShellFloorMs(folder, true, items, &parts));
@@ -411,21 +445,33 @@ int wmain(int argc, wchar_t** argv) {
             firstReads.push_back(read.firstCallMs);
             rests.push_back(read.restMs);
             longestNexts.push_back(read.longestNextMs);
+            folders = read.folders;
             missing.push_back(MissingNameMs(path));
         }
         size_t pidls = 0;
         const double pidlBytes = PidlBytesPerItem(folder, pidls);
         if (pidls != items) std::printf("# warning: %zu PIDLs made of %zu items\n", pidls, items);
         for (int i = 0; i < runs; ++i) {
-            Run run = Navigate(exe, root, name, items);
+            Run run = Navigate(exe, root, name, items, folders);
             if (!run.ok) continue;
+            if (run.expandMs) {
+                expands.push_back(run.expandMs);
+                expandAnswers.push_back(run.expandAnswerMs);
+            }
+            if (run.dropDownMs) {
+                dropDowns.push_back(run.dropDownMs);
+                dropDownAnswers.push_back(run.dropDownAnswerMs);
+            }
             lists.push_back(run.listMs);
             answers.push_back(run.maxAnswerMs);
             titles.push_back(run.titleMs);
             painted.push_back(run.paintedMs);
             grown.push_back(run.grownBytes / double(items));
-            std::printf("# run %d of %s: list %.0f ms, longest answer %.0f ms, %.0f bytes per item\n", i + 1,
-                        label.c_str(), run.listMs, run.maxAnswerMs, run.grownBytes / double(items));
+            std::printf(
+                "# run %d of %s: list %.0f ms, longest answer %.0f ms, %.0f bytes per item; node opened "
+                "%.0f ms, longest answer %.0f ms; drop-down %.0f ms, longest answer %.0f ms\n",
+                i + 1, label.c_str(), run.listMs, run.maxAnswerMs, run.grownBytes / double(items),
+                run.expandMs, run.expandAnswerMs, run.dropDownMs, run.dropDownAnswerMs);
             std::fflush(stdout);
         }
         if (lists.empty()) {
@@ -443,6 +489,11 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("outside_ratio_%s=%.2f\n", l, list / floor);
         std::printf("answer_over_first_read_%s=%.2f\n", l, answer / firstRead);
         std::printf("bytes_per_item_%s=%.0f\n", l, Median(grown) - pidlBytes);
+        std::printf("expand_ms_%s=%.0f\n", l, Median(expands));
+        std::printf("expand_max_answer_ms_%s=%.0f\n", l, Median(expandAnswers));
+        std::printf("expand_answer_over_first_read_%s=%.2f\n", l, Median(expandAnswers) / firstRead);
+        std::printf("dropdown_ms_%s=%.0f\n", l, Median(dropDowns));
+        std::printf("dropdown_max_answer_ms_%s=%.0f\n", l, Median(dropDownAnswers));
         // The parts of the above, and the marks seen from outside on the way.
         std::printf("outside_raw_bytes_per_item_%s=%.0f\n", l, Median(grown));
         std::printf("pidl_bytes_per_item_%s=%.0f\n", l, pidlBytes);

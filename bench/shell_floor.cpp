@@ -59,7 +59,10 @@ DirectoryRead ReadDirectoryOnce(const std::wstring& path) {
     if (find == INVALID_HANDLE_VALUE) return read;
     for (;;) {
         const wchar_t* name = data.cFileName;
-        if (!(name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)))) ++read.entries;
+        if (!(name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)))) {
+            ++read.entries;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ++read.folders;
+        }
         double before = SliceClockMs();
         BOOL more = FindNextFileW(find, &data);
         read.longestNextMs = std::max(read.longestNextMs, SliceClockMs() - before);

@@ -23,6 +23,7 @@ struct DirectoryRead {
     double restMs = 0;
     double longestNextMs = 0;
     size_t entries = 0; // without "." and ".."
+    size_t folders = 0;
 };
 DirectoryRead ReadDirectoryOnce(const std::wstring& path);
 

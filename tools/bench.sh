@@ -1,31 +1,34 @@
 #!/usr/bin/env bash
 # Makes the benchmark folders once (1,000, 10,000 and 100,000 items for the in-process benchmark, and
 # the sizes FOLVANE_BENCH_SIZES names for the outside one, 100,000, 200,000 and 1,000,000 by default:
-# a twentieth of them folders, the rest empty files of a few types) and runs the benchmarks, which
+# a twentieth of them folders, the rest empty files of a few types; and tree100000, a tenth of it
+# folders) and runs the benchmarks, which
 # print name=value lines. A million items take some 2 minutes to make and about 1 GB of the disk's
 # metadata; they are made once.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 data="$build/bench-data"
-export FOLVANE_BENCH_SIZES=${FOLVANE_BENCH_SIZES:-100000 200000 1000000}
+# "tree100000" is a folder of 100,000 items of which every tenth is a folder, for opening its node.
+export FOLVANE_BENCH_SIZES=${FOLVANE_BENCH_SIZES:-100000 200000 1000000 tree100000}
 # shellcheck disable=SC2086 # the sizes are words
 python3 - "$data" 1000 10000 100000 $FOLVANE_BENCH_SIZES <<'PY'
 import os, sys
 root = sys.argv[1]
-for n in sorted(set(int(a) for a in sys.argv[2:])):
-    d = os.path.join(root, str(n))
+for name in sorted(set(sys.argv[2:])):
+    n, every = (int(name[4:]), 10) if name.startswith("tree") else (int(name), 20)
+    d = os.path.join(root, name)
     marker = os.path.join(d, ".complete")
     if os.path.exists(marker):
         continue
     os.makedirs(d, exist_ok=True)
     exts = [".txt", ".png", ".doc", ".c", ".zip"]
     for i in range(n):
-        name = os.path.join(d, "item%06d" % i)
-        if i % 20 == 0:
-            os.makedirs(name, exist_ok=True)
+        item = os.path.join(d, "item%06d" % i)
+        if i % every == 0:
+            os.makedirs(item, exist_ok=True)
         else:
-            os.close(os.open(name + exts[i % len(exts)], os.O_WRONLY | os.O_CREAT, 0o644))
+            os.close(os.open(item + exts[i % len(exts)], os.O_WRONLY | os.O_CREAT, 0o644))
     open(marker, "w").close()
 PY
 export FOLVANE_BUILD_DIR="$build"
