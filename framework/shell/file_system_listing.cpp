@@ -43,8 +43,16 @@ private:
 
 } // namespace
 
-FileSystemListing::FileSystemListing(IShellFolder* folder, const std::wstring& path, bool includeHidden)
-    : m_folder(folder), m_path(path), m_includeHidden(includeHidden) {
+std::wstring ListablePath(TShellFolder& folder) {
+    if (folder.AbsoluteID().IsDesktop() || !folder.IsFileSystem()) return {};
+    std::wstring path = folder.PathName();
+    bool real = path.size() >= 2 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
+    return real ? path : std::wstring();
+}
+
+FileSystemListing::FileSystemListing(IShellFolder* folder, const std::wstring& path, bool includeHidden,
+                                     bool foldersOnly)
+    : m_folder(folder), m_path(path), m_includeHidden(includeHidden), m_foldersOnly(foldersOnly) {
     CheckHResult(CreateBindCtx(0, m_bind.put()), L"Listing the folder", path);
     m_bindData = handles::com_ptr<IFileSystemBindData>::adopt(new FindDataHolder);
     CheckHResult(m_bind->RegisterObjectParam(const_cast<wchar_t*>(STR_FILE_SYS_BIND_DATA), m_bindData.get()),
@@ -70,6 +78,7 @@ bool FileSystemListing::Wanted(const WIN32_FIND_DATAW& data) const {
     const wchar_t* name = data.cFileName;
     if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) return false;
     if (!m_includeHidden && (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) return false;
+    if (m_foldersOnly && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     return true;
 }
 
@@ -100,6 +109,7 @@ bool FileSystemListing::Next(ChildPidl& item, bool& isFolder) {
             continue;
         }
         item = std::move(child);
+        m_entry = data;
         isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         return true;
     }

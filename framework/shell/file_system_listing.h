@@ -10,16 +10,26 @@
 
 #include <string>
 
+class TShellFolder;
+
+// The path to read a folder's items from, when it has one that the file system lists (a drive's or a
+// share's); empty for any other folder, which only the shell's enumerator lists.
+std::wstring ListablePath(TShellFolder& folder);
+
 class FileSystemListing {
 public:
-    // Starts reading `path` for items of `folder`; throws when the directory cannot be read.
-    FileSystemListing(IShellFolder* folder, const std::wstring& path, bool includeHidden);
+    // Starts reading `path` for items of `folder` (its folders only, when foldersOnly: the others are
+    // passed over without making an item of them); throws when the directory cannot be read.
+    FileSystemListing(IShellFolder* folder, const std::wstring& path, bool includeHidden,
+                      bool foldersOnly = false);
     ~FileSystemListing();
     FileSystemListing(const FileSystemListing&) = delete;
     FileSystemListing& operator=(const FileSystemListing&) = delete;
 
     // The next item: false at the end. isFolder tells a directory.
     bool Next(ChildPidl& item, bool& isFolder);
+    // The entry of the item Next gave last, as the directory holds it.
+    const WIN32_FIND_DATAW& Entry() const noexcept { return m_entry; }
     // Why the first entry left out was (S_OK: none was), and its full path.
     HRESULT Skipped(std::wstring& path) const {
         path = m_skippedPath;
@@ -32,8 +42,10 @@ private:
     IShellFolder* m_folder;
     std::wstring m_path;
     bool m_includeHidden;
+    bool m_foldersOnly;
     handles::unique_hfind m_find;
     WIN32_FIND_DATAW m_data{};
+    WIN32_FIND_DATAW m_entry{};
     bool m_pending = false;
     HRESULT m_skipped = S_OK;
     std::wstring m_skippedPath;

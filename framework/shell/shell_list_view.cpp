@@ -248,15 +248,7 @@ void TCustomShellListView::PaintProgress(HDC dc) {
 void TCustomShellListView::PostSlice() {
     if (!HandleAllocated()) return;
     UpdateProgress();
-    // Posted messages come before input and painting. The window's own painting is done here, between
-    // slices; when input waits, the next slice waits for a timer, which comes after input.
-    if (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT)
-        RedrawWindow(GetAncestor(Handle(), GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    if (HIWORD(GetQueueStatus(QS_INPUT)) & QS_INPUT) {
-        SetTimer(Handle(), kSliceTimer, USER_TIMER_MINIMUM, nullptr);
-    } else {
-        PostMessageW(Handle(), kSliceMessage, WPARAM(m_generation), 0);
-    }
+    ScheduleNextSlice(Handle(), kSliceMessage, WPARAM(m_generation), kSliceTimer);
 }
 
 void TCustomShellListView::Fail() {
@@ -341,12 +333,11 @@ void TCustomShellListView::BindFolder() {
 // enumerator.
 void TCustomShellListView::OpenEnumeration() {
     m_fileSystem = m_folder->IsFileSystem() && !m_folder->AbsoluteID().IsDesktop();
-    std::wstring path = m_fileSystem ? m_folder->PathName() : std::wstring();
-    bool realPath = path.size() >= 2 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
+    std::wstring path = ListablePath(*m_folder);
     if (ShellFaultsSet())
         CheckHResult(ShellFault(ShellCall::Enumerate, m_folder->PathName()), L"Listing the folder",
                      m_folder->PathName());
-    if (realPath) {
+    if (!path.empty()) {
         m_fileListing =
             std::make_unique<FileSystemListing>(m_shellFolder.get(), path, (m_objectTypes & otHidden) != 0);
     } else {

@@ -5,13 +5,42 @@
 #include "shell_faults.h"
 #include "shell_images.h"
 #include "shell_rename.h"
+#include "sliced_sort.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 using handles::com_ptr;
+
+namespace {
+const UINT kReadSliceMessage = WM_APP + 21;
+const UINT_PTR kReadSliceTimer = 1;
+// A slice of reading a big folder's folders; the window answers between slices.
+const double kReadSliceMs = 8;
+const double kNoDeadline = std::numeric_limits<double>::infinity();
+} // namespace
+
+// A node whose folders are read and added a slice at a time.
+struct TCustomShellTreeView::NodeReading {
+    NodeReading(TTreeNode* opened, HWND owner, bool includeHidden)
+        : node(opened), reader(*opened->m_folder, owner, includeHidden) {}
+    TTreeNode* node;
+    ChildFolderReader reader;
+    void TakeWhatWasRead(TCustomShellTreeView& tree) {
+        names = reader.TakePlainNames();
+        folders = tree.FoldersRead(node, reader);
+        if (names.size() != folders.size()) names.clear();
+        read = true;
+    }
+    bool read = false; // folders holds what the reader found
+    std::vector<std::unique_ptr<TShellFolder>> folders;
+    std::vector<std::wstring> names; // beside folders, when the file system's listing read them
+    size_t added = 0;                // of folders, those that are nodes now
+    bool sliced = false;             // goes on after the message that opened the node
+};
 
 const std::wstring& TTreeNode::Text() {
     if (!m_haveText) {
@@ -75,6 +104,7 @@ void TCustomShellTreeView::CreateParams(TCreateParams& params) {
 
 void TCustomShellTreeView::HandleCreated() {
     if (UseShellImages) TreeView_SetImageList(Handle(), SystemImageList(true), TVSIL_NORMAL);
+    m_readings.clear();
     m_nodes.clear();
     m_root = AddNode(nullptr, TShellFolder::Desktop());
     ExpandNode(m_root);
@@ -84,6 +114,7 @@ void TCustomShellTreeView::HandleCreated() {
 
 void TCustomShellTreeView::DestroyWnd() {
     TWinControl::DestroyWnd();
+    m_readings.clear();
     m_root = nullptr;
     m_nodes.clear();
 }
@@ -109,35 +140,43 @@ TTreeNode* TCustomShellTreeView::AddNode(TTreeNode* parent, std::unique_ptr<TShe
     return raw;
 }
 
-// The node's folders as the shell has them now, in its order. Those that the shell names by a cut path
-// are left out, and the first of them is told.
+// The node's folders as the shell has them now, in its order.
 std::vector<std::unique_ptr<TShellFolder>> TCustomShellTreeView::ReadChildFolders(TTreeNode* node) {
-    IShellFolder* folder = node->m_folder->ShellFolder();
-    SHCONTF flags = SHCONTF_FOLDERS | ((m_objectTypes & otHidden) ? SHCONTF_INCLUDEHIDDEN : 0);
-    HRESULT hr = S_OK;
-    std::vector<ChildPidl> children = EnumerateSorted(folder, Handle(), flags, hr);
-    if (SUCCEEDED(hr) && ShellFaultsSet()) hr = ShellFault(ShellCall::Enumerate, node->m_folder->PathName());
-    if (FAILED(hr)) throw EOSError(hr, L"Listing the folders of", node->m_folder->PathName());
-    const bool fileSystem = !node->m_folder->AbsoluteID().IsDesktop() && node->m_folder->IsFileSystem();
-    const std::wstring parentPath = fileSystem ? node->m_folder->PathName() : std::wstring();
-    std::wstring tooLong;
+    ChildFolderReader reader(*node->m_folder, Handle(), (m_objectTypes & otHidden) != 0);
+    reader.Step(kNoDeadline);
+    return FoldersRead(node, reader);
+}
+
+// What the reader found, as the node's folders. Those that the shell names by a cut path are left out,
+// and the first of them is told.
+std::vector<std::unique_ptr<TShellFolder>> TCustomShellTreeView::FoldersRead(TTreeNode* node,
+                                                                             ChildFolderReader& reader) {
+    // The file system's listing leaves them out itself; the shell's enumerator does not.
+    const bool check = !reader.ListedFileSystem() && !node->m_folder->AbsoluteID().IsDesktop() &&
+                       node->m_folder->IsFileSystem();
+    const std::wstring parentPath = check ? node->m_folder->PathName() : std::wstring();
+    std::wstring leftOut;
+    HRESULT why = reader.Skipped(leftOut);
     std::vector<std::unique_ptr<TShellFolder>> folders;
+    std::vector<ChildPidl> children = reader.TakeFolders();
     folders.reserve(children.size());
     for (ChildPidl& child : children) {
         std::unique_ptr<TShellFolder> childFolder = node->m_folder->Child(child.get());
-        if (fileSystem) {
+        if (check) {
             std::wstring cut = CutPath(parentPath, *childFolder);
             if (!cut.empty()) {
-                if (tooLong.empty()) tooLong = cut;
+                if (SUCCEEDED(why)) {
+                    why = HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+                    leftOut = cut;
+                }
                 continue;
             }
         }
         folders.push_back(std::move(childFolder));
     }
-    if (!tooLong.empty()) {
-        EOSError problem(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE), L"Listing the entry", tooLong);
-        TellBrowsingProblem(node->m_folder->AbsoluteID(), problem.Message());
-    }
+    if (FAILED(why))
+        TellBrowsingProblem(node->m_folder->AbsoluteID(),
+                            EOSError(why, L"Listing the entry", leftOut).Message());
     return folders;
 }
 
@@ -152,6 +191,7 @@ void TCustomShellTreeView::ShowHasChildren(TTreeNode* node) {
 
 void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
     if (node->m_loaded) return;
+    if (NodeReading* reading = ReadingOf(node)) return FinishReading(*reading);
     // A folder that cannot be read now (a drive not ready, say) is read again the next time it is asked.
     node->m_loaded = true;
     std::vector<std::unique_ptr<TShellFolder>> folders;
@@ -166,6 +206,125 @@ void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
     for (std::unique_ptr<TShellFolder>& folder : folders) AddNode(node, std::move(folder));
     SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
     ShowHasChildren(node);
+}
+
+TCustomShellTreeView::NodeReading* TCustomShellTreeView::ReadingOf(TTreeNode* node) const {
+    for (const std::unique_ptr<NodeReading>& reading : m_readings)
+        if (reading->node == node) return reading.get();
+    return nullptr;
+}
+
+// A node the user opens reads its folders within the message that opens it, as long as that takes
+// OpenNodeWithinMs; a bigger folder goes on a slice at a time, and the node opens once all are in. True
+// when the node opens now.
+bool TCustomShellTreeView::OpenNode(TTreeNode* node) {
+    if (node->m_loaded) {
+        if (node->m_stale) RefreshChildren(node);
+        return true;
+    }
+    if (ReadingOf(node)) return false; // it opens when all are in
+    const double deadline = SliceClockMs() + OpenNodeWithinMs;
+    auto reading = std::make_unique<NodeReading>(node, Handle(), (m_objectTypes & otHidden) != 0);
+    // Read once, even when reading asks the user something and the tree is asked to open it again.
+    node->m_loaded = true;
+    bool read = false;
+    try {
+        read = reading->reader.Step(deadline);
+    } catch (...) {
+        node->m_loaded = false;
+        throw;
+    }
+    node->m_loaded = false;
+    if (read) {
+        reading->TakeWhatWasRead(*this);
+        if (AddReadFolders(*reading, deadline)) return true;
+    }
+    reading->sliced = true;
+    m_readings.push_back(std::move(reading));
+    if (m_readings.size() == 1) ScheduleNextSlice(Handle(), kReadSliceMessage, 0, kReadSliceTimer);
+    return false;
+}
+
+// Adds the folders read as nodes until the deadline; true once all are in and the node counts as read.
+// The node stays closed meanwhile: Wine's tree lays itself out again for every node added to an open one
+// (8 ms each, with 10,000 nodes), and once for them all when a node opens.
+bool TCustomShellTreeView::AddReadFolders(NodeReading& reading, double deadline) {
+    TTreeNode* node = reading.node;
+    // Drawing is held off only for a node read at once: held off and let go again in every slice, it
+    // costs Wine's tree a layout of all the nodes added so far each time.
+    if (!reading.sliced) SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+    while (reading.added < reading.folders.size()) {
+        TTreeNode* added = AddNode(node, std::move(reading.folders[reading.added++]));
+        // Opening the node asks every node's name in one message: a big folder's names come from their
+        // entries (10,000 names asked of Wine's shell take half a second), as the shell names a
+        // folder that is not customized.
+        const size_t index = reading.added - 1;
+        if (reading.sliced && index < reading.names.size() && !reading.names[index].empty()) {
+            added->m_text = std::move(reading.names[index]);
+            added->m_haveText = true;
+        }
+        if (reading.added % 16 == 0 && SliceClockMs() >= deadline) break;
+    }
+    if (!reading.sliced) SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+    if (reading.added < reading.folders.size()) return false;
+    node->m_loaded = true;
+    node->m_stale = false;
+    ShowHasChildren(node);
+    return true;
+}
+
+// The node is needed now, read whole (the path to a folder passes through it, say).
+void TCustomShellTreeView::FinishReading(NodeReading& reading) {
+    try {
+        if (!reading.read) {
+            reading.reader.Step(kNoDeadline);
+            reading.TakeWhatWasRead(*this);
+        }
+        AddReadFolders(reading, kNoDeadline);
+    } catch (...) {
+        DropReadings(reading.node);
+        throw;
+    }
+    DropReadings(reading.node);
+}
+
+void TCustomShellTreeView::ReadSlice() {
+    const double deadline = SliceClockMs() + kReadSliceMs;
+    while (!m_readings.empty()) {
+        NodeReading& reading = *m_readings.front();
+        TTreeNode* node = reading.node;
+        bool done = false;
+        try {
+            if (!reading.read) {
+                if (!reading.reader.Step(deadline)) break;
+                reading.TakeWhatWasRead(*this);
+            }
+            done = AddReadFolders(reading, deadline);
+        } catch (...) {
+            // The node stays as it was, closed, and is read again when next opened.
+            m_readings.erase(m_readings.begin());
+            for (TTreeNode* child : std::vector<TTreeNode*>(node->m_children)) RemoveNode(child);
+            if (!m_readings.empty()) ScheduleNextSlice(Handle(), kReadSliceMessage, 0, kReadSliceTimer);
+            throw;
+        }
+        if (!done) break;
+        m_readings.erase(m_readings.begin());
+        // Opened, as the user asked, with the names just read.
+        m_openingRead = node;
+        TreeView_Expand(Handle(), node->m_item, TVE_EXPAND);
+        m_openingRead = nullptr;
+        if (SliceClockMs() >= deadline) break;
+    }
+    if (!m_readings.empty()) ScheduleNextSlice(Handle(), kReadSliceMessage, 0, kReadSliceTimer);
+}
+
+// The readings of a node, and of the nodes below it, end: the node is gone or names another folder now.
+void TCustomShellTreeView::DropReadings(TTreeNode* under) {
+    std::erase_if(m_readings, [under](const std::unique_ptr<NodeReading>& reading) {
+        for (TTreeNode* node = reading->node; node; node = node->m_parent)
+            if (node == under) return true;
+        return false;
+    });
 }
 
 // Read again, a node keeps the nodes of the folders still there as they are (open, selected, with their
@@ -237,6 +396,7 @@ void TCustomShellTreeView::MarkStale(TTreeNode* node) {
 }
 
 void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
+    DropReadings(node);
     // The folder shown is gone: the panes move to the folder that held it.
     for (TTreeNode* selected = Selected(); selected; selected = selected->m_parent) {
         if (selected == node) {
@@ -542,9 +702,9 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
         auto& info = reinterpret_cast<NMTREEVIEWW&>(header);
         if (info.action & TVE_EXPAND) {
             if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) {
-                if (!IsExpanded(node)) Reopening(node);
-                LoadChildren(node);
-                if (node->m_stale) RefreshChildren(node);
+                if (!IsExpanded(node) && node != m_openingRead) Reopening(node);
+                result = OpenNode(node) ? FALSE : TRUE;
+                return true;
             }
         }
         result = FALSE;
@@ -751,6 +911,7 @@ void TCustomShellTreeView::EndRename(TTreeNode* node, const wchar_t* text) {
 // The node names the folder by its new name; the nodes below it named it by its old path, and are read
 // anew when needed. When the folder is shown, the panes follow it to its new name.
 void TCustomShellTreeView::Renamed(TTreeNode* node, ChildPidl renamed) {
+    DropReadings(node);
     node->m_folder = node->m_parent->m_folder->Child(renamed.get());
     node->m_haveText = false;
     node->m_image = node->m_openImage = -1;
@@ -775,6 +936,23 @@ LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
     LRESULT result = 0;
     if (m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result)) return result;
     if (message == WM_DESTROY) m_dragDrop.Revoke();
+    switch (message) {
+    case kReadSliceMessage:
+        ReadSlice();
+        return 0;
+    case WM_TIMER:
+        if (wParam != kReadSliceTimer) break;
+        KillTimer(Handle(), kReadSliceTimer);
+        ReadSlice();
+        return 0;
+    case WM_SETCURSOR:
+        // Working in the background: the pointer says so, and still points.
+        if (m_readings.empty() || LOWORD(lParam) != HTCLIENT) break;
+        SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+        return TRUE;
+    default:
+        break;
+    }
     if (message == WM_CONTEXTMENU && AutoContextMenus) {
         // From the keyboard (the menu key, Shift+F10): the menu of the selected node, below it.
         if (lParam == -1) {

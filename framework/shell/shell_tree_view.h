@@ -2,6 +2,7 @@
 // through the tree's selection, which tells the combo box and the list before OnChange runs.
 #pragma once
 
+#include "child_folder_reader.h"
 #include "control.h"
 #include "events.h"
 #include "notice_balloon.h"
@@ -61,6 +62,9 @@ public:
     bool RightClickSelect = true;
     bool AutoContextMenus = true;
     bool AutoRefresh = false;
+    // How long the message that opens a node may read its folders. A folder that takes longer (one
+    // holding 100,000 items) goes on a slice at a time, and the node opens once all are in.
+    double OpenNodeWithinMs = 40;
 
     // The location box that follows the tree; it is told first, before the other followers.
     ShellFolderListener* ShellComboBox() const noexcept { return m_comboBox; }
@@ -127,6 +131,14 @@ private:
     TTreeNode* AddNode(TTreeNode* parent, std::unique_ptr<TShellFolder> folder);
     std::vector<std::unique_ptr<TShellFolder>> ReadChildFolders(TTreeNode* node);
     void LoadChildren(TTreeNode* node);
+    std::vector<std::unique_ptr<TShellFolder>> FoldersRead(TTreeNode* node, ChildFolderReader& reader);
+    struct NodeReading;
+    bool OpenNode(TTreeNode* node);
+    bool AddReadFolders(NodeReading& reading, double deadline);
+    void FinishReading(NodeReading& reading);
+    void ReadSlice();
+    void DropReadings(TTreeNode* under);
+    NodeReading* ReadingOf(TTreeNode* node) const;
     void ShowHasChildren(TTreeNode* node);
     void RefreshChildren(TTreeNode* node);
     void MarkStale(TTreeNode* node);
@@ -150,6 +162,8 @@ private:
     void ShowContextMenu(TTreeNode* node, POINT screen);
 
     TShellObjectTypes m_objectTypes = otFolders;
+    std::vector<std::unique_ptr<NodeReading>> m_readings; // nodes being read a slice at a time, in turn
+    TTreeNode* m_openingRead = nullptr;                   // opened after its slices, its names just read
     std::vector<std::unique_ptr<TTreeNode>> m_nodes;
     TTreeNode* m_root = nullptr;
     ShellFolderListener* m_comboBox = nullptr;

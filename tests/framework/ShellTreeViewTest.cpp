@@ -288,3 +288,87 @@ TEST_F(ShellTreeView, TellsTheLocationBoxFirstAndLetsEveryFollowerGo) {
 }
 
 } // namespace
+
+// A folder that takes longer to read than the message that opens its node may take (every folder, with
+// no time allowed) is read a slice at a time: the node opens once all its folders are in, shown by their
+// names, in the folder's order, and the window answers meanwhile.
+TEST_F(ShellTreeView, ABigFolderIsReadASliceAtATimeAndItsNodeOpensWhenAllAreIn) {
+    AddNamesThatSortHard(files);
+    for (int i = 0; i < 2000; ++i) {
+        files.AddFolder(L"Folder " + std::to_wstring(i));
+        files.AddFile(L"File " + std::to_wstring(i) + L".txt");
+    }
+    std::set<std::wstring> visibleFolders;
+    for (const DiskEntry& entry : EntriesOnDisk(files.Root()))
+        if (entry.folder && !entry.hidden) visibleFolders.insert(entry.name);
+    tree->OpenNodeWithinMs = 0;
+    ASSERT_TRUE(tree->SelectFolder(PidlOf(files.Root())));
+    TTreeNode* node = tree->Selected();
+    ASSERT_NE(node, nullptr);
+
+    TreeView_Expand(tree->Handle(), node->ItemId(), TVE_EXPAND);
+    EXPECT_FALSE(node->ChildrenLoaded());
+    EXPECT_FALSE(Expanded(node)) << "opened before its folders were read";
+    // A message posted after the opening comes before the reading is done.
+    const UINT marker = WM_APP + 99;
+    PostThreadMessageW(GetCurrentThreadId(), marker, 0, 0);
+    bool markerWhileReading = false;
+    const ULONGLONG giveUp = GetTickCount64() + 60000;
+    while (!(node->ChildrenLoaded() && Expanded(node)) && GetTickCount64() < giveUp) {
+        MSG message;
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            continue;
+        }
+        if (message.message == marker && !message.hwnd) markerWhileReading = !node->ChildrenLoaded();
+        DispatchMessageW(&message);
+    }
+    ASSERT_TRUE(node->ChildrenLoaded() && Expanded(node));
+    EXPECT_TRUE(markerWhileReading);
+    const std::vector<std::wstring> names = Names(node);
+    EXPECT_EQ(std::set<std::wstring>(names.begin(), names.end()), visibleFolders)
+        << "folders only, none hidden";
+    EXPECT_EQ(names.size(), visibleFolders.size());
+    ExpectInTheFoldersOrder(node);
+    for (TTreeNode* child : node->Children())
+        EXPECT_EQ(U8(ShownText(child)), U8(child->Data()->DisplayName())) << "a name read with its entry";
+    ASSERT_TRUE(PumpUntilQuiet());
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+// While a node is read a slice at a time, whatever needs it now gets it whole, and the tree read again
+// meanwhile adds none of its folders twice.
+TEST_F(ShellTreeView, ANodeBeingReadIsReadWholeWhenNeededAndOnceWhenTheTreeIsReadAgain) {
+    struct Case {
+        const char* what;
+        bool selectInside; // else: the tree is read again (F5) before the reading ends
+    };
+    const Case cases[] = {{"a folder inside it selected", true}, {"the tree read again", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree big;
+        big.AddFolder(L"Big");
+        for (int i = 0; i < 300; ++i) big.AddFolder(L"Big\\Folder " + std::to_wstring(i));
+        tree->OpenNodeWithinMs = 0;
+        ASSERT_TRUE(tree->SelectFolder(PidlOf(big.Path(L"Big"))));
+        TTreeNode* node = tree->Selected();
+        ASSERT_NE(node, nullptr);
+        TreeView_Expand(tree->Handle(), node->ItemId(), TVE_EXPAND);
+        ASSERT_FALSE(node->ChildrenLoaded());
+        if (c.selectInside) {
+            ASSERT_TRUE(tree->SelectFolder(PidlOf(big.Path(L"Big\\Folder 250"))));
+            EXPECT_TRUE(node->ChildrenLoaded());
+            ASSERT_NE(tree->Selected(), nullptr);
+            EXPECT_EQ(U8(tree->Selected()->Data()->PathName()), U8(big.Path(L"Big\\Folder 250")));
+        } else {
+            tree->Refresh();
+            ASSERT_TRUE(PumpUntil([&] { return node->ChildrenLoaded() && Expanded(node); }));
+        }
+        EXPECT_EQ(node->Children().size(), 300u);
+        ExpectInTheFoldersOrder(node);
+        ASSERT_TRUE(PumpUntilQuiet());
+        EXPECT_EQ(node->Children().size(), 300u);
+        EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+        tree->SelectFolder(AbsolutePidl::Desktop());
+    }
+}
