@@ -1,7 +1,7 @@
 #include "shell_context_menu.h"
 
 #include "error.h"
-#include "file_system_path.h"
+#include "file_transfer.h"
 #include "shell_drag_drop.h"
 #include "shell_faults.h"
 #include "shell_folder.h"
@@ -186,13 +186,6 @@ void ShellContextMenu::InvokeVerb(HWND owner, IShellFolder* folder, const std::v
 }
 
 namespace {
-struct StorageMedium {
-    STGMEDIUM medium{};
-    ~StorageMedium() {
-        if (medium.tymed != TYMED_NULL) ReleaseStgMedium(&medium);
-    }
-};
-
 std::wstring FolderPath(IShellFolder* folder) {
     com_ptr<IPersistFolder2> persist;
     if (FAILED(folder->QueryInterface(IID_IPersistFolder2, persist.put_void()))) return {};
@@ -244,7 +237,8 @@ void ShellContextMenu::PasteInto(HWND owner, IShellFolder* folder) {
         throw Exception(L"The clipboard holds nothing to paste.");
     const bool move = g_cut && OleIsCurrentClipboard(g_cut.get()) == S_OK;
     if (!ShellDropsIntoFileSystem()) {
-        if (!CopyFilesInto(owner, data.get(), folder, move))
+        std::wstring to = FolderPath(folder);
+        if (to.empty() || !TransferFiles(owner, data.get(), to, move))
             throw Exception(
                 L"What the clipboard holds cannot be pasted here: only files and folders can be pasted, "
                 L"and only into a folder of the file system.");
@@ -271,40 +265,6 @@ void ShellContextMenu::DropOn(HWND owner, IDataObject* data, IShellFolder* folde
     }
     effect = move ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
     CheckHResult(target->Drop(data, keys, at, &effect), L"Pasting");
-}
-
-bool ShellContextMenu::CopyFilesInto(HWND owner, IDataObject* data, IShellFolder* folder, bool move) {
-    if (!data || !folder) return false;
-    std::wstring to = FolderPath(folder);
-    if (to.empty()) return false;
-    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    StorageMedium medium;
-    if (FAILED(data->GetData(&format, &medium.medium)) || medium.medium.tymed != TYMED_HGLOBAL) return false;
-    auto drop = static_cast<HDROP>(medium.medium.hGlobal);
-    // The engine takes its sources and their destinations as buffers of names, each ended by a null, the
-    // whole by another; a destination for each, since Wine cancels a move of several files into one
-    // folder.
-    std::wstring from, destinations;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-        name.resize(DragQueryFileW(drop, i, name.data(), UINT(name.size())));
-        from += name + L'\0';
-        destinations += JoinPath(to, name.substr(name.find_last_of(L'\\') + 1)) + L'\0';
-    }
-    if (from.empty()) return false;
-    from += L'\0';
-    destinations += L'\0';
-    SHFILEOPSTRUCTW operation{};
-    operation.hwnd = owner;
-    operation.wFunc = move ? FO_MOVE : FO_COPY;
-    operation.pFrom = from.c_str();
-    operation.pTo = destinations.c_str();
-    operation.fFlags = FOF_ALLOWUNDO | FOF_MULTIDESTFILES;
-    int result = SHFileOperationW(&operation);
-    if (result != 0 && !operation.fAnyOperationsAborted)
-        throw EOSError(HRESULT_FROM_WIN32(DWORD(result)), move ? L"Moving into" : L"Copying into", to);
-    return true;
 }
 
 void ShellContextMenu::InvokeBackgroundVerb(HWND owner, IShellFolder* folder, const char* verb) {

@@ -45,24 +45,9 @@ private:
 };
 
 // A data object such as another program drags: file names (CF_HDROP) and nothing of the shell's.
-class FileNamesData final : public IDataObject {
+class FileNamesData final : public ComObject<IDataObject> {
 public:
     explicit FileNamesData(std::vector<std::wstring> paths) : m_paths(std::move(paths)) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (iid == IID_IUnknown || iid == IID_IDataObject) {
-            *object = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --m_references;
-        if (!left) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
         std::wstring names;
@@ -97,8 +82,7 @@ public:
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
 private:
-    ~FileNamesData() = default;
-    ULONG m_references = 1;
+    ~FileNamesData() override = default;
     std::vector<std::wstring> m_paths;
 };
 
