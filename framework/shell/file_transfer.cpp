@@ -180,8 +180,14 @@ void TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std
             CharUpperBuffW(upper.data(), DWORD(upper.size()));
             chosen.insert(upper);
         }
+        // Wine's engine puts a file into a folder of the file's name that is there, and a folder over a
+        // file of its name, and says nothing: refused before anything moves, as the shell refuses it.
+        const std::wstring destination = JoinPath(target, leaf);
+        if (Exists(destination) && IsFolder(destination) != IsFolder(source))
+            Fail(move, {source}, folder,
+                 IsFolder(destination) ? L"a folder of that name is there" : L"a file of that name is there");
         sources.push_back(source);
-        destinations.push_back(JoinPath(target, leaf));
+        destinations.push_back(destination);
         from += source + L'\0';
         to += destinations.back() + L'\0';
     }

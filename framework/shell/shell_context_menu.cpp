@@ -1,6 +1,7 @@
 #include "shell_context_menu.h"
 
 #include "error.h"
+#include "file_system_path.h"
 #include "file_transfer.h"
 #include "shell_drag_drop.h"
 #include "shell_faults.h"
@@ -20,6 +21,35 @@ void CheckFault(IShellFolder* folder, PCUITEMID_CHILD item) {
     if (!ShellFaultsSet()) return;
     std::wstring name = NameOf(folder, item, SHGDN_INFOLDER | SHGDN_FORPARSING);
     CheckHResult(ShellFault(ShellCall::ContextMenu, name), L"Opening the menu of", name);
+}
+
+// What a verb does, for a message about it.
+std::wstring OperationOf(const std::wstring& verb) {
+    if (verb == L"delete") return L"Deleting";
+    if (verb == L"properties") return L"Showing the properties of";
+    if (verb == L"copy") return L"Copying";
+    if (verb == L"cut") return L"Cutting";
+    if (verb.empty()) return L"Running the menu command on";
+    return L"Running \"" + verb + L"\" on";
+}
+
+// Wine's shell runs a verb on a file-system item gone from the disk as if it were there and returns
+// S_OK: a delete deletes nothing, Properties shows a page of nothing, and nobody is told. Told here.
+void CheckItemsThere(IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items,
+                     const std::wstring& verb) {
+    for (PCUITEMID_CHILD item : items) {
+        SFGAOF attributes = SFGAO_FILESYSTEM;
+        if (FAILED(folder->GetAttributesOf(1, &item, &attributes)) || !(attributes & SFGAO_FILESYSTEM))
+            continue;
+        std::wstring path;
+        try {
+            path = NameOf(folder, item, SHGDN_FORPARSING);
+        } catch (const Exception&) {
+            continue;
+        }
+        if (GetFileAttributesW(ExactPath(path).c_str()) == INVALID_FILE_ATTRIBUTES)
+            throw EOSError(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), OperationOf(verb), path);
+    }
 }
 
 com_ptr<IContextMenu> ItemsMenu(HWND owner, IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items) {
@@ -174,6 +204,7 @@ ShellContextMenu::Choice ShellContextMenu::Track(IContextMenu* menu, HWND owner,
         PasteInto(owner, m_folder);
         return {Outcome::Ran};
     }
+    if (!m_items.empty()) CheckItemsThere(m_folder, m_items, verb);
     UINT offset = command - kFirstCommand;
     Invoke(menu, owner, MAKEINTRESOURCEA(offset), MAKEINTRESOURCEW(offset), false, &screen);
     return {Outcome::Ran};
@@ -182,7 +213,9 @@ ShellContextMenu::Choice ShellContextMenu::Track(IContextMenu* menu, HWND owner,
 void ShellContextMenu::InvokeVerb(HWND owner, IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items,
                                   const char* verb, bool shift) {
     com_ptr<IContextMenu> menu = ItemsMenu(owner, folder, items);
-    if (menu) InvokeNamed(menu.get(), owner, verb, shift);
+    if (!menu) return;
+    CheckItemsThere(folder, items, std::wstring(verb, verb + strlen(verb)));
+    InvokeNamed(menu.get(), owner, verb, shift);
 }
 
 namespace {
@@ -197,6 +230,17 @@ std::wstring FolderPath(IShellFolder* folder) {
     return SHGetPathFromIDListW(raw, path) ? std::wstring(path) : std::wstring();
 }
 
+// An empty clipboard still hands out a data object, one of no formats.
+bool HoldsAnything(IDataObject* data) {
+    com_ptr<IEnumFORMATETC> formats;
+    if (FAILED(data->EnumFormatEtc(DATADIR_GET, formats.put())) || !formats) return true;
+    FORMATETC format{};
+    ULONG got = 0;
+    if (formats->Next(1, &format, &got) != S_OK || !got) return false;
+    handles::unique_cotaskmem device(format.ptd);
+    return true;
+}
+
 // What this program last cut: a paste of it moves.
 com_ptr<IDataObject> g_cut;
 
@@ -207,6 +251,7 @@ void ShellContextMenu::PutOnClipboard(HWND owner, IShellFolder* folder,
                                       const std::vector<PCUITEMID_CHILD>& items, bool cut) {
     if (!folder || items.empty()) return;
     CheckFault(folder, items[0]);
+    CheckItemsThere(folder, items, cut ? L"cut" : L"copy");
     com_ptr<IDataObject> data;
     CheckHResult(folder->GetUIObjectOf(owner, UINT(items.size()),
                                        const_cast<PCUITEMID_CHILD_ARRAY>(items.data()), IID_IDataObject,
@@ -233,7 +278,7 @@ void ShellContextMenu::PutOnClipboard(HWND owner, IShellFolder* folder,
 void ShellContextMenu::PasteInto(HWND owner, IShellFolder* folder) {
     if (!folder) return;
     com_ptr<IDataObject> data;
-    if (FAILED(OleGetClipboard(data.put())) || !data)
+    if (FAILED(OleGetClipboard(data.put())) || !data || !HoldsAnything(data.get()))
         throw Exception(L"The clipboard holds nothing to paste.");
     const bool move = g_cut && OleIsCurrentClipboard(g_cut.get()) == S_OK;
     if (!ShellDropsIntoFileSystem()) {

@@ -594,4 +594,76 @@ TEST_F(DragDrop, ThePanesDragTheShellsDataForTheirItems) {
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
+// A drop that cannot be carried out is told once, in a message that names the item, and nothing is
+// lost; a drag that leaves says nothing. Afterwards the list shows what its folder holds.
+TEST_F(DragDrop, ADropThatFailsIsToldOnceAndLosesNothing) {
+    files.AddFolder(L"Doomed");
+    files.AddFolder(L"Target\\clash.txt");
+    for (const wchar_t* name : {L"gone.txt", L"orphan.txt", L"clash.txt", L"left.txt"})
+        files.AddFile(name, "mine");
+    window->GoTo(files.Root());
+    struct Case {
+        const char* what;
+        std::wstring file;
+        std::function<void(DragData)> drop;
+        std::wstring told; // a part of the one message expected: "" for none
+        bool fileStays;    // where it was
+    };
+    const Case cases[] = {
+        {"the file gone before the drop, onto a folder row", L"gone.txt",
+         [&](DragData data) {
+             DeleteFileW(files.Path(L"gone.txt").c_str());
+             OverList(std::move(data)).DropAt(RowPoint(L"Target"));
+         },
+         L"gone.txt", false},
+        {"onto the node of a folder gone meanwhile", L"orphan.txt",
+         [&](DragData data) {
+             TTreeNode* node = NodeOf(L"Doomed");
+             ASSERT_NE(node, nullptr);
+             POINT at = NodePoint(node);
+             TempTree::RemoveAll(files.Path(L"Doomed"));
+             OverTree(std::move(data)).DropAt(at);
+             EXPECT_FALSE(OnDisk(files.Path(L"Doomed"))) << "the folder gone was made again";
+         },
+         L"Doomed", true},
+        {"a file onto a folder that holds a folder of its name", L"clash.txt",
+         [&](DragData data) { OverList(std::move(data)).DropAt(RowPoint(L"Target")); }, L"clash.txt", true},
+        {"a drag that leaves", L"left.txt",
+         [&](DragData data) {
+             Drag drag = OverList(std::move(data));
+             drag.Enter(RowPoint(L"Target"));
+             drag.Over(RowPoint(L"Target"));
+             drag.Leave();
+         },
+         L"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.Clear();
+        c.drop(ShellDataOf({files.Path(c.file)}));
+        ASSERT_TRUE(window->WaitListed());
+        PumpUntilQuiet();
+        if (c.told.empty()) {
+            EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+        } else {
+            EXPECT_EQ(errors.messages.size(), 1u)
+                << (errors.messages.size() > 1 ? U8(errors.messages[1]) : "");
+            if (!errors.messages.empty()) {
+                EXPECT_NE(errors.messages[0].find(c.told), std::wstring::npos) << U8(errors.messages[0]);
+            }
+        }
+        EXPECT_EQ(OnDisk(files.Path(c.file)), c.fileStays);
+        EXPECT_EQ(GetFileAttributesW(files.Path(L"Target\\clash.txt").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+                  DWORD(FILE_ATTRIBUTE_DIRECTORY));
+        ASSERT_NE(list->RootFolder(), nullptr);
+        std::vector<std::wstring> rows, disk;
+        for (int i = 0; i < list->ItemCount(); ++i) rows.push_back(list->ItemName(i));
+        for (const DiskEntry& entry : EntriesOnDisk(PathOf(list->RootFolder())))
+            if (!entry.hidden) disk.push_back(entry.name);
+        std::sort(rows.begin(), rows.end());
+        std::sort(disk.begin(), disk.end());
+        EXPECT_EQ(rows, disk) << "the list shows its folder";
+    }
+}
+
 } // namespace
