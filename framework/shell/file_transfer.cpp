@@ -136,16 +136,9 @@ std::wstring CopyName(const std::wstring& leaf, bool isFolder,
     return name;
 }
 
-bool TransferFiles(HWND owner, IDataObject* data, const std::wstring& folder, bool move) {
-    std::vector<std::wstring> paths = FilePathsOf(data);
-    if (paths.empty()) return false;
-    TransferFiles(owner, paths, folder, move);
-    return true;
-}
-
-void TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std::wstring& folder,
+bool TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std::wstring& folder,
                    bool move) {
-    if (paths.empty()) return;
+    if (paths.empty()) return false;
     // Wine's engine makes a destination folder that is not there: a folder gone would come back,
     // holding only what was pasted.
     if (!IsFolder(folder)) Fail(move, paths, folder, L"the folder is not there any more");
@@ -203,7 +196,7 @@ void TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std
         // The engine's own error boxes would tell a failure a second time after the exception does.
         operation.fFlags = FOF_ALLOWUNDO | FOF_MULTIDESTFILES | FOF_NOERRORUI;
         const int result = SHFileOperationW(&operation);
-        if (operation.fAnyOperationsAborted || result == int(ERROR_CANCELLED) || result == 0x75) return;
+        if (operation.fAnyOperationsAborted || result == int(ERROR_CANCELLED) || result == 0x75) return true;
         if (result != 0) Fail(move, sources, folder, EngineReason(result));
         // Wine's engine returns 0 for some files it did not copy (one it cannot read, a destination it
         // cannot write); a file declined at the question about a name taken still has one there.
@@ -215,4 +208,5 @@ void TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std
     if (!missing.empty())
         Fail(move, missing, folder,
              missing.size() == 1 ? L"it is not there any more" : L"they are not there any more");
+    return !sources.empty();
 }

@@ -18,9 +18,9 @@ std::vector<std::wstring> FilePathsOf(IDataObject* data);
 std::wstring CopyName(const std::wstring& leaf, bool isFolder,
                       const std::function<bool(const std::wstring&)>& taken);
 
-// Moves or copies the files of `data` into `folder` (a file-system path). Files already in that folder
-// stay as they are when moved, and are copied under a name of their own (CopyName). Returns false when
-// the data holds no files; throws when a file or the folder is gone, when a folder would go into itself,
-// or when the engine fails. A question the user cancels is no failure.
-bool TransferFiles(HWND owner, IDataObject* data, const std::wstring& folder, bool move);
-void TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std::wstring& folder, bool move);
+// Moves or copies the files at `paths` into `folder` (a file-system path). Files already in that folder
+// stay as they are when moved, and are copied under a name of their own (CopyName). Returns whether the
+// engine was given anything to do; throws when a file or the folder is gone, when a folder would go
+// into itself or a name is taken by the other kind (a file by a folder, a folder by a file), or when
+// the engine fails. A question the user cancels is no failure.
+bool TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std::wstring& folder, bool move);

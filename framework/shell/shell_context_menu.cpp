@@ -281,17 +281,21 @@ void ShellContextMenu::PasteInto(HWND owner, IShellFolder* folder) {
     if (FAILED(OleGetClipboard(data.put())) || !data || !HoldsAnything(data.get()))
         throw Exception(L"The clipboard holds nothing to paste.");
     const bool move = g_cut && OleIsCurrentClipboard(g_cut.get()) == S_OK;
+    bool moved = move;
     if (!ShellDropsIntoFileSystem()) {
         std::wstring to = FolderPath(folder);
-        if (to.empty() || !TransferFiles(owner, data.get(), to, move))
+        std::vector<std::wstring> paths = FilePathsOf(data.get());
+        if (to.empty() || paths.empty())
             throw Exception(
                 L"What the clipboard holds cannot be pasted here: only files and folders can be pasted, "
                 L"and only into a folder of the file system.");
+        // A cut pasted into its own folder moves nothing, and may still be pasted elsewhere.
+        moved = TransferFiles(owner, paths, to, move) && move;
     } else {
         DropOn(owner, data.get(), folder, move);
     }
     // What was cut is gone from where it was: a second paste has nothing to move.
-    if (move) {
+    if (moved) {
         g_cut.reset();
         OleSetClipboard(nullptr);
     }

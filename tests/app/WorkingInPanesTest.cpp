@@ -344,6 +344,16 @@ TEST_F(WorkingInPanes, APasteIntoTheFolderTheItemsCameFromMakesCopiesNamedAsTheS
         EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
     }
     EXPECT_EQ(OnDisk(files.Path(L"Version 1.2 - Copy")), std::set<std::wstring>{L"inside.txt"});
+    // The cut that went nowhere is still on the clipboard, to be pasted elsewhere.
+    window->GoTo(files.Path(L"Sub"));
+    {
+        HeldKey ctrl(VK_CONTROL);
+        ASSERT_TRUE(Press(list, 'V'));
+    }
+    ASSERT_TRUE(window->WaitListed());
+    EXPECT_EQ(OnDisk(files.Path(L"Sub")).count(L"gamma.txt"), 1u);
+    EXPECT_EQ(OnDisk(files.Root()).count(L"gamma.txt"), 0u);
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
 std::string ContentsOf(const std::wstring& path) {
