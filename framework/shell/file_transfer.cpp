@@ -162,9 +162,7 @@ bool TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std
             continue;
         }
         if (IsFolder(source) && WithinPath(target, source))
-            throw Exception(std::wstring(move ? L"Moving \"" : L"Copying \"") + LeafOf(source) +
-                            L"\" into \"" + folder +
-                            L"\" failed: a folder cannot go into itself or into a folder inside it.");
+            Fail(move, {source}, folder, L"a folder cannot go into itself or into a folder inside it");
         std::wstring leaf = LeafOf(source);
         if (SamePath(ParentOf(source), target)) {
             if (move) continue; // already where it is to go
@@ -173,8 +171,8 @@ bool TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std
             CharUpperBuffW(upper.data(), DWORD(upper.size()));
             chosen.insert(upper);
         }
-        // Wine's engine puts a file into a folder of the file's name that is there, and a folder over a
-        // file of its name, and says nothing: refused before anything moves, as the shell refuses it.
+        // Wine's engine puts a file into a folder of the file's name that is there, and says nothing: a
+        // name taken by the other kind is refused before anything moves, as the shell refuses it.
         const std::wstring destination = JoinPath(target, leaf);
         if (Exists(destination) && IsFolder(destination) != IsFolder(source))
             Fail(move, {source}, folder,
