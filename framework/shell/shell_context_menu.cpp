@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "file_system_path.h"
+#include "file_transfer.h"
 #include "shell_drag_drop.h"
 #include "shell_faults.h"
 #include "shell_folder.h"
@@ -20,6 +21,35 @@ void CheckFault(IShellFolder* folder, PCUITEMID_CHILD item) {
     if (!ShellFaultsSet()) return;
     std::wstring name = NameOf(folder, item, SHGDN_INFOLDER | SHGDN_FORPARSING);
     CheckHResult(ShellFault(ShellCall::ContextMenu, name), L"Opening the menu of", name);
+}
+
+// What a verb does, for a message about it.
+std::wstring OperationOf(const std::wstring& verb) {
+    if (verb == L"delete") return L"Deleting";
+    if (verb == L"properties") return L"Showing the properties of";
+    if (verb == L"copy") return L"Copying";
+    if (verb == L"cut") return L"Cutting";
+    if (verb.empty()) return L"Running the menu command on";
+    return L"Running \"" + verb + L"\" on";
+}
+
+// Wine's shell runs a verb on a file-system item gone from the disk as if it were there and returns
+// S_OK: a delete deletes nothing, Properties shows a page of nothing, and nobody is told. Told here.
+void CheckItemsThere(IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items,
+                     const std::wstring& verb) {
+    for (PCUITEMID_CHILD item : items) {
+        SFGAOF attributes = SFGAO_FILESYSTEM;
+        if (FAILED(folder->GetAttributesOf(1, &item, &attributes)) || !(attributes & SFGAO_FILESYSTEM))
+            continue;
+        std::wstring path;
+        try {
+            path = NameOf(folder, item, SHGDN_FORPARSING);
+        } catch (const Exception&) {
+            continue;
+        }
+        if (GetFileAttributesW(ExactPath(path).c_str()) == INVALID_FILE_ATTRIBUTES)
+            throw EOSError(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), OperationOf(verb), path);
+    }
 }
 
 com_ptr<IContextMenu> ItemsMenu(HWND owner, IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items) {
@@ -174,6 +204,7 @@ ShellContextMenu::Choice ShellContextMenu::Track(IContextMenu* menu, HWND owner,
         PasteInto(owner, m_folder);
         return {Outcome::Ran};
     }
+    if (!m_items.empty()) CheckItemsThere(m_folder, m_items, verb);
     UINT offset = command - kFirstCommand;
     Invoke(menu, owner, MAKEINTRESOURCEA(offset), MAKEINTRESOURCEW(offset), false, &screen);
     return {Outcome::Ran};
@@ -182,17 +213,12 @@ ShellContextMenu::Choice ShellContextMenu::Track(IContextMenu* menu, HWND owner,
 void ShellContextMenu::InvokeVerb(HWND owner, IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items,
                                   const char* verb, bool shift) {
     com_ptr<IContextMenu> menu = ItemsMenu(owner, folder, items);
-    if (menu) InvokeNamed(menu.get(), owner, verb, shift);
+    if (!menu) return;
+    CheckItemsThere(folder, items, std::wstring(verb, verb + strlen(verb)));
+    InvokeNamed(menu.get(), owner, verb, shift);
 }
 
 namespace {
-struct StorageMedium {
-    STGMEDIUM medium{};
-    ~StorageMedium() {
-        if (medium.tymed != TYMED_NULL) ReleaseStgMedium(&medium);
-    }
-};
-
 std::wstring FolderPath(IShellFolder* folder) {
     com_ptr<IPersistFolder2> persist;
     if (FAILED(folder->QueryInterface(IID_IPersistFolder2, persist.put_void()))) return {};
@@ -202,6 +228,17 @@ std::wstring FolderPath(IShellFolder* folder) {
     pidl.reset(raw);
     wchar_t path[MAX_PATH] = L"";
     return SHGetPathFromIDListW(raw, path) ? std::wstring(path) : std::wstring();
+}
+
+// An empty clipboard still hands out a data object, one of no formats.
+bool HoldsAnything(IDataObject* data) {
+    com_ptr<IEnumFORMATETC> formats;
+    if (FAILED(data->EnumFormatEtc(DATADIR_GET, formats.put())) || !formats) return true;
+    FORMATETC format{};
+    ULONG got = 0;
+    if (formats->Next(1, &format, &got) != S_OK || !got) return false;
+    handles::unique_cotaskmem device(format.ptd);
+    return true;
 }
 
 // What this program last cut: a paste of it moves.
@@ -214,6 +251,7 @@ void ShellContextMenu::PutOnClipboard(HWND owner, IShellFolder* folder,
                                       const std::vector<PCUITEMID_CHILD>& items, bool cut) {
     if (!folder || items.empty()) return;
     CheckFault(folder, items[0]);
+    CheckItemsThere(folder, items, cut ? L"cut" : L"copy");
     com_ptr<IDataObject> data;
     CheckHResult(folder->GetUIObjectOf(owner, UINT(items.size()),
                                        const_cast<PCUITEMID_CHILD_ARRAY>(items.data()), IID_IDataObject,
@@ -240,19 +278,24 @@ void ShellContextMenu::PutOnClipboard(HWND owner, IShellFolder* folder,
 void ShellContextMenu::PasteInto(HWND owner, IShellFolder* folder) {
     if (!folder) return;
     com_ptr<IDataObject> data;
-    if (FAILED(OleGetClipboard(data.put())) || !data)
+    if (FAILED(OleGetClipboard(data.put())) || !data || !HoldsAnything(data.get()))
         throw Exception(L"The clipboard holds nothing to paste.");
     const bool move = g_cut && OleIsCurrentClipboard(g_cut.get()) == S_OK;
+    bool moved = move;
     if (!ShellDropsIntoFileSystem()) {
-        if (!CopyFilesInto(owner, data.get(), folder, move))
+        std::wstring to = FolderPath(folder);
+        std::vector<std::wstring> paths = FilePathsOf(data.get());
+        if (to.empty() || paths.empty())
             throw Exception(
                 L"What the clipboard holds cannot be pasted here: only files and folders can be pasted, "
                 L"and only into a folder of the file system.");
+        // A cut pasted into its own folder moves nothing, and may still be pasted elsewhere.
+        moved = TransferFiles(owner, paths, to, move) && move;
     } else {
         DropOn(owner, data.get(), folder, move);
     }
     // What was cut is gone from where it was: a second paste has nothing to move.
-    if (move) {
+    if (moved) {
         g_cut.reset();
         OleSetClipboard(nullptr);
     }
@@ -271,40 +314,6 @@ void ShellContextMenu::DropOn(HWND owner, IDataObject* data, IShellFolder* folde
     }
     effect = move ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
     CheckHResult(target->Drop(data, keys, at, &effect), L"Pasting");
-}
-
-bool ShellContextMenu::CopyFilesInto(HWND owner, IDataObject* data, IShellFolder* folder, bool move) {
-    if (!data || !folder) return false;
-    std::wstring to = FolderPath(folder);
-    if (to.empty()) return false;
-    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    StorageMedium medium;
-    if (FAILED(data->GetData(&format, &medium.medium)) || medium.medium.tymed != TYMED_HGLOBAL) return false;
-    auto drop = static_cast<HDROP>(medium.medium.hGlobal);
-    // The engine takes its sources and their destinations as buffers of names, each ended by a null, the
-    // whole by another; a destination for each, since Wine cancels a move of several files into one
-    // folder.
-    std::wstring from, destinations;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-        name.resize(DragQueryFileW(drop, i, name.data(), UINT(name.size())));
-        from += name + L'\0';
-        destinations += JoinPath(to, name.substr(name.find_last_of(L'\\') + 1)) + L'\0';
-    }
-    if (from.empty()) return false;
-    from += L'\0';
-    destinations += L'\0';
-    SHFILEOPSTRUCTW operation{};
-    operation.hwnd = owner;
-    operation.wFunc = move ? FO_MOVE : FO_COPY;
-    operation.pFrom = from.c_str();
-    operation.pTo = destinations.c_str();
-    operation.fFlags = FOF_ALLOWUNDO | FOF_MULTIDESTFILES;
-    int result = SHFileOperationW(&operation);
-    if (result != 0 && !operation.fAnyOperationsAborted)
-        throw EOSError(HRESULT_FROM_WIN32(DWORD(result)), move ? L"Moving into" : L"Copying into", to);
-    return true;
 }
 
 void ShellContextMenu::InvokeBackgroundVerb(HWND owner, IShellFolder* folder, const char* verb) {

@@ -41,14 +41,10 @@ public:
     static void PutOnClipboard(HWND owner, IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items,
                                bool cut);
     // Drops what the clipboard holds on the folder's own drop target, as a paste: moved when it was cut
-    // here, else copied. Throws when the clipboard holds nothing that can be pasted there.
+    // here, else copied. Under Wine a file-system folder's drop target only traces what it would copy:
+    // there the files go to the shell's copy engine (TransferFiles). Throws when the clipboard holds
+    // nothing that can be pasted there.
     static void PasteInto(HWND owner, IShellFolder* folder);
-    // Under Wine a file-system folder's drop target only traces what it would copy: a paste of files
-    // there goes to the shell's own copy engine instead. The files of data copied (or moved) into the
-    // folder by that engine, with its own confirmations and progress. False when data holds no files or
-    // the folder has no path.
-    static bool CopyFilesInto(HWND owner, IDataObject* data, IShellFolder* folder, bool move);
-
     // For the owner's window procedure: true when the open menu took the message.
     bool HandleMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool IsOpen() const noexcept { return bool(m_menu2); }

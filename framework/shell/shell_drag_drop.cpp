@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "file_system_path.h"
+#include "file_transfer.h"
 #include "shell_folder.h"
 #include "shell_list_view.h"
 #include "shell_tree_view.h"
@@ -30,24 +31,6 @@ CLIPFORMAT ShellIdListFormat() {
     return format;
 }
 
-// The paths of the files a data object carries, as CF_HDROP gives them (empty when it has none).
-std::vector<std::wstring> FilePathsOf(IDataObject* data) {
-    std::vector<std::wstring> paths;
-    FORMATETC format = FormatOf(CF_HDROP);
-    handles::stg_medium medium;
-    if (!data || FAILED(data->GetData(&format, medium.put())) || medium.get().tymed != TYMED_HGLOBAL)
-        return paths;
-    auto drop = static_cast<HDROP>(medium.get().hGlobal);
-    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        std::wstring path(DragQueryFileW(drop, i, nullptr, 0), L'\0');
-        if (path.empty()) continue;
-        DragQueryFileW(drop, i, path.data(), UINT(path.size() + 1));
-        paths.push_back(std::move(path));
-    }
-    return paths;
-}
-
 // A path that names a place on a disk or a share: what the file operations can be given.
 bool IsRealPath(const std::wstring& path) {
     return path.size() >= 3 &&
@@ -69,27 +52,10 @@ bool FileExists(const std::wstring& path) {
 // What a drop into a file-system folder does where the shell's own targets do nothing: the files are
 // moved, copied or linked with the shell's file operations, its dialogs asking about names that are
 // taken.
-class FileDropTarget final : public IDropTarget {
+class FileDropTarget final : public ComObject<IDropTarget> {
 public:
     FileDropTarget(std::wstring folder, HWND window, TWinControl& reporter)
         : m_folder(std::move(folder)), m_window(window), m_reporter(reporter) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDropTarget) {
-            *object = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --m_references;
-        if (!left) delete this;
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL, DWORD* effect) override {
         if (!effect) return E_INVALIDARG;
@@ -139,31 +105,14 @@ public:
     }
 
 private:
-    ~FileDropTarget() = default;
+    ~FileDropTarget() override = default;
 
     DWORD Effect(DWORD keys, DWORD allowed) const {
         return m_paths.empty() ? DROPEFFECT_NONE : FileDropEffect(keys, allowed, m_sameVolume);
     }
 
     void Transfer(DWORD effect) {
-        // A destination for each file: Wine (8.0) cancels a move of several files into one folder.
-        std::wstring from, to;
-        for (const std::wstring& path : m_paths) {
-            from += path + L'\0';
-            to += JoinPath(m_folder, path.substr(path.find_last_of(L'\\') + 1)) + L'\0';
-        }
-        from += L'\0';
-        to += L'\0';
-        SHFILEOPSTRUCTW operation{};
-        operation.hwnd = GetAncestor(m_window, GA_ROOT);
-        operation.wFunc = effect == DROPEFFECT_MOVE ? FO_MOVE : FO_COPY;
-        operation.pFrom = from.c_str();
-        operation.pTo = to.c_str();
-        operation.fFlags = FOF_ALLOWUNDO | FOF_MULTIDESTFILES;
-        int result = SHFileOperationW(&operation);
-        if (result != 0 && !operation.fAnyOperationsAborted)
-            throw EOSError(HRESULT_FROM_WIN32(DWORD(result)),
-                           effect == DROPEFFECT_MOVE ? L"Moving into" : L"Copying into", m_folder);
+        TransferFiles(GetAncestor(m_window, GA_ROOT), m_paths, m_folder, effect == DROPEFFECT_MOVE);
     }
 
     // Shortcuts named as the shell names them ("name - Shortcut.lnk"), numbered when the name is taken.
@@ -184,7 +133,6 @@ private:
         }
     }
 
-    ULONG m_references = 1;
     std::wstring m_folder;
     HWND m_window;
     TWinControl& m_reporter;
@@ -195,24 +143,8 @@ private:
 
 // What a drag started here asks of the drag loop: go on while the left button is down, drop when it
 // is let go, stop at Esc; the system's cursors tell the effect.
-class DragSource final : public IDropSource {
+class DragSource final : public ComObject<IDropSource> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDropSource) {
-            *object = static_cast<IDropSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --m_references;
-        if (!left) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override {
         if (escape) return DRAGDROP_S_CANCEL;
         return (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
@@ -220,8 +152,7 @@ public:
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
 private:
-    ~DragSource() = default;
-    ULONG m_references = 1;
+    ~DragSource() override = default;
 };
 
 // Whether `folder` is `item` or lies inside it.
@@ -319,25 +250,6 @@ void DropForwarder::Detach() noexcept {
     m_data.reset();
     m_dragged.clear();
     m_inside = false;
-}
-
-HRESULT DropForwarder::QueryInterface(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDropTarget) {
-        *object = static_cast<IDropTarget*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG DropForwarder::AddRef() { return ++m_references; }
-
-ULONG DropForwarder::Release() {
-    ULONG left = --m_references;
-    if (!left) delete this;
-    return left;
 }
 
 bool DropForwarder::Refused(const AbsolutePidl& folder) const {

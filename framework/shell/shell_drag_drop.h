@@ -22,6 +22,34 @@ class TShellFolder;
 class TTreeNode;
 class TWinControl;
 
+// A COM object of ours with one interface: its references counted, deleted with the last one.
+template <class Interface> class ComObject : public Interface {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        if (iid == IID_IUnknown || iid == __uuidof(Interface)) {
+            *object = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG left = --m_references;
+        if (!left) delete this;
+        return left;
+    }
+
+protected:
+    ComObject() = default;
+    virtual ~ComObject() = default;
+
+private:
+    ULONG m_references = 1;
+};
+
 // What a drop onto one place would receive: the folder and the drop target that does the work.
 struct DropPlace {
     AbsolutePidl folder;
@@ -53,7 +81,7 @@ protected:
 // under the pointer, leaving one place's target and entering the next as the pointer moves. The items
 // dragged (read from the data object) are never dropped onto themselves, into a folder inside them or
 // into the folder they are in: such a place takes nothing.
-class DropForwarder final : public IDropTarget {
+class DropForwarder final : public ComObject<IDropTarget> {
 public:
     DropForwarder(HWND window, DropSite& site);
     // The pane goes: whatever still holds this object reaches nothing from now on.
@@ -61,23 +89,19 @@ public:
     // The window scrolled under a pointer that stood still: the place under it is looked for again.
     void Retarget();
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL screen, DWORD* effect) override;
     HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL screen, DWORD* effect) override;
     HRESULT STDMETHODCALLTYPE DragLeave() override;
     HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL screen, DWORD* effect) override;
 
 private:
-    ~DropForwarder();
+    ~DropForwarder() override;
     void Move(DWORD keys, POINTL screen, DWORD allowed, DWORD* effect);
     void Enter(intptr_t key, DWORD keys, POINTL screen, DWORD allowed, DWORD* effect);
     void Leave() noexcept;
     void End();
     bool Refused(const AbsolutePidl& folder) const;
 
-    ULONG m_references = 1;
     HWND m_window;
     DropSite* m_site;
     handles::com_ptr<IDataObject> m_data;

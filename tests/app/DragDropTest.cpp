@@ -45,24 +45,9 @@ private:
 };
 
 // A data object such as another program drags: file names (CF_HDROP) and nothing of the shell's.
-class FileNamesData final : public IDataObject {
+class FileNamesData final : public ComObject<IDataObject> {
 public:
     explicit FileNamesData(std::vector<std::wstring> paths) : m_paths(std::move(paths)) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (iid == IID_IUnknown || iid == IID_IDataObject) {
-            *object = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --m_references;
-        if (!left) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
         std::wstring names;
@@ -97,8 +82,7 @@ public:
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
 private:
-    ~FileNamesData() = default;
-    ULONG m_references = 1;
+    ~FileNamesData() override = default;
     std::vector<std::wstring> m_paths;
 };
 
@@ -608,6 +592,78 @@ TEST_F(DragDrop, ThePanesDragTheShellsDataForTheirItems) {
     EXPECT_EQ(pathsOf(node), std::vector<std::wstring>{files.Path(L"Target")});
     EXPECT_FALSE(tree->DragDrop().NodeData(tree->RootNode()).data) << "the desktop can be dragged";
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+// A drop that cannot be carried out is told once, in a message that names the item, and nothing is
+// lost; a drag that leaves says nothing. Afterwards the list shows what its folder holds.
+TEST_F(DragDrop, ADropThatFailsIsToldOnceAndLosesNothing) {
+    files.AddFolder(L"Doomed");
+    files.AddFolder(L"Target\\clash.txt");
+    for (const wchar_t* name : {L"gone.txt", L"orphan.txt", L"clash.txt", L"left.txt"})
+        files.AddFile(name, "mine");
+    window->GoTo(files.Root());
+    struct Case {
+        const char* what;
+        std::wstring file;
+        std::function<void(DragData)> drop;
+        std::wstring told; // a part of the one message expected: "" for none
+        bool fileStays;    // where it was
+    };
+    const Case cases[] = {
+        {"the file gone before the drop, onto a folder row", L"gone.txt",
+         [&](DragData data) {
+             DeleteFileW(files.Path(L"gone.txt").c_str());
+             OverList(std::move(data)).DropAt(RowPoint(L"Target"));
+         },
+         L"gone.txt", false},
+        {"onto the node of a folder gone meanwhile", L"orphan.txt",
+         [&](DragData data) {
+             TTreeNode* node = NodeOf(L"Doomed");
+             ASSERT_NE(node, nullptr);
+             POINT at = NodePoint(node);
+             TempTree::RemoveAll(files.Path(L"Doomed"));
+             OverTree(std::move(data)).DropAt(at);
+             EXPECT_FALSE(OnDisk(files.Path(L"Doomed"))) << "the folder gone was made again";
+         },
+         L"Doomed", true},
+        {"a file onto a folder that holds a folder of its name", L"clash.txt",
+         [&](DragData data) { OverList(std::move(data)).DropAt(RowPoint(L"Target")); }, L"clash.txt", true},
+        {"a drag that leaves", L"left.txt",
+         [&](DragData data) {
+             Drag drag = OverList(std::move(data));
+             drag.Enter(RowPoint(L"Target"));
+             drag.Over(RowPoint(L"Target"));
+             drag.Leave();
+         },
+         L"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.Clear();
+        c.drop(ShellDataOf({files.Path(c.file)}));
+        ASSERT_TRUE(window->WaitListed());
+        PumpUntilQuiet();
+        if (c.told.empty()) {
+            EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+        } else {
+            EXPECT_EQ(errors.messages.size(), 1u)
+                << (errors.messages.size() > 1 ? U8(errors.messages[1]) : "");
+            if (!errors.messages.empty()) {
+                EXPECT_NE(errors.messages[0].find(c.told), std::wstring::npos) << U8(errors.messages[0]);
+            }
+        }
+        EXPECT_EQ(OnDisk(files.Path(c.file)), c.fileStays);
+        EXPECT_EQ(GetFileAttributesW(files.Path(L"Target\\clash.txt").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+                  DWORD(FILE_ATTRIBUTE_DIRECTORY));
+        ASSERT_NE(list->RootFolder(), nullptr);
+        std::vector<std::wstring> rows, disk;
+        for (int i = 0; i < list->ItemCount(); ++i) rows.push_back(list->ItemName(i));
+        for (const DiskEntry& entry : EntriesOnDisk(PathOf(list->RootFolder())))
+            if (!entry.hidden) disk.push_back(entry.name);
+        std::sort(rows.begin(), rows.end());
+        std::sort(disk.begin(), disk.end());
+        EXPECT_EQ(rows, disk) << "the list shows its folder";
+    }
 }
 
 } // namespace

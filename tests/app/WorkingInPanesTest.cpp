@@ -231,17 +231,29 @@ struct HeldKey {
 };
 
 bool g_confirmed = false;
+int g_answer = IDYES;
 
-// Runs inside the shell's confirmation: answers it as Enter does (its default button is Yes).
+// Runs inside the shell's question: answers it with g_answer (Yes is what Enter picks).
 void CALLBACK Confirm(HWND, UINT, UINT_PTR, DWORD) {
     HWND dialog = FindWindowW(L"#32770", nullptr);
     if (!dialog || !IsWindowVisible(dialog)) return;
     g_confirmed = true;
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(g_answer, BN_CLICKED), 0);
 }
 
+// The shell's questions answered with `answer` while this lives.
+struct Answering {
+    explicit Answering(int answer)
+        : m_timer((g_answer = answer, g_confirmed = false, SetTimer(nullptr, 0, 200, Confirm))) {}
+    ~Answering() {
+        KillTimer(nullptr, m_timer);
+        g_answer = IDYES;
+    }
+    UINT_PTR m_timer;
+};
+
 TEST_F(WorkingInPanes, CutCopyAndPasteByKeysShowTheirResultInEveryPaneAtOnce) {
-    files.AddFolder(L"Sub\Inner");
+    files.AddFolder(L"Sub\\Inner");
     struct Case {
         const char* what;
         WPARAM key; // 'C' or 'X'
@@ -292,6 +304,192 @@ TEST_F(WorkingInPanes, CutCopyAndPasteByKeysShowTheirResultInEveryPaneAtOnce) {
     ASSERT_EQ(errors.messages.size(), 1u);
     EXPECT_NE(errors.messages[0].find(L"paste"), std::wstring::npos) << U8(errors.messages[0]);
     EXPECT_EQ(OnDisk(files.Root()), before);
+}
+
+// Ctrl+C, then Ctrl+V in the same folder: a copy named as the shell names copies, beside the original;
+// Ctrl+X, then Ctrl+V there changes nothing and says nothing.
+TEST_F(WorkingInPanes, APasteIntoTheFolderTheItemsCameFromMakesCopiesNamedAsTheShellNamesThem) {
+    files.AddFile(L"beta - Copy.txt", "an older copy");
+    files.AddFolder(L"Version 1.2");
+    files.AddFile(L"Version 1.2\\inside.txt", "i");
+    struct Case {
+        const char* what;
+        WPARAM key; // 'C' or 'X'
+        std::wstring item;
+        std::wstring made; // the copy's name, "" for none
+    };
+    const Case cases[] = {
+        {"a file", 'C', L"alpha.txt", L"alpha - Copy.txt"},
+        {"a file whose copy is there already", 'C', L"beta.txt", L"beta - Copy (2).txt"},
+        {"the first file again", 'C', L"alpha.txt", L"alpha - Copy (2).txt"},
+        {"a folder, a dot in its name", 'C', L"Version 1.2", L"Version 1.2 - Copy"},
+        {"a cut", 'X', L"gamma.txt", L""},
+    };
+    window->GoTo(files.Root());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.Clear();
+        std::set<std::wstring> expected = OnDisk(files.Root());
+        if (!c.made.empty()) expected.insert(c.made);
+        ListView_SetItemState(list->Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        Select(c.item, true);
+        {
+            HeldKey ctrl(VK_CONTROL);
+            ASSERT_TRUE(Press(list, c.key));
+            ASSERT_TRUE(Press(list, 'V'));
+        }
+        ASSERT_TRUE(window->WaitListed());
+        EXPECT_EQ(OnDisk(files.Root()), expected);
+        EXPECT_EQ(Rows(), OnDisk(files.Root()));
+        EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+    }
+    EXPECT_EQ(OnDisk(files.Path(L"Version 1.2 - Copy")), std::set<std::wstring>{L"inside.txt"});
+    // The cut that went nowhere is still on the clipboard, to be pasted elsewhere.
+    window->GoTo(files.Path(L"Sub"));
+    {
+        HeldKey ctrl(VK_CONTROL);
+        ASSERT_TRUE(Press(list, 'V'));
+    }
+    ASSERT_TRUE(window->WaitListed());
+    EXPECT_EQ(OnDisk(files.Path(L"Sub")).count(L"gamma.txt"), 1u);
+    EXPECT_EQ(OnDisk(files.Root()).count(L"gamma.txt"), 0u);
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+std::string ContentsOf(const std::wstring& path) {
+    std::string contents;
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(none)";
+    char buffer[256];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read) contents.append(buffer, read);
+    CloseHandle(file);
+    return contents;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// What goes wrong with a command is told once, in a message that names the item, and nothing is lost;
+// what the user declines is no failure. Afterwards the list shows what its folder holds and the tree
+// has the node of that folder selected.
+TEST_F(WorkingInPanes, AFailedCommandIsToldOnceAndThePanesShowTheDiskAfterwards) {
+    auto shown = [&](const std::wstring& name) {
+        files.AddFile(name, "mine");
+        window->GoTo(files.Root());
+        EXPECT_TRUE(Press(list, VK_F5));
+        EXPECT_TRUE(window->WaitListed());
+        ListView_SetItemState(list->Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        Select(name, true);
+    };
+    auto ctrl = [&](TWinControl* pane, WPARAM key) {
+        HeldKey held(VK_CONTROL);
+        EXPECT_TRUE(Press(pane, key));
+    };
+    // Copies a file, shows a folder, removes the folder behind the program's back and pastes there.
+    auto pasteIntoGone = [&](const std::wstring& folder, TWinControl* pane) {
+        files.AddFolder(folder);
+        shown(L"pasted into " + folder + L".txt");
+        ctrl(list, 'C');
+        window->GoTo(files.Path(folder));
+        TempTree::RemoveAll(files.Path(folder));
+        ctrl(pane, 'V');
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        std::wstring told;          // a part of the one message expected: "" for none
+        std::function<bool()> kept; // what must still be so on disk
+    };
+    const Case cases[] = {
+        {"Delete, the item gone meanwhile",
+         [&] {
+             shown(L"gone 1.txt");
+             DeleteFileW(files.Path(L"gone 1.txt").c_str());
+             Answering yes(IDYES);
+             EXPECT_TRUE(Press(list, VK_DELETE));
+         },
+         L"gone 1.txt", nullptr},
+        {"Delete, the user answers No",
+         [&] {
+             shown(L"kept.txt");
+             Answering no(IDNO);
+             EXPECT_TRUE(Press(list, VK_DELETE));
+             EXPECT_TRUE(g_confirmed) << "the shell asked nothing";
+         },
+         L"", [&] { return Exists(files.Path(L"kept.txt")); }},
+        {"Properties, the item gone meanwhile",
+         [&] {
+             shown(L"gone 2.txt");
+             DeleteFileW(files.Path(L"gone 2.txt").c_str());
+             Answering cancel(IDCANCEL);
+             EXPECT_TRUE(Press(list, VK_RETURN, true));
+         },
+         L"gone 2.txt", nullptr},
+        {"a paste of a copy whose file went meanwhile",
+         [&] {
+             shown(L"gone 3.txt");
+             ctrl(list, 'C');
+             DeleteFileW(files.Path(L"gone 3.txt").c_str());
+             window->GoTo(files.Path(L"Sub"));
+             ctrl(list, 'V');
+         },
+         L"gone 3.txt", [&] { return !Exists(files.Path(L"Sub\\gone 3.txt")); }},
+        {"a paste into the list of a folder gone meanwhile", [&] { pasteIntoGone(L"Doomed", list); },
+         L"Doomed", [&] { return !Exists(files.Path(L"Doomed")); }},
+        {"a paste onto the tree's node of a folder gone meanwhile",
+         [&] { pasteIntoGone(L"Doomed too", tree); }, L"Doomed too",
+         [&] { return !Exists(files.Path(L"Doomed too")); }},
+        {"a paste where a file of that name is, the user keeps it",
+         [&] {
+             files.AddFile(L"Sub\\twin.txt", "theirs");
+             shown(L"twin.txt");
+             ctrl(list, 'C');
+             window->GoTo(files.Path(L"Sub"));
+             Answering no(IDNO);
+             ctrl(list, 'V');
+             EXPECT_TRUE(g_confirmed) << "the shell asked nothing";
+         },
+         L"", [&] { return ContentsOf(files.Path(L"Sub\\twin.txt")) == "theirs"; }},
+        {"a folder pasted into itself, in the tree",
+         [&] {
+             window->GoTo(files.Path(L"Sub"));
+             ctrl(tree, 'C');
+             ctrl(tree, 'V');
+         },
+         L"Sub", [&] { return !Exists(files.Path(L"Sub\\Sub")); }},
+        {"a paste with nothing on the clipboard",
+         [&] {
+             window->GoTo(files.Root());
+             EXPECT_TRUE(OpenClipboard(nullptr));
+             EmptyClipboard();
+             CloseClipboard();
+             ctrl(list, 'V');
+         },
+         L"clipboard", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.Clear();
+        c.run();
+        ASSERT_TRUE(window->WaitListed());
+        PumpUntilQuiet();
+        if (c.told.empty()) {
+            EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+        } else {
+            EXPECT_EQ(errors.messages.size(), 1u)
+                << (errors.messages.size() > 1 ? U8(errors.messages[1]) : "");
+            if (!errors.messages.empty()) {
+                EXPECT_NE(errors.messages[0].find(c.told), std::wstring::npos) << U8(errors.messages[0]);
+            }
+        }
+        if (c.kept) {
+            EXPECT_TRUE(c.kept()) << "something was lost or made";
+        }
+        ASSERT_NE(list->RootFolder(), nullptr);
+        EXPECT_EQ(Rows(), OnDisk(PathOf(list->RootFolder()))) << "the list shows its folder";
+        EXPECT_EQ(window->PanesNotAtTheTreesFolder(), "");
+    }
 }
 
 TEST_F(WorkingInPanes, DeleteByKeyAsksTheShellAndTheRowGoesAtOnce) {
