@@ -492,6 +492,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("expand_ms_%s=%.0f\n", l, Median(expands));
         std::printf("expand_max_answer_ms_%s=%.0f\n", l, Median(expandAnswers));
         std::printf("expand_answer_over_first_read_%s=%.2f\n", l, Median(expandAnswers) / firstRead);
+        std::printf("expand_floor_ms_%s=%.0f\n", l, TreeExpandMs(folders));
         std::printf("dropdown_ms_%s=%.0f\n", l, Median(dropDowns));
         std::printf("dropdown_max_answer_ms_%s=%.0f\n", l, Median(dropDownAnswers));
         // The parts of the above, and the marks seen from outside on the way.

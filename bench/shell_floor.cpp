@@ -4,6 +4,7 @@
 #include "shell_folder.h"
 #include "sliced_sort.h"
 
+#include <commctrl.h>
 #include <psapi.h>
 
 #include <algorithm>
@@ -100,4 +101,52 @@ double PidlBytesPerItem(const AbsolutePidl& pidl, size_t& count) {
     size_t after = CommittedBytesOf(GetCurrentProcess());
     count = children.size();
     return count ? double(after > before ? after - before : 0) / double(count) : 0.0;
+}
+
+namespace {
+
+LRESULT CALLBACK TreeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TVN_GETDISPINFOW) {
+        TVITEMW& item = reinterpret_cast<NMTVDISPINFOW*>(lParam)->item;
+        if (item.mask & TVIF_TEXT) swprintf(item.pszText, item.cchTextMax, L"item%06d", int(item.lParam));
+        if (item.mask & TVIF_CHILDREN) item.cChildren = 0;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+double TreeExpandMs(size_t nodes) {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TREEVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    WNDCLASSW host{};
+    host.lpfnWndProc = TreeHostProc;
+    host.hInstance = GetModuleHandleW(nullptr);
+    host.lpszClassName = L"FolvaneBenchTreeHost";
+    RegisterClassW(&host);
+    HWND window = CreateWindowW(host.lpszClassName, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 600,
+                                nullptr, nullptr, host.hInstance, nullptr);
+    HWND tree = CreateWindowW(WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES, 0, 0,
+                              300, 600, window, nullptr, host.hInstance, nullptr);
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_CHILDREN;
+    insert.item.pszText = const_cast<wchar_t*>(L"parent");
+    insert.item.cChildren = 1;
+    HTREEITEM parent = TreeView_InsertItem(tree, &insert);
+    insert.hParent = parent;
+    insert.item.mask = TVIF_TEXT | TVIF_CHILDREN | TVIF_PARAM;
+    insert.item.pszText = LPSTR_TEXTCALLBACKW;
+    insert.item.cChildren = I_CHILDRENCALLBACK;
+    for (size_t i = 0; i < nodes; ++i) {
+        insert.item.lParam = LPARAM(i);
+        TreeView_InsertItem(tree, &insert);
+    }
+    double start = SliceClockMs();
+    TreeView_Expand(tree, parent, TVE_EXPAND);
+    double took = SliceClockMs() - start;
+    DestroyWindow(window);
+    return took;
 }

@@ -31,7 +31,15 @@ void ChildFolderReader::Open() {
 }
 
 bool ChildFolderReader::Step(double deadline) {
-    if (m_phase == Phase::Open) Open();
+    if (m_phase == Phase::Bind) {
+        m_folder.ShellFolder();
+        m_phase = Phase::Open;
+        if (SliceClockMs() >= deadline) return false;
+    }
+    if (m_phase == Phase::Open) {
+        Open();
+        if (m_phase != Phase::Done && SliceClockMs() >= deadline) return false;
+    }
     while (m_phase == Phase::Read) {
         for (int i = 0; i < 64; ++i) {
             ChildPidl child;

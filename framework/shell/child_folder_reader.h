@@ -21,8 +21,9 @@ public:
     ChildFolderReader(const ChildFolderReader&) = delete;
     ChildFolderReader& operator=(const ChildFolderReader&) = delete;
 
-    // Works until deadline (a SliceClockMs value); true once the folders are read and in order. The
-    // directory's first read is one step, however long it takes. Throws when the folder cannot be read.
+    // Works until deadline (a SliceClockMs value); true once the folders are read and in order. Binding
+    // the folder and the directory's first read are a step each, however long they take (under Wine
+    // each reads the whole directory). Throws when the folder cannot be read.
     bool Step(double deadline);
     bool Done() const noexcept { return m_phase == Phase::Done; }
     // Once done: the folders, in the folder's order.
@@ -41,14 +42,14 @@ public:
     }
 
 private:
-    enum class Phase { Open, Read, Sort, Done };
+    enum class Phase { Bind, Open, Read, Sort, Done };
     void Open();
 
     TShellFolder& m_folder;
     HWND m_owner;
     bool m_includeHidden;
     bool m_listed = false;
-    Phase m_phase = Phase::Open;
+    Phase m_phase = Phase::Bind;
     std::unique_ptr<FileSystemListing> m_listing;
     std::vector<ChildPidl> m_read;
     std::vector<std::wstring> m_names;
