@@ -68,6 +68,20 @@
 // the whole directory); BindToObject looked up the folder's desktop.ini once and read the whole
 // directory for it (236 calls, 7.6 MB); the folder's icon (SHMapPIDLToSystemImageListIndex) read it
 // six times (1,478 calls, 45.9 MB).
+//
+// Since then a plain folder's icon comes from its item's find data (shell_images.cpp): A reads no
+// directory. Medians of 5 (3 at 1,000,000) on a quiet machine, one run: list 1,403 / 2,751 / 13,698 ms
+// (0.76 / 0.69 / 0.60 of the floor), longest answer 145 / 267 / 1,797 ms (1.03 / 0.85 / 0.96 of the
+// first read), 109 / 127 / 112 bytes per item, for 100,000 / 200,000 / 1,000,000 items.
+// Opening a big folder's node was one message: 2.2 s for the 5,000 folders of 100,000 items, 2.7 to
+// 5.2 s for tree100000's 10,000 (of it the shell's EnumObjects and a CompareIDs sort 1.2 s, adding
+// the nodes 1.2 to 1.8 s). The tree now reads it as the list reads a folder: a slice binds, the next
+// reads the directory (the one call Wine cannot split), then FindNextFileW in slices with the files
+// passed over, a sliced sort, the nodes added in slices to the closed node (added to an open one,
+// each costs Wine's tree a layout of all its children: 8 ms each at 10,000), and one TVM_EXPAND at the
+// end, which lays out and measures every child (expand_floor_ms_N: 127 ms for 10,000 nodes in a bare
+// tree view of this process). Longest answer while it opens: 159 / 283 / 1,795 ms, and 153 ms for
+// tree100000 (the bare tree view's TVM_EXPAND of its 10,000 nodes: 127 ms).
 
 #include "shell_floor.h"
 
