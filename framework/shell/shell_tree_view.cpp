@@ -309,10 +309,13 @@ void TCustomShellTreeView::ReadSlice() {
         }
         if (!done) break;
         m_readings.erase(m_readings.begin());
-        // Opened, as the user asked, with the names just read.
+        // Opened, as the user asked, with the names just read. The tree scrolls to show what it opens;
+        // when the user has gone to another node meanwhile, it stays where the user is.
+        HTREEITEM top = TreeView_GetFirstVisible(Handle());
         m_openingRead = node;
         TreeView_Expand(Handle(), node->m_item, TVE_EXPAND);
         m_openingRead = nullptr;
+        if (Selected() != node && top) TreeView_Select(Handle(), top, TVGN_FIRSTVISIBLE);
         if (SliceClockMs() >= deadline) break;
     }
     if (!m_readings.empty()) ScheduleNextSlice(Handle(), kReadSliceMessage, 0, kReadSliceTimer);

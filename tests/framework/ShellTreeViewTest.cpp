@@ -338,12 +338,16 @@ TEST_F(ShellTreeView, ABigFolderIsReadASliceAtATimeAndItsNodeOpensWhenAllAreIn) 
 
 // While a node is read a slice at a time, whatever needs it now gets it whole, and the tree read again
 // meanwhile adds none of its folders twice.
+// Opened late, after the user went to another node, it leaves the tree scrolled where the user is.
 TEST_F(ShellTreeView, ANodeBeingReadIsReadWholeWhenNeededAndOnceWhenTheTreeIsReadAgain) {
+    enum class Meanwhile { SelectInside, ReadTreeAgain, SelectParent };
     struct Case {
         const char* what;
-        bool selectInside; // else: the tree is read again (F5) before the reading ends
+        Meanwhile meanwhile;
     };
-    const Case cases[] = {{"a folder inside it selected", true}, {"the tree read again", false}};
+    const Case cases[] = {{"a folder inside it selected", Meanwhile::SelectInside},
+                          {"the tree read again", Meanwhile::ReadTreeAgain},
+                          {"the folder above it selected", Meanwhile::SelectParent}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempTree big;
@@ -355,14 +359,20 @@ TEST_F(ShellTreeView, ANodeBeingReadIsReadWholeWhenNeededAndOnceWhenTheTreeIsRea
         ASSERT_NE(node, nullptr);
         TreeView_Expand(tree->Handle(), node->ItemId(), TVE_EXPAND);
         ASSERT_FALSE(node->ChildrenLoaded());
-        if (c.selectInside) {
+        if (c.meanwhile == Meanwhile::SelectInside) {
             ASSERT_TRUE(tree->SelectFolder(PidlOf(big.Path(L"Big\\Folder 250"))));
             EXPECT_TRUE(node->ChildrenLoaded());
             ASSERT_NE(tree->Selected(), nullptr);
             EXPECT_EQ(U8(tree->Selected()->Data()->PathName()), U8(big.Path(L"Big\\Folder 250")));
-        } else {
+        } else if (c.meanwhile == Meanwhile::ReadTreeAgain) {
             tree->Refresh();
             ASSERT_TRUE(PumpUntil([&] { return node->ChildrenLoaded() && Expanded(node); }));
+        } else {
+            TreeView_SelectItem(tree->Handle(), node->Parent()->ItemId());
+            TreeView_EnsureVisible(tree->Handle(), node->Parent()->ItemId());
+            HTREEITEM top = TreeView_GetFirstVisible(tree->Handle());
+            ASSERT_TRUE(PumpUntil([&] { return node->ChildrenLoaded() && Expanded(node); }));
+            EXPECT_EQ(TreeView_GetFirstVisible(tree->Handle()), top);
         }
         EXPECT_EQ(node->Children().size(), 300u);
         ExpectInTheFoldersOrder(node);
