@@ -510,6 +510,27 @@ TEST_F(WorkingInPanes, DeleteByKeyAsksTheShellAndTheRowGoesAtOnce) {
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
+// Ctrl+A selects every row, and Delete then sends them all after one question: none is left as a row.
+TEST_F(WorkingInPanes, CtrlAThenDeleteTakesEveryItemAndLeavesNoRow) {
+    window->GoTo(files.Root());
+    Select(L"beta.txt", true);
+    {
+        HeldKey ctrl(VK_CONTROL);
+        ASSERT_TRUE(Press(list, 'A'));
+    }
+    EXPECT_EQ(SelectedRows(), Rows());
+    EXPECT_EQ(Rows().size(), 4u);
+    {
+        Answering yes(IDYES);
+        EXPECT_TRUE(Press(list, VK_DELETE));
+        EXPECT_TRUE(g_confirmed) << "the shell asked nothing";
+    }
+    ASSERT_TRUE(window->WaitListed());
+    EXPECT_TRUE(OnDisk(files.Root()).empty());
+    EXPECT_EQ(list->ItemCount(), 0);
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
 TEST_F(WorkingInPanes, F2RenamesAFolderInTheTreeAndThePanesFollowIt) {
     files.AddFolder(L"Sub\\Inner");
     files.AddFolder(L"Taken");
