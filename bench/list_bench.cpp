@@ -1,5 +1,6 @@
 // How fast the list shows a big folder, and how well the window keeps answering meanwhile.
 // Prints name=value lines for folders of 1,000, 10,000 and 100,000 items (made by tools/bench.sh).
+#include "answer_probe.h"
 #include "application.h"
 #include "form.h"
 #include "shell_floor.h"
@@ -10,10 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <atomic>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -38,41 +37,6 @@ double FloorMs(const AbsolutePidl& pidl, size_t& count) {
     return result;
 }
 
-// Sends the window a message every few milliseconds from another thread and keeps the longest wait.
-class AnswerProbe {
-public:
-    explicit AnswerProbe(HWND window) : m_window(window), m_thread([this] { Run(); }) {}
-    ~AnswerProbe() {
-        m_stop = true;
-        m_thread.join();
-    }
-    double MaxMs() const { return m_max; }
-
-private:
-    void Run() {
-        // The first message from a new thread also sets up its queue: not the window's answer time.
-        DWORD_PTR ignored;
-        SendMessageTimeoutW(m_window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
-        m_ready = true;
-        while (!m_stop) {
-            double start = NowMs();
-            DWORD_PTR result;
-            SendMessageTimeoutW(m_window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
-            m_max = std::max(m_max.load(), NowMs() - start);
-            Sleep(5);
-        }
-    }
-    HWND m_window;
-    std::atomic<bool> m_stop{false};
-
-public:
-    std::atomic<bool> m_ready{false};
-
-private:
-    std::atomic<double> m_max{0};
-    std::thread m_thread;
-};
-
 void Measure(TShellListView* list, const std::wstring& path, const char* label) {
     AbsolutePidl pidl = AbsolutePidl::FromParsingName(path);
     size_t floorCount = 0;
@@ -88,8 +52,8 @@ void Measure(TShellListView* list, const std::wstring& path, const char* label) 
     double listed = 0, firstScreen = 0, maxAnswer = 0;
     list->OnListed = [&](TObject*) { done = true; };
     {
-        AnswerProbe probe(list->Handle());
-        while (!probe.m_ready) Application->ProcessMessages(), Sleep(1);
+        AnswerProbe probe(list->Handle(), 5000);
+        while (!probe.Ready()) Application->ProcessMessages(), Sleep(1);
         double start = NowMs();
         list->ShowFolder(pidl);
         // One message at a time, as the program's own loop takes them.
@@ -142,8 +106,8 @@ void Scroll(TShellListView* list, const char* label) {
     double scrolled = 0, maxAnswer = 0;
     bool reachedEnd = false;
     {
-        AnswerProbe probe(window);
-        while (!probe.m_ready) Application->ProcessMessages(), Sleep(1);
+        AnswerProbe probe(window, 5000);
+        while (!probe.Ready()) Application->ProcessMessages(), Sleep(1);
         double start = NowMs();
         RECT client{};
         GetClientRect(window, &client);

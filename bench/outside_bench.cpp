@@ -83,6 +83,7 @@
 // tree view of this process). Longest answer while it opens: 159 / 283 / 1,795 ms, and 153 ms for
 // tree100000 (the bare tree view's TVM_EXPAND of its 10,000 nodes: 127 ms).
 
+#include "answer_probe.h"
 #include "shell_floor.h"
 
 #include "e2e/Driver.h"
@@ -91,13 +92,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -191,38 +190,6 @@ std::wstring NodeText(HWND tree, HTREEITEM item, RemoteBuffer& remote) {
     return text;
 }
 
-// Sends the window WM_NULL every 5 ms from a thread of this process and keeps the longest wait.
-class AnswerProbe {
-public:
-    explicit AnswerProbe(HWND window) : m_window(window), m_thread([this] { Run(); }) {
-        while (!m_ready) Sleep(1);
-    }
-    ~AnswerProbe() {
-        m_stop = true;
-        m_thread.join();
-    }
-    double MaxMs() const { return m_max; }
-
-private:
-    void Run() {
-        // The first message from a new thread also sets up its queue: not the window's answer time.
-        DWORD_PTR ignored;
-        SendMessageTimeoutW(m_window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
-        m_ready = true;
-        while (!m_stop) {
-            double start = NowMs();
-            DWORD_PTR result;
-            SendMessageTimeoutW(m_window, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result);
-            m_max = std::max(m_max.load(), NowMs() - start);
-            Sleep(5);
-        }
-    }
-    HWND m_window;
-    std::atomic<bool> m_stop{false}, m_ready{false};
-    std::atomic<double> m_max{0};
-    std::thread m_thread;
-};
-
 struct Panes {
     HWND main = nullptr, combo = nullptr, edit = nullptr, tree = nullptr, list = nullptr;
 };
@@ -272,7 +239,8 @@ void OpenNodeAndDropDown(const Panes& panes, HTREEITEM node, size_t folders, Run
     const LRESULT nodesBefore = AskValue(panes.tree, TVM_GETCOUNT);
     if (std::getenv("FOLVANE_BENCH_DEBUG")) std::printf("# %ld nodes before\n", long(nodesBefore));
     {
-        AnswerProbe probe(panes.main);
+        AnswerProbe probe(panes.main, 120000);
+        while (!probe.Ready()) Sleep(1);
         const double start = NowMs();
         PostMessageW(panes.tree, TVM_EXPAND, TVE_EXPAND, LPARAM(node));
         if (e2e::WaitUntil(
@@ -285,7 +253,8 @@ void OpenNodeAndDropDown(const Panes& panes, HTREEITEM node, size_t folders, Run
         run.expandAnswerMs = probe.MaxMs();
     }
     {
-        AnswerProbe probe(panes.main);
+        AnswerProbe probe(panes.main, 120000);
+        while (!probe.Ready()) Sleep(1);
         const double start = NowMs();
         PostMessageW(panes.combo, CB_SHOWDROPDOWN, TRUE, 0);
         if (e2e::WaitUntil([&] { return AskValue(panes.combo, CB_GETDROPPEDSTATE) > 0; }, 60000))
@@ -357,7 +326,8 @@ Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstri
     Sleep(300);
     const size_t before = CommittedBytesOf(process);
     {
-        AnswerProbe probe(panes.main);
+        AnswerProbe probe(panes.main, 120000);
+        while (!probe.Ready()) Sleep(1);
         const double start = NowMs();
         // On the clock Folvane's own traces keep (QueryPerformanceCounter), to put them beside these.
         if (std::getenv("FOLVANE_BENCH_DEBUG")) std::printf("# click at %.3f ms\n", start);

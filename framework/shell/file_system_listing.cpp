@@ -1,5 +1,6 @@
 #include "file_system_listing.h"
 
+#include "com_object.h"
 #include "error.h"
 #include "file_system_path.h"
 #include "shell_folder.h"
@@ -9,24 +10,8 @@
 namespace {
 
 // The find data that the folder reads instead of asking the disk for the entry again.
-class FindDataHolder final : public IFileSystemBindData {
+class FindDataHolder final : public ComObject<IFileSystemBindData> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == __uuidof(IFileSystemBindData)) {
-            *out = static_cast<IFileSystemBindData*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++m_references); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        long left = --m_references;
-        if (left == 0) delete this;
-        return ULONG(left);
-    }
     HRESULT STDMETHODCALLTYPE SetFindData(const WIN32_FIND_DATAW* data) override {
         m_data = *data;
         return S_OK;
@@ -37,7 +22,6 @@ public:
     }
 
 private:
-    long m_references = 1;
     WIN32_FIND_DATAW m_data{};
 };
 

@@ -4,6 +4,7 @@
 // target changes as the pointer moves. After a drop every pane is told which folders may have changed.
 #pragma once
 
+#include "com_object.h"
 #include "handles.h"
 #include "pidl.h"
 
@@ -21,34 +22,6 @@ class TCustomShellTreeView;
 class TShellFolder;
 class TTreeNode;
 class TWinControl;
-
-// A COM object of ours with one interface: its references counted, deleted with the last one.
-template <class Interface> class ComObject : public Interface {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        if (iid == IID_IUnknown || iid == __uuidof(Interface)) {
-            *object = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --m_references;
-        if (!left) delete this;
-        return left;
-    }
-
-protected:
-    ComObject() = default;
-    virtual ~ComObject() = default;
-
-private:
-    ULONG m_references = 1;
-};
 
 // What a drop onto one place would receive: the folder and the drop target that does the work.
 struct DropPlace {
