@@ -105,23 +105,6 @@ double NowMs() { return SliceClockMs(); }
 
 bool SameText(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
 
-HWND ChildOfClass(HWND window, const wchar_t* className) {
-    struct Search {
-        const wchar_t* className;
-        HWND found = nullptr;
-    } search{className};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            if (!SameText(e2e::ClassNameOf(child), s->className)) return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // A message to a window of the other process, with a time limit long enough for a big folder.
 bool Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, UINT timeoutMs = 120000) {
     DWORD_PTR answer = 0;
@@ -197,9 +180,9 @@ struct Panes {
 Panes FindPanes(HWND main) {
     Panes panes;
     panes.main = main;
-    panes.combo = ChildOfClass(main, L"ComboBoxEx32");
-    panes.tree = ChildOfClass(main, L"SysTreeView32");
-    panes.list = ChildOfClass(main, L"SysListView32");
+    panes.combo = e2e::FirstChildOfClass(main, L"ComboBoxEx32");
+    panes.tree = e2e::FirstChildOfClass(main, L"SysTreeView32");
+    panes.list = e2e::FirstChildOfClass(main, L"SysListView32");
     if (panes.combo) panes.edit = reinterpret_cast<HWND>(AskValue(panes.combo, CBEM_GETEDITCONTROL));
     return panes;
 }

@@ -80,8 +80,6 @@ WindowFacts ReadWindow(HWND window) {
     return facts;
 }
 
-namespace {
-
 HWND FirstChildOfClass(HWND window, const wchar_t* className) {
     struct Search {
         const wchar_t* className;
@@ -98,6 +96,8 @@ HWND FirstChildOfClass(HWND window, const wchar_t* className) {
         reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
+
+namespace {
 
 int AskCount(HWND window, UINT message) {
     DWORD_PTR count = 0;

@@ -40,6 +40,8 @@ WindowFacts ReadWindow(HWND window);
 std::wstring ClassNameOf(HWND window);
 // The window's text, asked for with WM_GETTEXT and a time limit (works across processes for controls).
 std::wstring TextOf(HWND window);
+// The first child window (at any depth) of the class, or null.
+HWND FirstChildOfClass(HWND window, const wchar_t* className);
 
 // What the main window's three panes hold, read from outside with messages that carry no pointers:
 // the location box's entries, the tree's nodes and the list's rows; -1 for a pane not found or not
