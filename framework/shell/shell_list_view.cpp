@@ -102,6 +102,7 @@ void TCustomShellListView::RefreshAfterCommand() {
 
 void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keepRows) {
     ++m_generation;
+    m_renameGate.Cancel();
     m_folder = std::move(folder);
     m_enumerator.reset();
     m_fileListing.reset();
@@ -440,6 +441,7 @@ void TCustomShellListView::StartSorting() {
 
 void TCustomShellListView::Publish() {
     m_progressShown = false; // the whole list is drawn again
+    m_renameGate.Cancel();
     m_phase = Phase::Idle;
     if (HandleAllocated()) {
         ListView_SetItemCountEx(Handle(), int(m_rows.size()), m_refreshing ? LVSICF_NOSCROLL : 0);
@@ -692,6 +694,7 @@ void TCustomShellListView::StartRename() {
     if (index < 0) index = ListView_GetNextItem(Handle(), -1, LVNI_SELECTED);
     if (index < 0) return;
     ::SetFocus(Handle());
+    LabelEditGate::Asked asked(m_renameGate, std::uintptr_t(index) + 1);
     ListView_EditLabel(Handle(), index);
 }
 
@@ -783,9 +786,16 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
             return true;
         }
         return false;
-    case LVN_BEGINLABELEDITW:
-        result = BeginRename(reinterpret_cast<NMLVDISPINFOW&>(header).item.iItem) ? FALSE : TRUE;
+    case LVN_BEGINLABELEDITW: {
+        const int index = reinterpret_cast<NMLVDISPINFOW&>(header).item.iItem;
+        const bool chosen = index >= 0 && GetFocus() == Handle() &&
+                            ListView_GetItemState(Handle(), index, LVIS_FOCUSED | LVIS_SELECTED) ==
+                                (LVIS_FOCUSED | LVIS_SELECTED);
+        result = index >= 0 && m_renameGate.MayBegin(std::uintptr_t(index) + 1, chosen) && BeginRename(index)
+                     ? FALSE
+                     : TRUE;
         return true;
+    }
     case LVN_ENDLABELEDITW: {
         const LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
         result = FALSE; // the rows come from the folder, not from the edit
@@ -814,6 +824,24 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY:
         m_notice.Hide();
         m_dragDrop.Revoke();
+        break;
+    case WM_LBUTTONDOWN: {
+        // A click on the label of the row that has the focus and the selection already is how a user
+        // starts renaming it (the control edits it once the double-click time has passed); any other
+        // click ends such a wait.
+        LVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int index = ListView_HitTest(Handle(), &hit);
+        if (index >= 0 && (hit.flags & LVHT_ONITEMLABEL) && GetFocus() == Handle() &&
+            ListView_GetItemState(Handle(), index, LVIS_FOCUSED | LVIS_SELECTED) ==
+                (LVIS_FOCUSED | LVIS_SELECTED))
+            m_renameGate.ClickedSelectedItem(std::uintptr_t(index) + 1);
+        else m_renameGate.Cancel();
+        break;
+    }
+    case WM_RBUTTONDOWN:
+    case WM_KILLFOCUS:
+        m_renameGate.Cancel();
         break;
     case WM_ERASEBKGND:
         return TRUE; // erased in the buffer, as the page is painted

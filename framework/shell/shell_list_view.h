@@ -7,6 +7,7 @@
 #include "control.h"
 #include "events.h"
 #include "file_system_listing.h"
+#include "label_edit_gate.h"
 #include "notice_balloon.h"
 #include "shell_context_menu.h"
 #include "shell_drag_drop.h"
@@ -159,6 +160,7 @@ private:
     std::vector<ChildPidl> m_folders, m_files;
     SlicedSort m_sort;
     ShellContextMenu m_menu;
+    LabelEditGate m_renameGate; // keyed by row + 1: no editor on a row nobody clicked or chose to rename
     BufferedPaint m_buffer;
     NoticeBalloon m_notice;
     ListDragDrop m_dragDrop{*this};

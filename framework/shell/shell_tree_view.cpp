@@ -334,6 +334,7 @@ void TCustomShellTreeView::DropReadings(TTreeNode* under) {
 // own children), gets nodes for new folders, and loses those of folders gone. Both lists are put in the
 // folder's order (a node renamed may stand out of it), so one pass matches them.
 void TCustomShellTreeView::RefreshChildren(TTreeNode* node) {
+    m_renameGate.Cancel();
     if (!node->m_loaded) return; // read when it is first needed
     std::vector<std::unique_ptr<TShellFolder>> now = ReadChildFolders(node);
     node->m_stale = false;
@@ -399,6 +400,7 @@ void TCustomShellTreeView::MarkStale(TTreeNode* node) {
 }
 
 void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
+    m_renameGate.Cancel();
     DropReadings(node);
     // The folder shown is gone: the panes move to the folder that held it.
     for (TTreeNode* selected = Selected(); selected; selected = selected->m_parent) {
@@ -716,16 +718,17 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
     case TVN_SELCHANGINGW: {
         // The combo box and the list move before the selection does, so OnChange sees all three agree.
         auto& info = reinterpret_cast<NMTREEVIEWW&>(header);
+        m_renameGate.Cancel();
         if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) TellPanes(*node->m_folder);
         result = FALSE;
         return true;
     }
-    case TVN_BEGINLABELEDITW:
-        result =
-            BeginRename(reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTVDISPINFOW&>(header).item.lParam))
-                ? FALSE
-                : TRUE;
+    case TVN_BEGINLABELEDITW: {
+        auto* node = reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTVDISPINFOW&>(header).item.lParam);
+        const bool chosen = node && node == Selected() && GetFocus() == Handle();
+        result = m_renameGate.MayBegin(std::uintptr_t(node), chosen) && BeginRename(node) ? FALSE : TRUE;
         return true;
+    }
     case TVN_ENDLABELEDITW: {
         const TVITEMW& item = reinterpret_cast<NMTVDISPINFOW&>(header).item;
         result = FALSE; // the node's text comes from its folder
@@ -862,6 +865,7 @@ void TCustomShellTreeView::StartRename() {
     TTreeNode* node = Selected();
     if (!node) return;
     ::SetFocus(Handle());
+    LabelEditGate::Asked asked(m_renameGate, std::uintptr_t(node));
     TreeView_EditLabel(Handle(), node->m_item);
 }
 
@@ -948,6 +952,21 @@ LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         KillTimer(Handle(), kReadSliceTimer);
         ReadSlice();
         return 0;
+    case WM_LBUTTONDOWN: {
+        // A click on the selected node's label is how a user starts renaming it (the control edits it
+        // once the double-click time has passed); any other click ends such a wait.
+        TVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        TTreeNode* node = NodeFromItem(TreeView_HitTest(Handle(), &hit));
+        if (node && node == Selected() && (hit.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)))
+            m_renameGate.ClickedSelectedItem(std::uintptr_t(node));
+        else m_renameGate.Cancel();
+        break;
+    }
+    case WM_RBUTTONDOWN:
+    case WM_KILLFOCUS:
+        m_renameGate.Cancel();
+        break;
     case WM_SETCURSOR:
         // Working in the background: the pointer says so, and still points.
         if (m_readings.empty() || LOWORD(lParam) != HTCLIENT) break;

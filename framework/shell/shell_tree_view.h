@@ -5,6 +5,7 @@
 #include "child_folder_reader.h"
 #include "control.h"
 #include "events.h"
+#include "label_edit_gate.h"
 #include "notice_balloon.h"
 #include "shell_context_menu.h"
 #include "shell_drag_drop.h"
@@ -175,6 +176,7 @@ private:
     bool m_rootNameFailureShown = false;
     std::vector<std::string> m_problemsToldFor; // the folders whose problems were told since the last move
     ShellContextMenu m_menu;
+    LabelEditGate m_renameGate; // no editor on a node nobody clicked or chose to rename
     NoticeBalloon m_notice;
     friend class TreeDragDrop; // which reads dropped-on folders again
     TreeDragDrop m_dragDrop{*this};
