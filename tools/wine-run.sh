@@ -50,8 +50,13 @@ mkdir -p "$prefixes"
   # server and the services again: about 4 s a test. A server started here, with nothing of ours
   # open, serves the programs that follow and ends 30 s after the last; the first program, with no
   # output, starts its services. The start fails when a server is up already.
-  if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then
-    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  # In a test's slot the server stays until the slot's keeper ends it (tools/test-slot.sh), and it
+  # and its services run in a session of their own: started inside one test's process group, they
+  # stayed in it, and tests there ended by a SIGTERM after they had passed.
+  persist=-p30
+  [ -n "${FOLVANE_SLOT_DIR:-}" ] && persist=-p
+  if setsid --wait wineserver "$persist" </dev/null >/dev/null 2>&1 9>&-; then
+    setsid --wait wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
   fi
   case " ${FOLVANE_FIXTURES:-} " in
     *" hostile "*) "$here/make-hostile-fixture.sh" "$WINEPREFIX" 9>&- ;;
