@@ -1,8 +1,8 @@
 # make run: install what is missing, build, start Folvane (under Xvfb with a screenshot if there is no display)
-# make test: install what is missing, check the formatting, build, run every test under Wine in a private prefix and display,
-#            then the in-process tests once more in a build with the library's run-time checks
-#            (one at a time: the focus tests of two test processes on one display take the focus
-#            from each other there)
+# make test: install what is missing, check the formatting, build, run every test under Wine, JOBS at a time,
+#            each test process with an X display and a Wine prefix of its own (tools/test-slot.sh), the
+#            windowless ones with none; then the in-process tests once more, in shards side by side, in a
+#            build with the library's run-time checks
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= 2
@@ -36,11 +36,11 @@ format-check: deps
 	@tools/check-format.sh
 
 test: format-check build-tests
-	tools/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@[ -f $(CHECKED_BUILD)/build.ninja ] || cmake -S . -B $(CHECKED_BUILD) -G Ninja \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DFOLVANE_CHECKED=ON $(CMAKE_FLAGS)
-	cmake --build $(CHECKED_BUILD) -j $(JOBS) --target framework_tests app_tests
-	tools/with-display.sh ctest --test-dir $(CHECKED_BUILD) --output-on-failure -L in_process
+	cmake --build $(CHECKED_BUILD) -j $(JOBS) --target pure_tests framework_tests app_tests
+	ctest --test-dir $(CHECKED_BUILD) --output-on-failure -j $(JOBS) -L in_process
 
 bench: build-bench
 	@tools/with-display.sh tools/bench.sh $(BUILD)

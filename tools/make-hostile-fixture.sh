@@ -3,14 +3,26 @@
 # C:\windows\temp\folvane-hostile: what a Windows program cannot make for itself there (symbolic links,
 # names that differ only in case, trailing dots and spaces) next to names in several scripts, a path
 # past 260 characters and folders of thousands of entries.
+#
+# Made once per prefix and kept while it is intact: a signature of its names and kinds, taken when it
+# was made, must match the tree's own (a test that left something in it, or took something away, has
+# it made again). tools/wine-run.sh runs this for the tests that name the fixture, in their prefix
+# (the first argument; by default the build folder's own).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${FOLVANE_BUILD_DIR:-$here/../build}
-temp="$build/wine-${FOLVANE_DPI:-96}/drive_c/windows/temp"
+prefix=${1:-$build/wine-${FOLVANE_DPI:-96}}
+temp="$prefix/drive_c/windows/temp"
 # The prefix is made on first use; this may run before any test has used it.
 [ -d "$temp" ] || FOLVANE_BUILD_DIR="$build" "$here/wine-run.sh" cmd /c exit >/dev/null 2>&1 || true
 mkdir -p "$temp"
 root="$temp/folvane-hostile"
+marker="$temp/.folvane-hostile-made"
+# What made it, in the marker: this script as it is, so a change to it makes the tree again.
+version=$(md5sum <"$here/make-hostile-fixture.sh" | cut -c1-32)
+signature() { (cd "$root" && find . -printf '%P %y\n' | LC_ALL=C sort | md5sum | cut -d' ' -f1); }
+if [ -d "$root" ] && [ "$(cat "$marker" 2>/dev/null)" = "$version $(signature)" ]; then exit 0; fi
+rm -f "$marker"
 rm -rf "$root"
 mkdir -p "$root"
 cd "$root"
@@ -61,3 +73,5 @@ mkdir many
 mkdir big small
 (cd big && touch $(printf 'big-file-%05d.txt ' $(seq 0 2999)))
 (cd small && touch $(printf 'small-%02d.txt ' $(seq 0 19)))
+
+echo "$version $(signature)" >"$marker"

@@ -146,7 +146,10 @@ TEST_F(ShellTreeView, ANodesFoldersAreReadWhenItIsFirstOpenedInTheFoldersOrderWi
     EXPECT_TRUE(node->Children().empty());
     EXPECT_EQ(ShownChildren(node), 1) << "a folder with folders in it shows a button before it is opened";
 
-    // Opened through the window, as a click on the button does.
+    // Opened through the window, as a click on the button does. Read whole in that message however busy
+    // the machine is: the time it may take is for a folder of thousands (the next test), and one of a
+    // few dozen took more than its 40 ms while other tests ran beside this one.
+    tree->OpenNodeWithinMs = 60000;
     TreeView_Expand(tree->Handle(), node->ItemId(), TVE_EXPAND);
     ASSERT_TRUE(node->ChildrenLoaded());
     EXPECT_TRUE(Expanded(node));

@@ -1,5 +1,11 @@
 // Reads what a person sees of a running Folvane from another process, for the test that drives it with
-// the mouse and keyboard: one query per run, answered as key=value lines on standard output in UTF-8.
+// the mouse and keyboard: queries answered as key=value lines on standard output in UTF-8, one query
+// per run, or many from one running probe:
+//
+//   probe serve              reads one query a line from standard input (UTF-8, its words separated
+//                            by tabs), answers each with its lines and then "status=0" or "status=1",
+//                            and ends at the end of its input. A test polls hundreds of times, and a
+//                            Wine process takes a good part of a second to start.
 //
 //   probe window             title, rect of the main window
 //   probe tree TEXT...       rect of the tree node reached by that path of texts from the root
@@ -347,13 +353,13 @@ int Focus(HWND main) {
 
 } // namespace
 
-int wmain(int argc, wchar_t** argv) {
+namespace {
+
+int Answer(int argc, wchar_t** argv) {
     std::wstring query = argc > 1 ? argv[1] : L"";
     int status = 0;
     if (query == L"desktop") {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         status = Desktop();
-        CoUninitialize();
     } else {
         HWND main = FindMain();
         if (!main) {
@@ -392,9 +398,51 @@ int wmain(int argc, wchar_t** argv) {
             status = Menu();
         } else {
             status = Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | "
-                          L"dropdown TEXT | desktop | panes | focus | menu");
+                          L"dropdown TEXT | desktop | panes | focus | menu | serve");
         }
     }
+    return status;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(size_t(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), size);
+    return wide;
+}
+
+// One query a line; the words as a command line would give them, the program's name first.
+int Serve() {
+    std::string line;
+    for (int c; (c = std::fgetc(stdin)) != EOF;) {
+        if (c != '\n') {
+            if (c != '\r') line += char(c);
+            continue;
+        }
+        std::vector<std::wstring> words{L"probe"};
+        std::wstring text = FromUtf8(line);
+        line.clear();
+        for (size_t start = 0;;) {
+            size_t tab = text.find(L'\t', start);
+            words.push_back(text.substr(start, tab == std::wstring::npos ? tab : tab - start));
+            if (tab == std::wstring::npos) break;
+            start = tab + 1;
+        }
+        std::vector<wchar_t*> argv;
+        for (std::wstring& word : words) argv.push_back(word.data());
+        int status = Answer(int(argv.size()), argv.data());
+        std::printf("status=%d\n", status);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    int status = argc > 1 && std::wstring(argv[1]) == L"serve" ? Serve() : Answer(argc, argv);
     std::fflush(stdout);
+    CoUninitialize();
     return status;
 }

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Folvane used as a person uses it: real mouse clicks and keys from xdotool, aimed at the positions
 that the probe reads from the panes' own windows, each step judged by the window's title as the title
-bar shows it. Needs DISPLAY (the Makefile's `make test` runs CTest inside tools/with-display.sh) and
-FOLVANE_BUILD_DIR; the Wine prefix is the build folder's own (tools/wine-run.sh).
+bar shows it. Needs DISPLAY and FOLVANE_BUILD_DIR: CTest runs it in a slot of tools/test-slot.sh, with
+a display and a Wine prefix that no other test uses meanwhile (tools/wine-run.sh).
 
 The steps build on one another in one running Folvane, in the order of CASES; a failed step is reported
 and the next one still runs, since most of them first go somewhere of their own."""
 
 import argparse
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -67,30 +68,95 @@ def windows_path(unix_path):
     return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
 
 
+class Probe:
+    """One running probe that answers query after query ("probe serve"): the test polls hundreds of
+    times, and a Wine process takes a good part of a second to start. Started again if it ends."""
+
+    def __init__(self, probe_exe, env):
+        self.command = [WINE_RUN, probe_exe, "serve"]
+        self.env = env
+        self.process = None
+        self.pending = b""
+
+    def _start(self):
+        # Its standard error goes to nothing: the Wine server and services that it may start would
+        # keep a pipe open. Its answers are read up to their status line, never to the pipe's end.
+        self.process = subprocess.Popen(self.command, env=self.env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.pending = b""
+
+    def _line(self, deadline):
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
+                raise Failure("the probe gave no answer in time")
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:
+                raise Failure("the probe ended")
+            self.pending += chunk
+        line, _, self.pending = self.pending.partition(b"\n")
+        return line.decode("utf-8", "replace").rstrip("\r")
+
+    def ask(self, args, timeout=START_TIMEOUT):
+        """The query's lines and whether it succeeded."""
+        if self.process is None or self.process.poll() is not None:
+            self._start()
+        try:
+            self.process.stdin.write(("\t".join(args) + "\n").encode("utf-8"))
+            self.process.stdin.flush()
+            lines = []
+            deadline = time.monotonic() + timeout
+            while True:
+                line = self._line(deadline)
+                if line.startswith("status="):
+                    return lines, line == "status=0"
+                lines.append(line)
+        except (Failure, OSError) as failure:
+            self.stop()
+            raise Failure(f"probe {' '.join(args)}: {failure}")
+
+    def stop(self):
+        if self.process is None:
+            return
+        try:
+            self.process.stdin.close()
+            self.process.wait(timeout=10)
+        except (OSError, subprocess.TimeoutExpired):
+            self.process.kill()
+            self.process.wait()
+        self.process = None
+
+
+def prefix_of(build):
+    """The prefix at 96 DPI that tools/wine-run.sh gives: the test's slot's (tools/test-slot.sh)."""
+    return os.path.join(os.environ.get("FOLVANE_SLOT_DIR") or build, "wine-96")
+
+
 class Session:
     def __init__(self, build, probe_exe):
         self.build = build
         self.probe_exe = probe_exe
-        self.prefix = os.path.join(build, "wine-96")
+        self.prefix = prefix_of(build)
         self.drive_c = os.path.join(self.prefix, "drive_c")
         self.fixture = os.path.join(self.drive_c, FIXTURE)
         self.process = None
         self.window = None
         self.env = dict(os.environ, FOLVANE_BUILD_DIR=build)
         self.env.pop("FOLVANE_DPI", None)
+        self.prober = Probe(probe_exe, self.env)
 
     # ---- the probe and xdotool ----
 
     def probe(self, *args):
         """The probe's facts as a dict; raises Failure with its error line when it has none."""
-        returncode, out, err = run_quietly([WINE_RUN, self.probe_exe, *args], self.env)
+        lines, ok = self.prober.ask(args)
         facts = {}
-        for line in out.splitlines():
-            key, sep, value = line.rstrip("\r").partition("=")
+        for line in lines:
+            key, sep, value = line.partition("=")
             if sep:
                 facts[key] = value
-        if returncode != 0:
-            raise Failure(f"probe {' '.join(args)}: {facts.get('error', err.strip())}")
+        if not ok:
+            raise Failure(f"probe {' '.join(args)}: {facts.get('error', '?')}")
         return facts
 
     def rect(self, *args, key="rect"):
@@ -103,6 +169,15 @@ class Session:
             raise Failure(f"xdotool {' '.join(args)}: {run.stderr.decode(errors='replace').strip()}")
         return run.stdout.decode("utf-8", "replace").strip()
 
+    def move_to(self, x, y):
+        """Moves the pointer there and waits until it is. xdotool's --sync waits for a move, some 15 s
+        when the pointer is there already; then the double-click time is waited out instead, so that a
+        click there is not taken with the one before as a double click."""
+        if self.xdo("getmouselocation").startswith(f"x:{x} y:{y} "):
+            time.sleep(0.6)
+            return
+        self.xdo("mousemove", "--sync", str(x), str(y))
+
     def click(self, rect, count=1, near_start=False, button="1"):
         """Clicks the middle of rect, or just inside its left edge: Wine's tree takes a click on a
         node only where its text is drawn, which for a short name like "/" is narrower than the rect
@@ -110,7 +185,7 @@ class Session:
         x, y = (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
         if near_start:
             x = min(x, rect[0] + 2)
-        self.xdo("mousemove", "--sync", str(x), str(y))
+        self.move_to(x, y)
         # Wine takes two clicks within its double-click time as a double click.
         self.xdo("click", "--repeat", str(count), "--delay", "120", button)
 
@@ -337,7 +412,7 @@ def missing_drive_refused_in_place(s):
     title = s.title()
     shown = s.probe("combo")["text"]
     drive = next(f"{letter}:" for letter in "QRSTUVWXY" if not os.path.exists(
-        os.path.join(s.build, "wine-96", "dosdevices", f"{letter.lower()}:")))
+        os.path.join(s.prefix, "dosdevices", f"{letter.lower()}:")))
     typed = f"{drive}\\nowhere"
     type_into_location_box(s, typed)
     box = poll("the message about the missing drive", lambda: s.xdo(
@@ -389,11 +464,11 @@ def drag_tree_edge(s):
     tree = s.rect("panes", key="tree")
     width = tree[2] - tree[0]
     y = (tree[1] + tree[3]) // 2
-    s.xdo("mousemove", "--sync", str(tree[2] - 2), str(y))
+    s.move_to(tree[2] - 2, y)
     s.xdo("mousedown", "1")
     # The edge goes where the pointer goes, from the point where the button took it.
     for x in range(tree[2] - 2 + 20, tree[2] - 2 + 101, 20):
-        s.xdo("mousemove", "--sync", str(x), str(y))
+        s.move_to(x, y)
         time.sleep(0.05)
     s.xdo("mouseup", "1")
     wanted = width + 100
@@ -407,10 +482,10 @@ def drag_tree_edge(s):
     # Wider by the grip at the bottom right of the window manager's frame, as a user drags it.
     grip_x, grip_y = int(window[2]) - 17, int(window[3]) - 2
     before = s.rect("panes", key="list")
-    s.xdo("mousemove", "--sync", str(grip_x), str(grip_y))
+    s.move_to(grip_x, grip_y)
     s.xdo("mousedown", "1")
     for x in range(grip_x + 30, grip_x + 151, 30):
-        s.xdo("mousemove", "--sync", str(x), str(grip_y))
+        s.move_to(x, grip_y)
         time.sleep(0.05)
     s.xdo("mouseup", "1")
     poll("the list wider with the window", lambda: s.rect("panes", key="list")[2] > before[2])
@@ -450,7 +525,7 @@ def open_file_in_list(s):
 def click_list_background(s, button="1"):
     """A click on the list's empty part, away from its rows."""
     list_rect = s.rect("panes", key="list")
-    s.xdo("mousemove", "--sync", str(list_rect[2] - 40), str(list_rect[3] - 40))
+    s.move_to(list_rect[2] - 40, list_rect[3] - 40)
     s.xdo("click", button)
 
 
@@ -596,7 +671,10 @@ def properties_give_focus_back_to_list(s):
         ["xdotool", "search", "--onlyvisible", "--name", "^Properties"], capture_output=True).stdout.strip())
     wait_focus(s, "list")
     # The list then gets an Alt key down (seen in its messages, from no key of this test), which puts
-    # the window in menu mode, where the next key would go; Esc leaves that mode, as a user would.
+    # the window in menu mode, where the next key would go; Esc leaves that mode, as a user would. It
+    # comes a moment after the focus is back: an Esc sent at once went before it, and the BackSpace to
+    # the menu.
+    time.sleep(1)
     s.keys("Escape")
     s.keys("BackSpace")
     s.wait_title(f"C:\\{FIXTURE}")
@@ -632,11 +710,11 @@ def drag_with_mouse(s, start, end):
     """Presses the left button in the middle of start, moves to the middle of end a step at a time,
     as a hand moves, and lets the button go there."""
     (x0, y0), (x1, y1) = [((r[0] + r[2]) // 2, (r[1] + r[3]) // 2) for r in (start, end)]
-    s.xdo("mousemove", "--sync", str(x0), str(y0))
+    s.move_to(x0, y0)
     s.xdo("mousedown", "1")
     steps = 12
     for i in range(1, steps + 1):
-        s.xdo("mousemove", "--sync", str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
+        s.move_to(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
         time.sleep(0.05)
     time.sleep(0.3)
     s.xdo("mouseup", "1")
@@ -737,6 +815,7 @@ def main():
         sys.exit("FAIL: needs FOLVANE_BUILD_DIR and DISPLAY (make test gives both)")
     s = Session(os.path.abspath(build), args.probe)
     started = time.monotonic()
+    print(f"in {s.prefix} on {os.environ.get('DISPLAY')}")
 
     s.desktop, profile = s.user_profile()
     s.make_fixture()
@@ -746,13 +825,15 @@ def main():
     failed = []
     try:
         s.start()
+        print(f"Folvane up after {time.monotonic() - started:.1f} s")
         for name, step in CASES:
+            begun = time.monotonic()
             try:
                 step(s)
-                print(f"ok: {name}")
+                print(f"ok: {name} ({time.monotonic() - begun:.1f} s)")
             except Failure as failure:
                 failed.append(name)
-                print(f"FAIL: {name}: {failure}")
+                print(f"FAIL: {name}: {failure} ({time.monotonic() - begun:.1f} s)")
         try:
             code = s.close()
             if code != 0:
@@ -763,6 +844,7 @@ def main():
             print(f"FAIL: Alt+F4 closes the window and the program ends with 0: {failure}")
     finally:
         s.kill()
+        s.prober.stop()
 
     changes = differences(before, listing(profile))
     if changes:
