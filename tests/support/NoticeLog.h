@@ -2,8 +2,8 @@
 // order, while the object lives: a pane that follows the tree and shows nothing itself.
 #pragma once
 
-#include "shell_navigation.h"
-#include "shell_tree_view.h"
+#include "navigation/shell_navigation.h"
+#include "tree/shell_tree_view.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "support/ShellFixture.h"
 
 #include "application.h"
-#include "shell_combo_box.h"
+#include "location/shell_combo_box.h"
 
 #include <windows.h>
 

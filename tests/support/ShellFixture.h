@@ -5,10 +5,10 @@
 #pragma once
 
 #include "application.h"
+#include "core/pidl.h"
+#include "core/shell_folder.h"
 #include "error.h"
 #include "form.h"
-#include "pidl.h"
-#include "shell_folder.h"
 
 #include <commctrl.h>
 #include "support/ExceptionLog.h"

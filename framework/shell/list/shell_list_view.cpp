@@ -1,0 +1,850 @@
+#include "list/shell_list_view.h"
+
+#include "commands/shell_rename.h"
+#include "core/file_system_path.h"
+#include "core/shell_faults.h"
+#include "error.h"
+#include "tree/shell_tree_view.h"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <utility>
+
+using handles::com_ptr;
+
+namespace {
+const UINT kSliceMessage = WM_APP + 20;
+const UINT kSliceTimer = 1;
+// A slice of listing work; the window answers between slices.
+const double kSliceMs = 8;
+const ULONG kBatch = 64;
+} // namespace
+
+TCustomShellListView::TCustomShellListView(TComponent* owner) : TWinControl(owner) {
+    m_width = 250;
+    m_height = 150;
+    // After a drop anywhere, the folder shown is read again if the drop changed it.
+    m_dragDrop.OnDropped = [this] {
+        if (m_folder && m_dragDrop.Changed(m_folder->AbsoluteID())) Refresh();
+    };
+}
+
+TCustomShellListView::~TCustomShellListView() {
+    ++m_generation;
+    SetShellTreeView(nullptr);
+    DestroyWnd();
+}
+
+void TCustomShellListView::SetShellTreeView(TCustomShellTreeView* tree) {
+    if (tree == m_tree) return;
+    if (m_tree) m_tree->RemoveListener(this);
+    if (tree) tree->AddListener(this);
+}
+
+void TCustomShellListView::SetViewStyle(TViewStyle style) {
+    m_viewStyle = style;
+    if (!HandleAllocated()) return;
+    static const DWORD styles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+    LONG_PTR bits = GetWindowLongPtrW(Handle(), GWL_STYLE);
+    SetWindowLongPtrW(Handle(), GWL_STYLE, (bits & ~LONG_PTR(LVS_TYPEMASK)) | styles[style]);
+}
+
+void TCustomShellListView::CreateParams(TCreateParams& params) {
+    TWinControl::CreateParams(params);
+    static const DWORD styles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+    params.WindowClass = WC_LISTVIEWW;
+    params.Style |=
+        LVS_OWNERDATA | LVS_SHAREIMAGELISTS | LVS_SHOWSELALWAYS | LVS_EDITLABELS | styles[m_viewStyle];
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomShellListView::HandleCreated() {
+    ListView_SetImageList(Handle(), SystemImageList(true), LVSIL_SMALL);
+    ListView_SetImageList(Handle(), SystemImageList(false), LVSIL_NORMAL);
+    if (m_phase != Phase::Idle) PostSlice();
+    else if (!m_rows.empty()) ListView_SetItemCountEx(Handle(), int(m_rows.size()), 0);
+    m_dragDrop.Register(Handle());
+}
+
+void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
+    // The folder shown already is not listed again, unless listing it failed: then it is tried anew.
+    if (m_folder && !m_failed && m_folder->AbsoluteID().Equals(folder.AbsoluteID())) return;
+    Begin(TShellFolder::FromPidl(folder.AbsoluteID()));
+}
+
+bool TCustomShellListView::HandleShortcut(const MSG& message) {
+    // A name being edited in place takes its own keys, Backspace included.
+    const bool editing = message.hwnd != Handle();
+    if (m_tree && m_tree->NavigationShortcut(message, editing)) return true;
+    return !editing && CommandShortcut(message);
+}
+
+void TCustomShellListView::ShowFolder(const AbsolutePidl& folder) { Begin(TShellFolder::FromPidl(folder)); }
+
+void TCustomShellListView::Refresh() {
+    if (m_folder) Begin(TShellFolder::FromPidl(m_folder->AbsoluteID()), true);
+}
+
+void TCustomShellListView::RefreshPanes() {
+    if (m_tree) m_tree->RefreshAll();
+    else Refresh();
+}
+
+void TCustomShellListView::RefreshAfterCommand() {
+    if (m_tree) m_tree->RefreshAfterCommand();
+    else Refresh();
+}
+
+// ---- listing ----
+
+void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keepRows) {
+    ++m_generation;
+    m_folder = std::move(folder);
+    m_enumerator.reset();
+    m_fileListing.reset();
+    m_folders.clear();
+    m_files.clear();
+    // Read again, the folder keeps its rows (and the folder object that names them) until the new
+    // ones are ready.
+    m_refreshing = keepRows && !m_rows.empty() && m_shellFolder;
+    if (m_refreshing) {
+        KeepSelection();
+    } else {
+        m_shellFolder.reset();
+        m_rows.clear();
+        m_folderCount = 0;
+        m_names.clear();
+        m_icons.clear();
+        m_keptSelection.clear();
+        m_keptFocus = ChildPidl();
+    }
+    m_failed = false;
+    m_problemTold = false;
+    m_skipped = S_OK;
+    m_notice.Hide();
+    HideProgress();
+    m_phase = Phase::Start;
+    m_listingSince = SliceClockMs();
+    if (HandleAllocated()) {
+        if (!m_refreshing) ListView_SetItemCountEx(Handle(), 0, 0);
+        PostSlice();
+    }
+}
+
+void TCustomShellListView::KeepSelection() {
+    m_keptSelection.clear();
+    m_keptFocus = ChildPidl();
+    if (!HandleAllocated()) return;
+    for (int index : SelectedIndexes())
+        if (index < int(m_rows.size())) m_keptSelection.push_back(m_rows[index]);
+    int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED);
+    if (focused >= 0 && focused < int(m_rows.size())) m_keptFocus = m_rows[focused];
+}
+
+void TCustomShellListView::RestoreSelection() {
+    HWND list = Handle();
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (const ChildPidl& kept : m_keptSelection)
+        if (int index = FindRow(kept.get()); index >= 0)
+            ListView_SetItemState(list, index, LVIS_SELECTED, LVIS_SELECTED);
+    if (int index = FindRow(m_keptFocus.get()); index >= 0) {
+        ListView_SetItemState(list, index, LVIS_FOCUSED, LVIS_FOCUSED);
+        ListView_SetSelectionMark(list, index);
+    }
+    m_keptSelection.clear();
+    m_keptFocus = ChildPidl();
+}
+
+// The row of an item, by the folder's own comparison: the rows are its folders, then its files, each
+// in its order.
+int TCustomShellListView::FindRow(PCUITEMID_CHILD child) const {
+    IShellFolder* folder = m_shellFolder.get();
+    if (!folder || !child) return -1;
+    auto search = [&](int first, int last) {
+        if (!Sorted) {
+            for (int i = first; i < last; ++i)
+                if (CompareItems(folder, m_rows[i].get(), child) == 0) return i;
+            return -1;
+        }
+        auto begin = m_rows.begin() + first, end = m_rows.begin() + last;
+        auto at = std::lower_bound(begin, end, child, [folder](const ChildPidl& row, PCUITEMID_CHILD wanted) {
+            return CompareItems(folder, row.get(), wanted) < 0;
+        });
+        return at != end && CompareItems(folder, at->get(), child) == 0 ? int(at - m_rows.begin()) : -1;
+    };
+    int found = search(0, m_folderCount);
+    return found >= 0 ? found : search(m_folderCount, int(m_rows.size()));
+}
+
+// ---- progress ----
+
+namespace {
+// A folder listed faster than this shows no progress: it would only flicker.
+const double kProgressAfterMs = 300;
+const double kProgressEveryMs = 100;
+
+std::wstring WithThousands(size_t count) {
+    std::wstring digits = std::to_wstring(count), grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += L',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+} // namespace
+
+std::wstring TCustomShellListView::ProgressText() const {
+    if (m_phase == Phase::Idle || !m_progressShown) return {};
+    size_t read = m_folders.size() + m_files.size();
+    if (m_phase == Phase::SortFolders || m_phase == Phase::SortFiles)
+        return L"Sorting " + WithThousands(read) + L" items\u2026";
+    return L"Reading the folder\u2026 " + WithThousands(read) + (read == 1 ? L" item" : L" items");
+}
+
+// Asked between slices: once the listing has taken a while, the line that tells how far it has got is
+// drawn again every so often (and only that line).
+void TCustomShellListView::UpdateProgress() {
+    if (m_refreshing) return; // the rows shown are the progress
+    double now = SliceClockMs();
+    if (now - m_listingSince < kProgressAfterMs || now - m_progressPaintedAt < kProgressEveryMs) return;
+    m_progressShown = true;
+    m_progressPaintedAt = now;
+    RECT line = ProgressRect();
+    InvalidateRect(Handle(), &line, TRUE);
+}
+
+void TCustomShellListView::HideProgress() {
+    if (std::exchange(m_progressShown, false) && HandleAllocated()) {
+        RECT line = ProgressRect();
+        InvalidateRect(Handle(), &line, TRUE);
+    }
+    m_progressPaintedAt = 0;
+}
+
+RECT TCustomShellListView::ProgressRect() {
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    int height = MulDiv(24, CurrentPPI(), 96);
+    return RECT{0, 0, client.right, std::min(LONG(height), client.bottom)};
+}
+
+void TCustomShellListView::PaintProgress(HDC dc) {
+    std::wstring text = ProgressText();
+    if (text.empty()) return;
+    RECT line = ProgressRect();
+    int margin = MulDiv(6, CurrentPPI(), 96);
+    line.left += margin;
+    HGDIOBJ font = SelectObject(dc, FontHandle());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(dc, text.c_str(), int(text.size()), &line,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, font);
+}
+
+void TCustomShellListView::PostSlice() {
+    if (!HandleAllocated()) return;
+    UpdateProgress();
+    ScheduleNextSlice(Handle(), kSliceMessage, WPARAM(m_generation), kSliceTimer);
+}
+
+void TCustomShellListView::Fail() {
+    HideProgress();
+    if (std::exchange(m_refreshing, false)) {
+        m_rows.clear();
+        m_folderCount = 0;
+        m_names.clear();
+        m_icons.clear();
+        if (HandleAllocated()) ListView_SetItemCountEx(Handle(), 0, 0);
+    }
+    m_phase = Phase::Idle;
+    m_failed = true;
+    m_enumerator.reset();
+    m_fileListing.reset();
+    m_folders.clear();
+    m_files.clear();
+    if (OnListed) OnListed(this);
+}
+
+// One slice of the listing: as many steps of its phases as fit before the deadline, then the next
+// slice is posted. Each phase function returns whether this slice may go on.
+void TCustomShellListView::RunSlice() {
+    const double deadline = SliceClockMs() + kSliceMs;
+    try {
+        bool goOn = true;
+        while (goOn && m_phase != Phase::Idle) {
+            switch (m_phase) {
+            case Phase::Start:
+                BindFolder();
+                goOn = false;
+                break;
+            case Phase::Open:
+                OpenEnumeration();
+                break;
+            case Phase::Enumerate:
+                goOn = m_fileListing ? ReadDirectory(deadline) : ReadEnumerator(deadline);
+                break;
+            case Phase::SortFolders:
+                goOn = SortFolders(deadline);
+                break;
+            case Phase::SortFiles:
+                goOn = SortFilesAndPublish(deadline);
+                break;
+            case Phase::Idle:
+                break;
+            }
+        }
+        if (m_phase != Phase::Idle) PostSlice();
+    } catch (...) {
+        Fail();
+        LeaveIfGone();
+        throw;
+    }
+    // Told once the rows are shown: an entry the shell could not make an item of.
+    if (m_phase == Phase::Idle && FAILED(m_skipped))
+        TellProblem(EOSError(std::exchange(m_skipped, S_OK), L"Listing the entry", m_skippedName).Message());
+}
+
+// Entries that cannot be shown are found while the user only looks: they are told without blocking, once
+// per listing, and once for the tree and the list together.
+void TCustomShellListView::TellProblem(const std::wstring& message) {
+    if (std::exchange(m_problemTold, true) || !m_folder) return;
+    if (m_tree) m_tree->TellBrowsingProblem(m_folder->AbsoluteID(), message);
+    else ShowNotice(message);
+}
+
+bool TCustomShellListView::ShowNotice(const std::wstring& message) {
+    if (!HandleAllocated()) return false;
+    m_notice.Show(Handle(), kBrowsingProblemTitle, message, CurrentPPI());
+    return true;
+}
+
+// Binding may cost Wine a pass over the whole directory (it looks for a desktop.ini, and a name that is
+// not there is searched for in every case), and reading it another: a slice each.
+void TCustomShellListView::BindFolder() {
+    m_shellFolder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+    m_phase = Phase::Open;
+}
+
+// A folder with a real path is read from the file system in slices; any other through the shell's
+// enumerator.
+void TCustomShellListView::OpenEnumeration() {
+    m_fileSystem = m_folder->IsFileSystem() && !m_folder->AbsoluteID().IsDesktop();
+    std::wstring path = ListablePath(*m_folder);
+    if (ShellFaultsSet())
+        CheckHResult(ShellFault(ShellCall::Enumerate, m_folder->PathName()), L"Listing the folder",
+                     m_folder->PathName());
+    if (!path.empty()) {
+        m_fileListing =
+            std::make_unique<FileSystemListing>(m_shellFolder.get(), path, (m_objectTypes & otHidden) != 0);
+    } else {
+        SHCONTF flags = 0;
+        if (m_objectTypes & otFolders) flags |= SHCONTF_FOLDERS;
+        if (m_objectTypes & otNonFolders) flags |= SHCONTF_NONFOLDERS;
+        if (m_objectTypes & otHidden) flags |= SHCONTF_INCLUDEHIDDEN;
+        HRESULT hr = m_shellFolder->EnumObjects(Handle(), flags, m_enumerator.put());
+        if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder->PathName());
+    }
+    m_phase = Phase::Enumerate;
+}
+
+bool TCustomShellListView::ReadDirectory(double deadline) {
+    while (m_phase == Phase::Enumerate) {
+        bool more = true;
+        for (ULONG i = 0; i < kBatch && more; ++i) {
+            ChildPidl child;
+            bool isFolder = false;
+            more = m_fileListing->Next(child, isFolder);
+            if (!more) break;
+            bool wanted = isFolder ? (m_objectTypes & otFolders) : (m_objectTypes & otNonFolders);
+            if (wanted) (isFolder ? m_folders : m_files).push_back(std::move(child));
+        }
+        if (!more) {
+            m_skipped = m_fileListing->Skipped(m_skippedName);
+            m_fileListing.reset();
+            StartSorting();
+        }
+        if (SliceClockMs() >= deadline) return false;
+    }
+    return true;
+}
+
+bool TCustomShellListView::ReadEnumerator(double deadline) {
+    while (m_phase == Phase::Enumerate) {
+        PITEMID_CHILD batch[kBatch] = {};
+        ULONG got = 0;
+        HRESULT hr = m_enumerator ? m_enumerator->Next(kBatch, batch, &got) : S_FALSE;
+        for (ULONG i = 0; i < got; ++i) {
+            ChildPidl child = ChildPidl::Adopt(batch[i]);
+            PCUITEMID_CHILD raw = child.get();
+            SFGAOF attributes = SFGAO_FOLDER;
+            if (FAILED(m_shellFolder->GetAttributesOf(1, &raw, &attributes))) attributes = 0;
+            ((attributes & SFGAO_FOLDER) ? m_folders : m_files).push_back(std::move(child));
+        }
+        if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder->PathName());
+        if (hr != S_OK || got == 0) {
+            m_enumerator.reset();
+            // A file-system folder that enumerates nothing may simply be gone.
+            if (m_folders.empty() && m_files.empty() && m_fileSystem)
+                CheckStillThere(m_folder->PathName(), L"Listing the folder");
+            StartSorting();
+        }
+        if (SliceClockMs() >= deadline) return false;
+    }
+    return true;
+}
+
+bool TCustomShellListView::SortFolders(double deadline) {
+    if (!m_sort.Step(deadline)) return false;
+    if (Sorted) {
+        std::vector<ChildPidl> sorted;
+        sorted.reserve(m_folders.size() + m_files.size());
+        for (uint32_t index : m_sort.Order()) sorted.push_back(std::move(m_folders[index]));
+        m_folders = std::move(sorted);
+    }
+    m_phase = Phase::SortFiles;
+    IShellFolder* folder = m_shellFolder.get();
+    m_sort.Start(uint32_t(Sorted ? m_files.size() : 0), [this, folder](uint32_t a, uint32_t b) {
+        return CompareItems(folder, m_files[a].get(), m_files[b].get()) < 0;
+    });
+    return true;
+}
+
+bool TCustomShellListView::SortFilesAndPublish(double deadline) {
+    if (!m_sort.Step(deadline)) return false;
+    m_folderCount = int(m_folders.size());
+    m_rows = std::move(m_folders);
+    m_names.clear();
+    m_icons.clear();
+    if (Sorted) {
+        for (uint32_t index : m_sort.Order()) m_rows.push_back(std::move(m_files[index]));
+    } else {
+        for (ChildPidl& file : m_files) m_rows.push_back(std::move(file));
+    }
+    m_folders.clear();
+    m_files.clear();
+    Publish();
+    return true;
+}
+
+void TCustomShellListView::StartSorting() {
+    m_phase = Phase::SortFolders;
+    IShellFolder* folder = m_shellFolder.get();
+    m_sort.Start(uint32_t(Sorted ? m_folders.size() : 0), [this, folder](uint32_t a, uint32_t b) {
+        return CompareItems(folder, m_folders[a].get(), m_folders[b].get()) < 0;
+    });
+}
+
+void TCustomShellListView::Publish() {
+    m_progressShown = false; // the whole list is drawn again
+    m_phase = Phase::Idle;
+    if (HandleAllocated()) {
+        ListView_SetItemCountEx(Handle(), int(m_rows.size()), m_refreshing ? LVSICF_NOSCROLL : 0);
+        if (m_refreshing) RestoreSelection();
+        InvalidateRect(Handle(), nullptr, TRUE);
+    }
+    m_refreshing = false;
+    if (OnListed) OnListed(this);
+}
+
+// ---- rows ----
+
+std::wstring TCustomShellListView::ItemName(int index) {
+    if (index < 0 || index >= int(m_rows.size()) || !m_shellFolder) return {};
+    if (m_fileSystem) {
+        // For plain file-system items the in-folder parsing name is the name shown, and it costs a
+        // hundredth of the display name: the list asks for every row's text when it sizes its columns.
+        return NameOf(m_shellFolder.get(), m_rows[index].get(), SHGDN_INFOLDER | SHGDN_FORPARSING);
+    }
+    auto found = m_names.find(index);
+    if (found != m_names.end()) return found->second;
+    std::wstring name = NameOf(m_shellFolder.get(), m_rows[index].get(), SHGDN_INFOLDER);
+    m_names.emplace(index, name);
+    return name;
+}
+
+int TCustomShellListView::IconOf(int index) {
+    auto found = m_icons.find(index);
+    if (found != m_icons.end()) return found->second;
+    int icon = -1;
+    if (m_fileSystem) {
+        try {
+            icon = m_typeIcons.Lookup(ItemName(index), index < m_folderCount);
+        } catch (const Exception&) {} // the row's text reports it, once; the shell's own icon will do
+    }
+    if (icon < 0) {
+        icon = std::max(0, ItemIconIndex(m_shellFolder.get(), m_rows[index].get()));
+        m_icons.emplace(index, icon);
+    }
+    return icon;
+}
+
+void TCustomShellListView::FillDisplayInfo(LVITEMW& item) {
+    if (item.iItem < 0 || item.iItem >= int(m_rows.size())) return;
+    if (item.mask & LVIF_TEXT) {
+        std::wstring name;
+        try {
+            name = ItemName(item.iItem);
+        } catch (const Exception&) {
+            name = L"?";
+            // Once per listing: a folder whose names all fail would otherwise raise a message per row.
+            TellProblem(CurrentExceptionMessage());
+        }
+        if (item.pszText && item.cchTextMax > 0) lstrcpynW(item.pszText, name.c_str(), item.cchTextMax);
+    }
+    if (item.mask & LVIF_IMAGE) item.iImage = IconOf(item.iItem);
+}
+
+int TCustomShellListView::FindItem(const NMLVFINDITEMW& find) {
+    if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz || m_rows.empty()) return -1;
+    std::wstring wanted = find.lvfi.psz;
+    for (auto& c : wanted) c = wchar_t(std::towlower(c));
+    int count = int(m_rows.size());
+    int start = std::clamp(find.iStart, 0, count - 1);
+    for (int step = 0; step < count; ++step) {
+        int index = (start + step) % count;
+        std::wstring name = ItemName(index).substr(0, wanted.size());
+        for (auto& c : name) c = wchar_t(std::towlower(c));
+        if (name == wanted) return index;
+        if (!(find.lvfi.flags & LVFI_WRAP) && index == count - 1) break;
+    }
+    return -1;
+}
+
+std::vector<int> TCustomShellListView::SelectedIndexes() const {
+    std::vector<int> selected;
+    HWND window = Handle();
+    for (int index = ListView_GetNextItem(window, -1, LVNI_SELECTED); index >= 0;
+         index = ListView_GetNextItem(window, index, LVNI_SELECTED))
+        selected.push_back(index);
+    return selected;
+}
+
+// The folder shown was removed or renamed from outside: nothing done in it can work, and each of its
+// rows would fail on its own. The panes go to the nearest folder above it that is still there, and say
+// so once.
+void TCustomShellListView::LeaveIfGone() {
+    if (!m_folder || ItemStillThere(m_folder->AbsoluteID())) return;
+    std::wstring gone = m_folder->PathName();
+    AbsolutePidl above = NearestExistingAncestor(m_folder->AbsoluteID());
+    if (m_tree) m_tree->SelectFolder(above);
+    else ShowFolder(above);
+    throw Exception(L"The folder \"" + gone + L"\" is no longer there. Showing \"" +
+                    TShellFolder::FromPidl(above)->PathName() + L"\", the nearest folder above it, instead.");
+}
+
+void TCustomShellListView::OpenItem(int index) {
+    if (index < 0 || index >= int(m_rows.size()) || !m_folder) return;
+    LeaveIfGone();
+    PCUITEMID_CHILD child = m_rows[index].get();
+    SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
+    if (FAILED(m_shellFolder->GetAttributesOf(1, &child, &attributes))) attributes = 0;
+    AbsolutePidl target = m_folder->AbsoluteID().Append(child);
+    if ((attributes & SFGAO_FOLDER) && !(attributes & SFGAO_STREAM)) {
+        // A folder gone since it was listed is reported here, while the panes still agree on its parent.
+        if (m_fileSystem) {
+            CheckStillThere(NameOf(m_shellFolder.get(), child, SHGDN_FORPARSING), L"Opening");
+        }
+        if (m_tree) m_tree->SelectFolder(target); // the tree tells this list, and the combo box
+        else ShowFolder(target);
+        return;
+    }
+    // The shell opens the item itself, by its identifier list: no command line is ever built here.
+    SHELLEXECUTEINFOW info{sizeof(info)};
+    info.fMask = SEE_MASK_IDLIST | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.hwnd = Handle();
+    info.lpIDList = const_cast<PIDLIST_ABSOLUTE>(target.get());
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info)) {
+        std::wstring name;
+        try {
+            name = NameOf(m_shellFolder.get(), child, SHGDN_INFOLDER);
+        } catch (const Exception&) {}
+        RaiseLastOSError(L"Opening", name);
+    }
+}
+
+namespace {
+const UINT kRefreshCommand = ShellContextMenu::kFirstOwnId;
+
+std::vector<PCUITEMID_CHILD> Raw(const std::vector<ChildPidl>& items) {
+    std::vector<PCUITEMID_CHILD> raw;
+    for (const ChildPidl& item : items) raw.push_back(item.get());
+    return raw;
+}
+} // namespace
+
+// Copies: a command's dialogs run a message loop, in which the rows may be read again.
+std::vector<ChildPidl> TCustomShellListView::SelectedRows() const {
+    std::vector<ChildPidl> rows;
+    for (int index : SelectedIndexes())
+        if (index < int(m_rows.size())) rows.push_back(m_rows[index]);
+    return rows;
+}
+
+// The command returns whether it may have changed something.
+void TCustomShellListView::RunCommand(const std::function<bool()>& command) {
+    bool changed = false;
+    try {
+        changed = command();
+    } catch (...) {
+        RefreshAfterCommand();
+        throw;
+    }
+    if (changed) RefreshAfterCommand();
+}
+
+void TCustomShellListView::ShowContextMenu(POINT screen) {
+    std::vector<ChildPidl> selected = SelectedRows();
+    if (selected.empty() || !m_shellFolder) return ShowBackgroundMenu(screen);
+    // The menu's command may change the folder; the folder must outlive it.
+    com_ptr<IShellFolder> folder = m_shellFolder;
+    ShellContextMenu::Outcome outcome = ShellContextMenu::Outcome::NoMenu;
+    RunCommand([&] {
+        outcome = m_menu.Show(Handle(), folder.get(), Raw(selected), screen).outcome;
+        return outcome == ShellContextMenu::Outcome::Ran;
+    });
+    if (outcome == ShellContextMenu::Outcome::Rename) StartRename();
+}
+
+void TCustomShellListView::ShowBackgroundMenu(POINT screen) {
+    if (!m_folder) return;
+    com_ptr<IShellFolder> folder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+    RunCommand([&] {
+        ShellContextMenu::Choice choice =
+            m_menu.ShowBackground(Handle(), folder.get(), {{kRefreshCommand, L"Refresh"}}, screen);
+        return choice.outcome == ShellContextMenu::Outcome::Ran ||
+               (choice.outcome == ShellContextMenu::Outcome::Own && choice.own == kRefreshCommand);
+    });
+}
+
+// The keys of the commands the menus offer, each through the shell's own verb.
+bool TCustomShellListView::CommandShortcut(const MSG& message) {
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    if (message.message == WM_SYSKEYDOWN) {
+        if (message.wParam != VK_RETURN || !(message.lParam & (1 << 29)) || !m_folder) return false;
+        std::vector<ChildPidl> selected = SelectedRows();
+        com_ptr<IShellFolder> folder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+        RunCommand([&] {
+            if (selected.empty())
+                ShellContextMenu::InvokeBackgroundVerb(Handle(), folder.get(), "properties");
+            else ShellContextMenu::InvokeVerb(Handle(), folder.get(), Raw(selected), "properties");
+            return true;
+        });
+        return true;
+    }
+    if (message.message != WM_KEYDOWN || !m_folder) return false;
+    switch (message.wParam) {
+    case VK_F5:
+        if (ctrl || shift) return false;
+        RefreshPanes();
+        return true;
+    case VK_F2:
+        if (ctrl || shift) return false;
+        StartRename();
+        return true;
+    case VK_DELETE: {
+        if (ctrl) return false;
+        std::vector<ChildPidl> selected = SelectedRows();
+        if (selected.empty()) return true;
+        com_ptr<IShellFolder> folder = m_shellFolder;
+        RunCommand([&] {
+            ShellContextMenu::InvokeVerb(Handle(), folder.get(), Raw(selected), "delete", shift);
+            return true;
+        });
+        return true;
+    }
+    case 'A':
+        if (!ctrl || shift) return false;
+        ListView_SetItemState(Handle(), -1, LVIS_SELECTED, LVIS_SELECTED);
+        return true;
+    case 'C':
+    case 'X': {
+        if (!ctrl || shift) return false;
+        std::vector<ChildPidl> selected = SelectedRows();
+        // Copy and cut only fill the clipboard: nothing on disk changes until the paste.
+        if (!selected.empty())
+            ShellContextMenu::PutOnClipboard(Handle(), m_shellFolder.get(), Raw(selected),
+                                             message.wParam == 'X');
+        return true;
+    }
+    case 'V': {
+        if (!ctrl || shift) return false;
+        com_ptr<IShellFolder> folder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+        RunCommand([&] {
+            ShellContextMenu::PasteInto(Handle(), folder.get());
+            return true;
+        });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- renaming in place ----
+
+void TCustomShellListView::StartRename() {
+    int index = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED | LVNI_SELECTED);
+    if (index < 0) index = ListView_GetNextItem(Handle(), -1, LVNI_SELECTED);
+    if (index < 0) return;
+    ::SetFocus(Handle());
+    ListView_EditLabel(Handle(), index);
+}
+
+// The edit box gets the name as it is typed to rename the item: a file's whole name, extension included,
+// with the part before the extension selected.
+bool TCustomShellListView::BeginRename(int index) {
+    if (index < 0 || index >= int(m_rows.size()) || !m_shellFolder || m_phase != Phase::Idle) return false;
+    PCUITEMID_CHILD child = m_rows[index].get();
+    SFGAOF attributes = SFGAO_CANRENAME;
+    if (FAILED(m_shellFolder->GetAttributesOf(1, &child, &attributes)) || !(attributes & SFGAO_CANRENAME))
+        return false;
+    std::wstring name;
+    try {
+        name = NameOf(m_shellFolder.get(), child,
+                      SHGDN_INFOLDER | (m_fileSystem ? SHGDN_FORPARSING : SHGDN_FOREDITING));
+    } catch (const Exception&) {
+        return false;
+    }
+    HWND edit = ListView_GetEditControl(Handle());
+    if (!edit) return false;
+    SetWindowTextW(edit, name.c_str());
+    SendMessageW(edit, EM_LIMITTEXT, MAX_PATH - 1, 0);
+    size_t dot = name.rfind(L'.');
+    bool file = index >= m_folderCount;
+    // Posted: the list selects the whole text once this notification has returned.
+    PostMessageW(edit, EM_SETSEL, 0, file && dot != std::wstring::npos && dot > 0 ? LPARAM(dot) : LPARAM(-1));
+    return true;
+}
+
+bool TCustomShellListView::EndRename(int index, const wchar_t* text) {
+    if (!text || index < 0 || index >= int(m_rows.size()) || !m_shellFolder) return false; // Esc
+    com_ptr<IShellFolder> folder = m_shellFolder;
+    ChildPidl item = m_rows[index];
+    const SHGDNF flags = SHGDN_INFOLDER | (m_fileSystem ? SHGDN_FORPARSING : SHGDN_FOREDITING);
+    const std::wstring before = NameOf(folder.get(), item.get(), flags);
+    const std::wstring after = text;
+    if (after == before) return false;
+    RunCommand([&] {
+        ChildPidl renamed = RenameItem(Handle(), folder.get(), item.get(), after,
+                                       m_fileSystem ? m_folder->PathName() : std::wstring());
+        // The row keeps its place and its selection until the folder has been read again.
+        if (renamed && index < int(m_rows.size()) &&
+            CompareItems(folder.get(), m_rows[index].get(), item.get()) == 0) {
+            m_rows[index] = std::move(renamed);
+            m_names.erase(index);
+            m_icons.erase(index);
+        }
+        return true;
+    });
+    return false;
+}
+
+bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
+    switch (header.code) {
+    case LVN_GETDISPINFOW:
+        FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header).item);
+        m_dragDrop.FillState(reinterpret_cast<NMLVDISPINFOW&>(header).item);
+        return true;
+    case LVN_ODFINDITEMW:
+        result = FindItem(reinterpret_cast<NMLVFINDITEMW&>(header));
+        return true;
+    case LVN_BEGINDRAG:
+        m_dragDrop.BeginDrag();
+        return true;
+    case NM_CUSTOMDRAW:
+        return m_dragDrop.CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header), result);
+    case NM_DBLCLK:
+        if (AutoNavigate) {
+            int index = reinterpret_cast<NMITEMACTIVATE&>(header).iItem;
+            if (index >= 0) OpenItem(index);
+        }
+        return true;
+    case NM_RETURN:
+        if (AutoNavigate) {
+            std::vector<int> selected = SelectedIndexes();
+            if (selected.size() == 1) OpenItem(selected[0]);
+            else
+                for (int index : selected)
+                    if (index >= m_folderCount) OpenItem(index);
+        }
+        return true;
+    case NM_RCLICK:
+        if (AutoContextMenus) {
+            DWORD where = GetMessagePos();
+            POINT screen{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+            if (reinterpret_cast<NMITEMACTIVATE&>(header).iItem < 0) ShowBackgroundMenu(screen);
+            else ShowContextMenu(screen);
+            result = TRUE;
+            return true;
+        }
+        return false;
+    case LVN_BEGINLABELEDITW:
+        result = BeginRename(reinterpret_cast<NMLVDISPINFOW&>(header).item.iItem) ? FALSE : TRUE;
+        return true;
+    case LVN_ENDLABELEDITW: {
+        const LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
+        result = FALSE; // the rows come from the folder, not from the edit
+        EndRename(item.iItem, item.pszText);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result)) return result;
+    switch (message) {
+    case kSliceMessage:
+        if (unsigned(wParam) == m_generation && m_phase != Phase::Idle) RunSlice();
+        return 0;
+    case WM_TIMER:
+        if (wParam == kSliceTimer) {
+            KillTimer(Handle(), kSliceTimer);
+            if (m_phase != Phase::Idle) RunSlice();
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        m_notice.Hide();
+        m_dragDrop.Revoke();
+        break;
+    case WM_ERASEBKGND:
+        return TRUE; // erased in the buffer, as the page is painted
+    case WM_PAINT:
+        if (wParam) break; // asked to paint into a context of the caller's
+        m_buffer.Paint(Handle(), [this](HDC dc) {
+            DefaultHandler(WM_ERASEBKGND, WPARAM(dc), 0);
+            DefaultHandler(WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT);
+            PaintProgress(dc);
+        });
+        return 0;
+    case WM_SETCURSOR:
+        if (m_phase != Phase::Idle && LOWORD(lParam) == HTCLIENT) {
+            SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+            return TRUE;
+        }
+        break;
+    case WM_CONTEXTMENU:
+        if (AutoContextMenus && lParam == -1) {
+            int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED);
+            RECT r{};
+            if (focused >= 0 && ListView_GetItemState(Handle(), focused, LVIS_SELECTED))
+                ListView_GetItemRect(Handle(), focused, &r, LVIR_ICON);
+            POINT screen{r.left, r.bottom};
+            ClientToScreen(Handle(), &screen);
+            ShowContextMenu(screen);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return TWinControl::WndProc(message, wParam, lParam);
+}

@@ -1,0 +1,171 @@
+// The items of one folder, in a virtual list: rows hold a child PIDL and nothing else, and names and
+// icons are asked for when a row is drawn. A folder is listed in slices on the main thread (enumerate,
+// then sort), so the window keeps answering while a huge folder is read; a newer navigation cancels it.
+#pragma once
+
+#include "buffered_paint.h"
+#include "commands/shell_context_menu.h"
+#include "control.h"
+#include "core/shell_folder.h"
+#include "core/shell_images.h"
+#include "dragdrop/shell_drag_drop.h"
+#include "events.h"
+#include "navigation/shell_navigation.h"
+#include "notice_balloon.h"
+#include "reading/file_system_listing.h"
+#include "reading/sliced_sort.h"
+
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TCustomShellTreeView;
+
+enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+
+class TCustomShellListView : public TWinControl, public ShellFolderListener {
+public:
+    explicit TCustomShellListView(TComponent* owner);
+    ~TCustomShellListView() override;
+
+    TRootFolder Root() const noexcept { return rfDesktop; }
+    TShellObjectTypes ObjectTypes() const noexcept { return m_objectTypes; }
+    void SetObjectTypes(TShellObjectTypes types) { m_objectTypes = types; }
+    bool Sorted = true;
+    bool AutoNavigate = true;
+    bool AutoContextMenus = true;
+    bool AutoRefresh = false;
+    bool HideSelection() const noexcept { return false; }
+    bool OwnerData() const noexcept { return true; }
+
+    TViewStyle ViewStyle() const noexcept { return m_viewStyle; }
+    void SetViewStyle(TViewStyle style);
+
+    TCustomShellTreeView* ShellTreeView() const noexcept { return m_tree; }
+    void SetShellTreeView(TCustomShellTreeView* tree);
+
+    // The folder shown (or being listed), or null.
+    TShellFolder* RootFolder() const noexcept { return m_folder.get(); }
+    // Shows a folder without the tree (when no tree is linked, or it has no node for it).
+    void ShowFolder(const AbsolutePidl& folder);
+    // Reads the folder shown again, in slices as a first listing. The rows shown stay until the new
+    // ones are ready; then the selection, the focused row and the scroll position stay with the items
+    // that are still there.
+    void Refresh();
+    // Refreshes every pane: through the tree when there is one, else this list alone.
+    void RefreshPanes();
+    // After a command run here: the folder shown and its node and the node's parent in the tree.
+    void RefreshAfterCommand();
+    bool Listing() const noexcept { return m_phase != Phase::Idle; }
+    // While a folder has taken a while to list, what the list says of how far it has got ("" otherwise).
+    std::wstring ProgressText() const;
+
+    int ItemCount() const noexcept { return int(m_rows.size()); }
+    int FolderCount() const noexcept { return m_folderCount; }
+    PCUITEMID_CHILD ItemID(int index) const { return m_rows.at(index).get(); }
+    std::wstring ItemName(int index);
+    // What a double click or Enter does: a folder opens in place, a file goes to the shell.
+    void OpenItem(int index);
+
+    // After each folder has been listed completely (or has failed).
+    TNotifyEvent OnListed;
+
+    void FolderSelected(const TShellFolder& folder) override;
+    bool HandleShortcut(const MSG& message) override;
+    void TreeLinked(TCustomShellTreeView* tree) override { m_tree = tree; }
+    void TreeUnlinked() override { m_tree = nullptr; }
+    void FolderChanged() override { Refresh(); }
+    bool ShowNotice(const std::wstring& message) override;
+    // The notice of entries that cannot be shown, while it is showing ("" otherwise).
+    std::wstring NoticeText() const { return m_notice.Text(); }
+    // Its rows dragged, and what is dropped on it.
+    ListDragDrop& DragDrop() noexcept { return m_dragDrop; }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    bool Notify(NMHDR& header, LRESULT& result) override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    enum class Phase { Idle, Start, Open, Enumerate, SortFolders, SortFiles };
+    void Begin(std::unique_ptr<TShellFolder> folder, bool keepRows = false);
+    void KeepSelection();
+    void RestoreSelection();
+    int FindRow(PCUITEMID_CHILD child) const;
+    void PostSlice();
+    void RunSlice();
+    void BindFolder();
+    void OpenEnumeration();
+    bool ReadDirectory(double deadline);
+    bool ReadEnumerator(double deadline);
+    bool SortFolders(double deadline);
+    bool SortFilesAndPublish(double deadline);
+    void StartSorting();
+    void Publish();
+    void Fail();
+    void TellProblem(const std::wstring& message);
+    void LeaveIfGone();
+    void UpdateProgress();
+    void HideProgress();
+    RECT ProgressRect();
+    void PaintProgress(HDC dc);
+    void FillDisplayInfo(LVITEMW& item);
+    int IconOf(int index);
+    int FindItem(const NMLVFINDITEMW& find);
+    void ShowContextMenu(POINT screen);
+    void ShowBackgroundMenu(POINT screen);
+    // Runs a menu or a verb; afterwards the panes are read again, whether it worked or not.
+    void RunCommand(const std::function<bool()>& command);
+    bool CommandShortcut(const MSG& message);
+    std::vector<ChildPidl> SelectedRows() const;
+    void StartRename();
+    bool BeginRename(int index);
+    bool EndRename(int index, const wchar_t* text);
+    std::vector<int> SelectedIndexes() const;
+
+    TShellObjectTypes m_objectTypes = otFolders | otNonFolders;
+    TViewStyle m_viewStyle = vsIcon;
+    TCustomShellTreeView* m_tree = nullptr;
+
+    std::unique_ptr<TShellFolder> m_folder;
+    handles::com_ptr<IShellFolder> m_shellFolder;
+    bool m_fileSystem = false;
+    HRESULT m_skipped = S_OK; // the first entry of the folder left out, and why
+    std::wstring m_skippedName;
+    std::vector<ChildPidl> m_rows;
+    // While the folder is read again: what was selected and focused, to be found among the new rows.
+    bool m_refreshing = false;
+    std::vector<ChildPidl> m_keptSelection;
+    ChildPidl m_keptFocus;
+    int m_folderCount = 0;
+    std::unordered_map<int, std::wstring> m_names; // for folders whose names are not cheap to ask
+    std::unordered_map<int, int> m_icons;          // per-item icons (programs, shortcuts, virtual items)
+    TypeIconCache m_typeIcons;
+
+    // The listing in progress; m_generation tells stale slices to stop.
+    Phase m_phase = Phase::Idle;
+    bool m_failed = false;
+    bool m_problemTold = false; // an entry that cannot be shown, once per listing
+    unsigned m_generation = 0;
+    double m_listingSince = 0;
+    double m_progressPaintedAt = 0;
+    bool m_progressShown = false;
+    handles::com_ptr<IEnumIDList> m_enumerator;
+    std::unique_ptr<FileSystemListing> m_fileListing;
+    std::vector<ChildPidl> m_folders, m_files;
+    SlicedSort m_sort;
+    ShellContextMenu m_menu;
+    BufferedPaint m_buffer;
+    NoticeBalloon m_notice;
+    ListDragDrop m_dragDrop{*this};
+};
+
+class TShellListView : public TCustomShellListView {
+public:
+    using TCustomShellListView::TCustomShellListView;
+    std::wstring ClassName() const override { return L"TShellListView"; }
+};
