@@ -37,21 +37,12 @@ public:
                            const char* verb, bool shift = false);
     // Runs a verb of the folder's background ("paste" pastes into the folder).
     static void InvokeBackgroundVerb(HWND owner, IShellFolder* folder, const char* verb);
-    // Puts the shell's data object for items on the clipboard, marked to be moved when cut.
-    static void PutOnClipboard(HWND owner, IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items,
-                               bool cut);
-    // Drops what the clipboard holds on the folder's own drop target, as a paste: moved when it was cut
-    // here, else copied. Under Wine a file-system folder's drop target only traces what it would copy:
-    // there the files go to the shell's copy engine (TransferFiles). Throws when the clipboard holds
-    // nothing that can be pasted there.
-    static void PasteInto(HWND owner, IShellFolder* folder);
     // For the owner's window procedure: true when the open menu took the message.
     bool HandleMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool IsOpen() const noexcept { return bool(m_menu2); }
 
 private:
     Choice Track(IContextMenu* menu, HWND owner, UINT flags, const std::vector<OwnItem>& own, POINT screen);
-    static void DropOn(HWND owner, IDataObject* data, IShellFolder* folder, bool move);
 
     // What the menu shown is for: the items of a folder, or the folder's background when there are none.
     IShellFolder* m_folder = nullptr;

@@ -11,6 +11,11 @@ std::wstring ExactPath(const std::wstring& path) {
     return path;
 }
 
+bool IsFileSystemPath(const std::wstring& path) {
+    return path.size() >= 3 &&
+           ((path[1] == L':' && path[2] == L'\\') || (path[0] == L'\\' && path[1] == L'\\'));
+}
+
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
     if (folder.empty() || folder.back() == L'\\') return folder + name;
     return folder + L'\\' + name;

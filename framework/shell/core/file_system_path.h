@@ -7,6 +7,11 @@
 // device names (CON, NUL), and a name's trailing dots and spaces, which the usual rules drop, are kept.
 std::wstring ExactPath(const std::wstring& path);
 
+// Whether a parsing name is a path on a disk or a share (C:\..., \\server\share\...): what the file
+// system's own calls and the shell's file operations can be given. The shell's other names (a class
+// identifier, "::{...}") are not.
+bool IsFileSystemPath(const std::wstring& path);
+
 // A name inside a folder: the folder's path, one backslash, the name.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 

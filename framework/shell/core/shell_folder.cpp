@@ -99,13 +99,19 @@ std::wstring TShellFolder::PathName() const {
     return parsing;
 }
 
+std::wstring TShellFolder::FileSystemPath() const {
+    if (!IsFileSystem()) return {};
+    std::wstring path = PathName();
+    return IsFileSystemPath(path) ? path : std::wstring();
+}
+
 bool ItemStillThere(const AbsolutePidl& item) {
     if (item.IsDesktop()) return true;
     try {
         std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(item);
         std::wstring path = folder->DisplayName(SHGDN_FORPARSING);
-        bool onDisk = path.size() >= 2 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
-        return !onDisk || GetFileAttributesW(ExactPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+        return !IsFileSystemPath(path) ||
+               GetFileAttributesW(ExactPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
     } catch (const Exception&) {
         return false;
     }

@@ -36,6 +36,9 @@ public:
     // The parsing name for the full list, asked of the desktop (a full path for a file-system item);
     // for an item named by a class identifier ("::{...}") the normal display name instead.
     std::wstring PathName() const;
+    // The item's path on a disk or a share, for a file-system item that has one (the desktop's is its
+    // folder of files); empty for any other item.
+    std::wstring FileSystemPath() const;
 
     // The desktop's IShellFolder, which names every item by its full list.
     static handles::com_ptr<IShellFolder> DesktopFolder();

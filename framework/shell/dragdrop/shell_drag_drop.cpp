@@ -1,11 +1,11 @@
 #include "dragdrop/shell_drag_drop.h"
 
 #include "commands/file_transfer.h"
+#include "control.h"
 #include "core/file_system_path.h"
+#include "core/platform.h"
 #include "core/shell_folder.h"
 #include "error.h"
-#include "list/shell_list_view.h"
-#include "tree/shell_tree_view.h"
 
 #include <shellapi.h>
 #include <shlwapi.h>
@@ -29,12 +29,6 @@ FORMATETC FormatOf(CLIPFORMAT format) {
 CLIPFORMAT ShellIdListFormat() {
     static const auto format = CLIPFORMAT(RegisterClipboardFormatW(CFSTR_SHELLIDLIST));
     return format;
-}
-
-// A path that names a place on a disk or a share: what the file operations can be given.
-bool IsRealPath(const std::wstring& path) {
-    return path.size() >= 3 &&
-           ((path[1] == L':' && path[2] == L'\\') || (path[0] == L'\\' && path[1] == L'\\'));
 }
 
 std::wstring VolumeOf(const std::wstring& path) {
@@ -161,10 +155,10 @@ bool Within(const AbsolutePidl& folder, const AbsolutePidl& item) {
     return folder.Depth() >= depth && folder.Prefix(depth).Equals(item);
 }
 
-// Every drop into a pane and every drag from one that ended in a drop, counted: a drag that sees the
-// count move knows a pane took the drop and told the others already.
+// Every drop into a pane of this program, counted: a drag that sees the count move knows that a pane
+// took the drop and has told its navigator already. (A number, not a list of the panes: nothing here
+// knows a pane.)
 unsigned g_drops = 0;
-std::vector<PaneDragDrop*> g_panes; // the panes with a window, in the order their windows were made
 
 } // namespace
 
@@ -215,11 +209,6 @@ std::vector<AbsolutePidl> ItemsOfData(IDataObject* data) {
         } catch (const Exception&) {} // a name the shell cannot find is no item of its
     }
     return items;
-}
-
-bool ShellDropsIntoFileSystem() {
-    static const bool drops = !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
-    return drops;
 }
 
 DWORD FileDropEffect(DWORD keys, DWORD allowed, bool sameVolume) {
@@ -404,7 +393,10 @@ HRESULT DropForwarder::Drop(IDataObject* data, DWORD keys, POINTL screen, DWORD*
         }
         End();
         // Whatever the target did, and even if it failed half-way, the folders are read again.
-        if (target) PaneDragDrop::TellDropped(changed);
+        if (target) {
+            ++g_drops;
+            if (m_site) m_site->Dropped(changed);
+        }
         return S_OK;
     } catch (...) {
         *effect = DROPEFFECT_NONE;
@@ -426,7 +418,6 @@ PaneDragDrop::~PaneDragDrop() { Revoke(); }
 void PaneDragDrop::Register(HWND window) {
     Revoke();
     m_window = window;
-    g_panes.push_back(this);
     m_forwarder = com_ptr<DropForwarder>::adopt(new DropForwarder(window, *this));
     // A window that cannot take drops (no OLE on this thread) still browses; it only takes no drops.
     m_registered = SUCCEEDED(RegisterDragDrop(window, m_forwarder.get()));
@@ -438,35 +429,11 @@ void PaneDragDrop::Revoke() noexcept {
     m_registered = false;
     if (m_forwarder) m_forwarder->Detach();
     m_forwarder.reset();
-    g_panes.erase(std::remove(g_panes.begin(), g_panes.end(), this), g_panes.end());
     m_window = nullptr;
 }
 
-PaneDragDrop* PaneDragDrop::OfWindow(HWND window) noexcept {
-    for (PaneDragDrop* pane : g_panes)
-        if (pane->m_window == window) return pane;
-    return nullptr;
-}
-
-bool PaneDragDrop::Changed(const AbsolutePidl& folder) const {
-    for (const AbsolutePidl& changed : m_changed)
-        if (changed.Equals(folder)) return true;
-    return false;
-}
-
-void PaneDragDrop::TellDropped(const std::vector<AbsolutePidl>& folders) {
-    ++g_drops;
-    // A pane told may close a window, and so take panes off the list.
-    for (PaneDragDrop* pane : std::vector<PaneDragDrop*>(g_panes)) {
-        if (std::find(g_panes.begin(), g_panes.end(), pane) == g_panes.end()) continue;
-        pane->m_changed = folders;
-        try {
-            if (pane->OnDropped) pane->OnDropped();
-        } catch (...) {
-            ReportException(&pane->m_pane);
-        }
-        pane->m_changed.clear();
-    }
+void PaneDragDrop::Retarget() {
+    if (m_forwarder) m_forwarder->Retarget();
 }
 
 void PaneDragDrop::Drag(const DragData& drag, const AbsolutePidl& folder) {
@@ -477,14 +444,14 @@ void PaneDragDrop::Drag(const DragData& drag, const AbsolutePidl& folder) {
     HRESULT hr = DoDragDrop(drag.data.get(), source.get(), drag.effects, &effect);
     // Dropped into another program (or onto a target that did not count it): this folder may have lost
     // what was dragged. A drop into a pane has told every pane already.
-    if (hr == DRAGDROP_S_DROP && g_drops == dropsBefore) TellDropped({folder});
+    if (hr == DRAGDROP_S_DROP && g_drops == dropsBefore) Dropped({folder});
 }
 
 com_ptr<IDropTarget> PaneDragDrop::TargetOf(TShellFolder& item, bool asView) {
     com_ptr<IDropTarget> target;
-    if (!ShellDropsIntoFileSystem() && item.IsFolder() && item.IsFileSystem()) {
-        std::wstring path = item.PathName();
-        if (IsRealPath(path)) return com_ptr<IDropTarget>::adopt(new FileDropTarget(path, m_window, m_pane));
+    if (!ShellDropsIntoFileSystem() && item.IsFolder()) {
+        std::wstring path = item.FileSystemPath();
+        if (!path.empty()) return com_ptr<IDropTarget>::adopt(new FileDropTarget(path, m_window, m_pane));
     }
     const bool desktop = item.AbsoluteID().IsDesktop();
     if (asView || desktop) {
@@ -499,240 +466,4 @@ com_ptr<IDropTarget> PaneDragDrop::TargetOf(TShellFolder& item, bool asView) {
                                                        target.put_void())))
         target.reset();
     return target;
-}
-
-// ---- the list ----
-
-ListDragDrop::ListDragDrop(TCustomShellListView& list) : PaneDragDrop(list), m_list(list) {}
-
-DragData ListDragDrop::SelectionData() {
-    TShellFolder* folder = m_list.RootFolder();
-    HWND window = Window();
-    if (!folder || !window || m_list.Listing()) return {};
-    std::vector<PCUITEMID_CHILD> items;
-    for (int row = ListView_GetNextItem(window, -1, LVNI_SELECTED); row >= 0;
-         row = ListView_GetNextItem(window, row, LVNI_SELECTED))
-        if (row < m_list.ItemCount()) items.push_back(m_list.ItemID(row));
-    return DragDataOf(window, folder->ShellFolder(), items);
-}
-
-void ListDragDrop::BeginDrag() {
-    TShellFolder* folder = m_list.RootFolder();
-    if (!folder) return;
-    // The folder's list is kept: a drop into this very list reads the folder again during the drag.
-    AbsolutePidl shown = folder->AbsoluteID();
-    Drag(SelectionData(), shown);
-}
-
-bool ListDragDrop::RowTakesDrops(int row) {
-    TShellFolder* folder = m_list.RootFolder();
-    if (!folder || row < 0 || row >= m_list.ItemCount()) return false;
-    PCUITEMID_CHILD child = m_list.ItemID(row);
-    SFGAOF attributes = SFGAO_DROPTARGET | SFGAO_FOLDER;
-    if (FAILED(folder->ShellFolder()->GetAttributesOf(1, &child, &attributes))) return false;
-    if (!(attributes & SFGAO_DROPTARGET)) return false;
-    // Wine calls every file a drop target, and its targets of files take nothing.
-    return (attributes & SFGAO_FOLDER) || ShellDropsIntoFileSystem();
-}
-
-intptr_t ListDragDrop::PlaceKeyAt(POINT client) {
-    if (!m_list.RootFolder()) return kNowhere;
-    if (m_list.Listing()) return -1; // the rows are not there yet, the folder is
-    LVHITTESTINFO hit{};
-    hit.pt = client;
-    int row = ListView_HitTest(Window(), &hit);
-    // A row that takes no drops of its own (a file, mostly) is part of the folder shown.
-    if (row >= 0 && (hit.flags & LVHT_ONITEM) && RowTakesDrops(row)) return row;
-    return -1;
-}
-
-DropPlace ListDragDrop::PlaceOf(intptr_t key) {
-    TShellFolder* folder = m_list.RootFolder();
-    DropPlace place;
-    if (!folder) return place;
-    if (key < 0) {
-        place.folder = folder->AbsoluteID();
-        place.target = TargetOf(*folder, true);
-        return place;
-    }
-    if (key >= m_list.ItemCount()) return place;
-    std::unique_ptr<TShellFolder> row = folder->Child(m_list.ItemID(int(key)));
-    place.folder = row->AbsoluteID();
-    place.target = TargetOf(*row, false);
-    return place;
-}
-
-// A list of owner data keeps no state of its rows but the selection and the focus: it asks for the mark.
-void ListDragDrop::Registered() {
-    ListView_SetCallbackMask(Window(), ListView_GetCallbackMask(Window()) | LVIS_DROPHILITED);
-}
-
-void ListDragDrop::Mark(intptr_t key, bool on) {
-    if (key < 0 || key >= m_list.ItemCount() || !Window()) return;
-    m_marked = on ? int(key) : -1;
-    ListView_RedrawItems(Window(), int(key), int(key));
-}
-
-bool ListDragDrop::CustomDraw(NMLVCUSTOMDRAW& draw, LRESULT& result) const {
-    if (m_marked < 0) return false;
-    switch (draw.nmcd.dwDrawStage) {
-    case CDDS_PREPAINT:
-        result = CDRF_NOTIFYITEMDRAW;
-        return true;
-    case CDDS_ITEMPREPAINT:
-        result = CDRF_DODEFAULT;
-        if (int(draw.nmcd.dwItemSpec) == m_marked) {
-            draw.clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
-            draw.clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
-            result = CDRF_NEWFONT;
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-void ListDragDrop::FillState(LVITEMW& item) const {
-    if (!(item.mask & LVIF_STATE) || !(item.stateMask & LVIS_DROPHILITED)) return;
-    item.state = (item.state & ~UINT(LVIS_DROPHILITED)) | (item.iItem == m_marked ? LVIS_DROPHILITED : 0);
-}
-
-// ---- the tree ----
-
-namespace {
-const UINT_PTR kExpandTimer = 0x7D01;
-const UINT_PTR kScrollTimer = 0x7D02;
-// How long the pointer rests on a collapsed node before it opens, and how often the tree scrolls a
-// line while the pointer is near an edge.
-const UINT kExpandAfterMs = 700;
-const UINT kScrollEveryMs = 100;
-} // namespace
-
-TreeDragDrop::TreeDragDrop(TCustomShellTreeView& tree) : PaneDragDrop(tree), m_tree(tree) {}
-
-TreeDragDrop::~TreeDragDrop() { HoverEnded(); }
-
-DragData TreeDragDrop::NodeData(TTreeNode* node) {
-    if (!node || !Window() || node->Data()->AbsoluteID().IsDesktop()) return {};
-    TShellFolder* folder = node->Data();
-    return DragDataOf(Window(), folder->ParentShellFolder(), {folder->RelativeID()});
-}
-
-void TreeDragDrop::BeginDrag(HTREEITEM item) {
-    TTreeNode* node = m_tree.NodeFromItem(item);
-    if (!node || node->Data()->AbsoluteID().IsDesktop()) return;
-    AbsolutePidl parent = node->Data()->AbsoluteID().Parent();
-    Drag(NodeData(node), parent);
-}
-
-intptr_t TreeDragDrop::PlaceKeyAt(POINT client) {
-    TVHITTESTINFO hit{};
-    hit.pt = client;
-    HTREEITEM item = TreeView_HitTest(Window(), &hit);
-    if (!item || !(hit.flags & (TVHT_ONITEM | TVHT_ONITEMINDENT | TVHT_ONITEMBUTTON | TVHT_ONITEMRIGHT)))
-        return kNowhere;
-    return reinterpret_cast<intptr_t>(item);
-}
-
-DropPlace TreeDragDrop::PlaceOf(intptr_t key) {
-    DropPlace place;
-    TTreeNode* node = m_tree.NodeFromItem(reinterpret_cast<HTREEITEM>(key));
-    if (!node) return place;
-    place.folder = node->Data()->AbsoluteID();
-    place.target = TargetOf(*node->Data(), false);
-    return place;
-}
-
-void TreeDragDrop::Mark(intptr_t key, bool on) {
-    if (!Window()) return;
-    if (on) TreeView_SelectDropTarget(Window(), reinterpret_cast<HTREEITEM>(key));
-    else if (TreeView_GetDropHilight(Window()) == reinterpret_cast<HTREEITEM>(key))
-        TreeView_SelectDropTarget(Window(), nullptr);
-}
-
-void TreeDragDrop::Hovering(intptr_t key, POINT client) {
-    HWND window = Window();
-    if (!window) return;
-    if (key != m_hovered) {
-        m_hovered = key;
-        KillTimer(window, kExpandTimer);
-        if (key != kNowhere) SetTimer(window, kExpandTimer, kExpandAfterMs, OnTimer);
-    }
-    // Within an item's height of the top or bottom edge the tree scrolls that way.
-    RECT area{};
-    GetClientRect(window, &area);
-    int band = std::max(int(TreeView_GetItemHeight(window)), 8);
-    int scroll = client.y < area.top + band ? -1 : client.y >= area.bottom - band ? 1 : 0;
-    if (scroll != m_scroll) {
-        m_scroll = scroll;
-        if (scroll) SetTimer(window, kScrollTimer, kScrollEveryMs, OnTimer);
-        else KillTimer(window, kScrollTimer);
-    }
-}
-
-void TreeDragDrop::HoverEnded() {
-    if (HWND window = Window()) {
-        KillTimer(window, kExpandTimer);
-        KillTimer(window, kScrollTimer);
-    }
-    m_hovered = kNowhere;
-    m_scroll = 0;
-}
-
-void CALLBACK TreeDragDrop::OnTimer(HWND window, UINT, UINT_PTR id, DWORD) {
-    auto* self = dynamic_cast<TreeDragDrop*>(OfWindow(window));
-    if (!self) {
-        KillTimer(window, id);
-        return;
-    }
-    try {
-        if (id == kExpandTimer) self->ExpandHovered();
-        else if (id == kScrollTimer) self->ScrollStep();
-    } catch (...) {
-        ReportException(&self->m_tree);
-    }
-}
-
-void TreeDragDrop::ExpandHovered() {
-    KillTimer(Window(), kExpandTimer);
-    TTreeNode* node = m_tree.NodeFromItem(reinterpret_cast<HTREEITEM>(m_hovered));
-    if (!node) return;
-    bool expanded = TreeView_GetItemState(Window(), node->ItemId(), TVIS_EXPANDED) & TVIS_EXPANDED;
-    if (!expanded) m_tree.ExpandNode(node);
-}
-
-void TreeDragDrop::ScrollStep() {
-    if (!m_scroll) return;
-    SendMessageW(Window(), WM_VSCROLL, m_scroll < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
-    // What is under the pointer now is another node.
-    if (DropForwarder* forwarder = static_cast<DropForwarder*>(DropTarget())) forwarder->Retarget();
-}
-
-TTreeNode* TreeDragDrop::NodeOf(const AbsolutePidl& folder) const {
-    TTreeNode* node = m_tree.RootNode();
-    const int depth = folder.Depth();
-    for (int level = 0; node && level < depth; ++level) {
-        if (!node->ChildrenLoaded()) return nullptr; // nothing below it is shown
-        AbsolutePidl wanted = folder.Prefix(level + 1);
-        TTreeNode* match = nullptr;
-        for (TTreeNode* child : node->Children())
-            if (child->Data()->AbsoluteID().Equals(wanted)) {
-                match = child;
-                break;
-            }
-        node = match;
-    }
-    return node;
-}
-
-void TreeDragDrop::RereadChangedNodes() {
-    for (const AbsolutePidl& folder : ChangedFolders())
-        if (TTreeNode* node = NodeOf(folder)) Reread(node);
-}
-
-// The tree's own reading again: nodes of folders still there stay as they are.
-void TreeDragDrop::Reread(TTreeNode* node) {
-    if (!Window()) return;
-    if (node->m_loaded) m_tree.RefreshChildren(node);
-    else m_tree.MarkStale(node);
 }

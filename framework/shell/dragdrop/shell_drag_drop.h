@@ -1,7 +1,8 @@
-// Drag and drop the shell's way, for the list and the tree. What a pane drags is the shell's own data
-// object for the items, with the effects the items allow; what is dropped on a pane goes to the drop
-// target of whatever is under the pointer (a folder row, the folder shown, a tree node), and the
-// target changes as the pointer moves. After a drop every pane is told which folders may have changed.
+// Drag and drop the shell's way, for any pane. What a pane drags is the shell's own data object for the
+// items, with the effects the items allow; what is dropped on a pane goes to the drop target of whatever
+// is under the pointer (a place the pane knows: a folder row, the folder shown, a tree node), and the
+// target changes as the pointer moves. After a drop the pane is told which folders may have changed.
+// Nothing here knows a pane: each pane's drop site, beside the pane, knows its places.
 #pragma once
 
 #include "com_object.h"
@@ -17,10 +18,7 @@
 #include <string>
 #include <vector>
 
-class TCustomShellListView;
-class TCustomShellTreeView;
 class TShellFolder;
-class TTreeNode;
 class TWinControl;
 
 // What a drop onto one place would receive: the folder and the drop target that does the work.
@@ -43,6 +41,9 @@ public:
     // The pointer moved over the window, or the drag left it or ended there.
     virtual void Hovering(intptr_t key, POINT client) {}
     virtual void HoverEnded() {}
+    // A drop onto a place of this window, or of something dragged from it into another program, may
+    // have changed these folders.
+    virtual void Dropped(const std::vector<AbsolutePidl>& folders) = 0;
     // Where an exception from a drop is reported.
     virtual TWinControl& Reporter() = 0;
 
@@ -100,18 +101,13 @@ DragData DragDataOf(HWND owner, IShellFolder* folder, const std::vector<PCUITEMI
 // The items a data object names (its shell ID list, or else its file names), as absolute lists.
 std::vector<AbsolutePidl> ItemsOfData(IDataObject* data);
 
-// Whether the shell's own drop targets of file-system folders carry out a drop. Wine's (8.0) do not:
-// they answer DragEnter and DragOver and return S_OK from Drop having moved nothing, so there the
-// panes' drops into file-system folders are carried out by a target of their own.
-bool ShellDropsIntoFileSystem();
-
 // The effect a drop of files into a folder has, as the shell decides it: Ctrl copies, Shift moves,
 // Ctrl+Shift (or Alt) makes shortcuts, and with no key the files move within a volume and are copied
 // from another. Among the effects allowed only; DROPEFFECT_NONE when the one asked for is not allowed.
 DWORD FileDropEffect(DWORD keys, DWORD allowed, bool sameVolume);
 
-// The drag and drop of one pane: its window registered as a drop target while it exists, drags
-// started from it, and the news of every drop, into any pane or from this one.
+// The drag and drop of one pane: its window registered as a drop target while it exists, and drags
+// started from it. The pane's own drop site (beside the pane) derives from it and knows the places.
 class PaneDragDrop : protected DropSite {
 public:
     explicit PaneDragDrop(TWinControl& pane);
@@ -125,85 +121,23 @@ public:
     // The drop target registered for the window (null while there is none).
     IDropTarget* DropTarget() const noexcept { return m_forwarder.get(); }
 
-    // Runs after a drop into any pane of the program, and after a drag from this pane that ended in a
-    // drop elsewhere: ChangedFolders() then holds the folders whose contents may have changed.
-    std::function<void()> OnDropped;
-    const std::vector<AbsolutePidl>& ChangedFolders() const noexcept { return m_changed; }
-    bool Changed(const AbsolutePidl& folder) const;
-
-    // Tells every pane that a drop changed these folders (and runs their OnDropped).
-    static void TellDropped(const std::vector<AbsolutePidl>& folders);
-
 protected:
-    // Drags some items of one folder: returns when the drag is over.
+    // Drags some items of `folder`: returns when the drag is over. Dropped into another program, what
+    // was dragged may have left the folder: Dropped({folder}) is called. (A drop into a pane of this
+    // program has told that pane, whose navigator tells the others.)
     void Drag(const DragData& drag, const AbsolutePidl& folder);
     // The drop target of an item, or of the folder's contents when `asView`; null when it takes nothing.
     handles::com_ptr<IDropTarget> TargetOf(TShellFolder& item, bool asView);
     TWinControl& Reporter() override { return m_pane; }
     HWND Window() const noexcept { return m_window; }
-    static PaneDragDrop* OfWindow(HWND window) noexcept;
     // The window has just been registered.
     virtual void Registered() {}
+    // The window scrolled under a pointer that stood still: the place under it is looked for again.
+    void Retarget();
 
 private:
     TWinControl& m_pane;
     HWND m_window = nullptr;
     bool m_registered = false;
     handles::com_ptr<DropForwarder> m_forwarder;
-    std::vector<AbsolutePidl> m_changed;
-};
-
-// The list's: its selected rows are dragged; a folder row takes a drop into that folder, and any other
-// point (the background, a file) a drop into the folder shown.
-class ListDragDrop final : public PaneDragDrop {
-public:
-    explicit ListDragDrop(TCustomShellListView& list);
-    // LVN_BEGINDRAG: drags the selected rows.
-    void BeginDrag();
-    DragData SelectionData();
-    // LVN_GETDISPINFO: the mark of the row hovered, which a list of owner data asks its owner for.
-    void FillState(LVITEMW& item) const;
-    // NM_CUSTOMDRAW: the row hovered is drawn as a selected one, since Wine's list does not draw the
-    // mark of a row of owner data. False: drawn as the list draws it.
-    bool CustomDraw(NMLVCUSTOMDRAW& draw, LRESULT& result) const;
-
-private:
-    intptr_t PlaceKeyAt(POINT client) override;
-    DropPlace PlaceOf(intptr_t key) override;
-    void Mark(intptr_t key, bool on) override;
-    bool RowTakesDrops(int row);
-    void Registered() override;
-
-    TCustomShellListView& m_list;
-    int m_marked = -1;
-};
-
-// The tree's: a node is dragged, and a node takes a drop into its folder. A collapsed node opens when
-// the pointer rests on it, and the tree scrolls while the pointer is near its top or bottom edge.
-class TreeDragDrop final : public PaneDragDrop {
-public:
-    explicit TreeDragDrop(TCustomShellTreeView& tree);
-    ~TreeDragDrop() override;
-    // TVN_BEGINDRAG: drags the node's folder.
-    void BeginDrag(HTREEITEM item);
-    DragData NodeData(TTreeNode* node);
-    // The folders of ChangedFolders() that have nodes are read again: nodes of folders that are gone
-    // go, nodes of new ones come, the others stay as they are (open or not).
-    void RereadChangedNodes();
-
-private:
-    intptr_t PlaceKeyAt(POINT client) override;
-    DropPlace PlaceOf(intptr_t key) override;
-    void Mark(intptr_t key, bool on) override;
-    void Hovering(intptr_t key, POINT client) override;
-    void HoverEnded() override;
-    static void CALLBACK OnTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
-    void ExpandHovered();
-    void ScrollStep();
-    TTreeNode* NodeOf(const AbsolutePidl& folder) const;
-    void Reread(TTreeNode* node);
-
-    TCustomShellTreeView& m_tree;
-    intptr_t m_hovered = kNowhere;
-    int m_scroll = 0; // -1 up, +1 down, 0 still
 };

@@ -1,10 +1,10 @@
 #include "list/shell_list_view.h"
 
 #include "commands/shell_rename.h"
+#include "commands/clipboard.h"
 #include "core/file_system_path.h"
 #include "core/shell_faults.h"
 #include "error.h"
-#include "tree/shell_tree_view.h"
 
 #include <shellapi.h>
 #include <windowsx.h>
@@ -26,10 +26,6 @@ const ULONG kBatch = 64;
 TCustomShellListView::TCustomShellListView(TComponent* owner) : TWinControl(owner) {
     m_width = 250;
     m_height = 150;
-    // After a drop anywhere, the folder shown is read again if the drop changed it.
-    m_dragDrop.OnDropped = [this] {
-        if (m_folder && m_dragDrop.Changed(m_folder->AbsoluteID())) Refresh();
-    };
 }
 
 TCustomShellListView::~TCustomShellListView() {
@@ -38,10 +34,10 @@ TCustomShellListView::~TCustomShellListView() {
     DestroyWnd();
 }
 
-void TCustomShellListView::SetShellTreeView(TCustomShellTreeView* tree) {
-    if (tree == m_tree) return;
-    if (m_tree) m_tree->RemoveListener(this);
-    if (tree) tree->AddListener(this);
+void TCustomShellListView::SetShellTreeView(ShellNavigator* navigator) {
+    if (navigator == m_navigator) return;
+    if (m_navigator) m_navigator->RemoveListener(this);
+    if (navigator) navigator->AddListener(this);
 }
 
 void TCustomShellListView::SetViewStyle(TViewStyle style) {
@@ -78,24 +74,27 @@ void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
 bool TCustomShellListView::HandleShortcut(const MSG& message) {
     // A name being edited in place takes its own keys, Backspace included.
     const bool editing = message.hwnd != Handle();
-    if (m_tree && m_tree->NavigationShortcut(message, editing)) return true;
+    if (m_navigator && m_navigator->NavigationShortcut(message, editing)) return true;
     return !editing && CommandShortcut(message);
 }
 
 void TCustomShellListView::ShowFolder(const AbsolutePidl& folder) { Begin(TShellFolder::FromPidl(folder)); }
 
-void TCustomShellListView::Refresh() {
+void TCustomShellListView::Reread() {
     if (m_folder) Begin(TShellFolder::FromPidl(m_folder->AbsoluteID()), true);
 }
 
-void TCustomShellListView::RefreshPanes() {
-    if (m_tree) m_tree->RefreshAll();
-    else Refresh();
+void TCustomShellListView::Reread(const std::vector<AbsolutePidl>& folders, bool all) {
+    if (!m_folder) return;
+    const AbsolutePidl& shown = m_folder->AbsoluteID();
+    if (all || std::any_of(folders.begin(), folders.end(),
+                           [&](const AbsolutePidl& folder) { return folder.Equals(shown); }))
+        Reread();
 }
 
-void TCustomShellListView::RefreshAfterCommand() {
-    if (m_tree) m_tree->RefreshAfterCommand();
-    else Refresh();
+void TCustomShellListView::FoldersChanged(const std::vector<AbsolutePidl>& folders) {
+    if (m_navigator) m_navigator->Reread(folders);
+    else Reread(folders, false);
 }
 
 // ---- listing ----
@@ -312,7 +311,7 @@ void TCustomShellListView::RunSlice() {
 // per listing, and once for the tree and the list together.
 void TCustomShellListView::TellProblem(const std::wstring& message) {
     if (std::exchange(m_problemTold, true) || !m_folder) return;
-    if (m_tree) m_tree->TellBrowsingProblem(m_folder->AbsoluteID(), message);
+    if (m_navigator) m_navigator->TellBrowsingProblem(m_folder->AbsoluteID(), message);
     else ShowNotice(message);
 }
 
@@ -530,7 +529,7 @@ void TCustomShellListView::LeaveIfGone() {
     if (!m_folder || ItemStillThere(m_folder->AbsoluteID())) return;
     std::wstring gone = m_folder->PathName();
     AbsolutePidl above = NearestExistingAncestor(m_folder->AbsoluteID());
-    if (m_tree) m_tree->SelectFolder(above);
+    if (m_navigator) m_navigator->SelectFolder(above);
     else ShowFolder(above);
     throw Exception(L"The folder \"" + gone + L"\" is no longer there. Showing \"" +
                     TShellFolder::FromPidl(above)->PathName() + L"\", the nearest folder above it, instead.");
@@ -548,7 +547,7 @@ void TCustomShellListView::OpenItem(int index) {
         if (m_fileSystem) {
             CheckStillThere(NameOf(m_shellFolder.get(), child, SHGDN_FORPARSING), L"Opening");
         }
-        if (m_tree) m_tree->SelectFolder(target); // the tree tells this list, and the combo box
+        if (m_navigator) m_navigator->SelectFolder(target); // the tree tells this list, and the combo box
         else ShowFolder(target);
         return;
     }
@@ -568,7 +567,7 @@ void TCustomShellListView::OpenItem(int index) {
 }
 
 namespace {
-const UINT kRefreshCommand = ShellContextMenu::kFirstOwnId;
+const UINT kRereadCommand = ShellContextMenu::kFirstOwnId;
 
 std::vector<PCUITEMID_CHILD> Raw(const std::vector<ChildPidl>& items) {
     std::vector<PCUITEMID_CHILD> raw;
@@ -591,10 +590,20 @@ void TCustomShellListView::RunCommand(const std::function<bool()>& command) {
     try {
         changed = command();
     } catch (...) {
-        RefreshAfterCommand();
+        FoldersChanged(CommandFolders());
         throw;
     }
-    if (changed) RefreshAfterCommand();
+    if (changed) FoldersChanged(CommandFolders());
+}
+
+// A command run here changes the folder shown, and may change the folder that holds it (a folder's
+// size, a new folder inside it, ...).
+std::vector<AbsolutePidl> TCustomShellListView::CommandFolders() const {
+    std::vector<AbsolutePidl> folders;
+    if (!m_folder) return folders;
+    if (!m_folder->AbsoluteID().IsDesktop()) folders.push_back(m_folder->AbsoluteID().Parent());
+    folders.push_back(m_folder->AbsoluteID());
+    return folders;
 }
 
 void TCustomShellListView::ShowContextMenu(POINT screen) {
@@ -615,9 +624,9 @@ void TCustomShellListView::ShowBackgroundMenu(POINT screen) {
     com_ptr<IShellFolder> folder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
     RunCommand([&] {
         ShellContextMenu::Choice choice =
-            m_menu.ShowBackground(Handle(), folder.get(), {{kRefreshCommand, L"Refresh"}}, screen);
+            m_menu.ShowBackground(Handle(), folder.get(), {{kRereadCommand, L"Refresh"}}, screen);
         return choice.outcome == ShellContextMenu::Outcome::Ran ||
-               (choice.outcome == ShellContextMenu::Outcome::Own && choice.own == kRefreshCommand);
+               (choice.outcome == ShellContextMenu::Outcome::Own && choice.own == kRereadCommand);
     });
 }
 
@@ -640,7 +649,8 @@ bool TCustomShellListView::CommandShortcut(const MSG& message) {
     switch (message.wParam) {
     case VK_F5:
         if (ctrl || shift) return false;
-        RefreshPanes();
+        if (m_navigator) m_navigator->RereadAll();
+        else Reread();
         return true;
     case VK_F2:
         if (ctrl || shift) return false;
@@ -667,15 +677,14 @@ bool TCustomShellListView::CommandShortcut(const MSG& message) {
         std::vector<ChildPidl> selected = SelectedRows();
         // Copy and cut only fill the clipboard: nothing on disk changes until the paste.
         if (!selected.empty())
-            ShellContextMenu::PutOnClipboard(Handle(), m_shellFolder.get(), Raw(selected),
-                                             message.wParam == 'X');
+            PutOnClipboard(Handle(), m_shellFolder.get(), Raw(selected), message.wParam == 'X');
         return true;
     }
     case 'V': {
         if (!ctrl || shift) return false;
         com_ptr<IShellFolder> folder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
         RunCommand([&] {
-            ShellContextMenu::PasteInto(Handle(), folder.get());
+            PasteInto(Handle(), folder.get());
             return true;
         });
         return true;

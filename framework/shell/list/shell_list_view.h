@@ -8,7 +8,7 @@
 #include "control.h"
 #include "core/shell_folder.h"
 #include "core/shell_images.h"
-#include "dragdrop/shell_drag_drop.h"
+#include "list/list_drag_drop.h"
 #include "events.h"
 #include "navigation/shell_navigation.h"
 #include "notice_balloon.h"
@@ -21,8 +21,6 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-class TCustomShellTreeView;
 
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
@@ -44,8 +42,9 @@ public:
     TViewStyle ViewStyle() const noexcept { return m_viewStyle; }
     void SetViewStyle(TViewStyle style);
 
-    TCustomShellTreeView* ShellTreeView() const noexcept { return m_tree; }
-    void SetShellTreeView(TCustomShellTreeView* tree);
+    // The tree the list follows, as the navigator it asks to move (null: the list moves itself).
+    ShellNavigator* ShellTreeView() const noexcept { return m_navigator; }
+    void SetShellTreeView(ShellNavigator* navigator);
 
     // The folder shown (or being listed), or null.
     TShellFolder* RootFolder() const noexcept { return m_folder.get(); }
@@ -54,11 +53,10 @@ public:
     // Reads the folder shown again, in slices as a first listing. The rows shown stay until the new
     // ones are ready; then the selection, the focused row and the scroll position stay with the items
     // that are still there.
-    void Refresh();
-    // Refreshes every pane: through the tree when there is one, else this list alone.
-    void RefreshPanes();
-    // After a command run here: the folder shown and its node and the node's parent in the tree.
-    void RefreshAfterCommand();
+    void Reread();
+    // After a command or a drop of this list: these folders may have changed. Every pane reads them
+    // again through the navigator; with none, this list alone.
+    void FoldersChanged(const std::vector<AbsolutePidl>& folders);
     bool Listing() const noexcept { return m_phase != Phase::Idle; }
     // While a folder has taken a while to list, what the list says of how far it has got ("" otherwise).
     std::wstring ProgressText() const;
@@ -75,9 +73,9 @@ public:
 
     void FolderSelected(const TShellFolder& folder) override;
     bool HandleShortcut(const MSG& message) override;
-    void TreeLinked(TCustomShellTreeView* tree) override { m_tree = tree; }
-    void TreeUnlinked() override { m_tree = nullptr; }
-    void FolderChanged() override { Refresh(); }
+    void NavigatorLinked(ShellNavigator* navigator) override { m_navigator = navigator; }
+    void NavigatorUnlinked() override { m_navigator = nullptr; }
+    void Reread(const std::vector<AbsolutePidl>& folders, bool all) override;
     bool ShowNotice(const std::wstring& message) override;
     // The notice of entries that cannot be shown, while it is showing ("" otherwise).
     std::wstring NoticeText() const { return m_notice.Text(); }
@@ -120,6 +118,7 @@ private:
     void ShowBackgroundMenu(POINT screen);
     // Runs a menu or a verb; afterwards the panes are read again, whether it worked or not.
     void RunCommand(const std::function<bool()>& command);
+    std::vector<AbsolutePidl> CommandFolders() const;
     bool CommandShortcut(const MSG& message);
     std::vector<ChildPidl> SelectedRows() const;
     void StartRename();
@@ -129,7 +128,7 @@ private:
 
     TShellObjectTypes m_objectTypes = otFolders | otNonFolders;
     TViewStyle m_viewStyle = vsIcon;
-    TCustomShellTreeView* m_tree = nullptr;
+    ShellNavigator* m_navigator = nullptr;
 
     std::unique_ptr<TShellFolder> m_folder;
     handles::com_ptr<IShellFolder> m_shellFolder;

@@ -3,7 +3,6 @@
 #include "core/shell_images.h"
 #include "error.h"
 #include "location/typed_location.h"
-#include "tree/shell_tree_view.h"
 
 #include <algorithm>
 
@@ -15,7 +14,7 @@ TShellComboBox::TShellComboBox(TComponent* owner) : TWinControl(owner) {
 }
 
 TShellComboBox::~TShellComboBox() {
-    if (m_tree) m_tree->RemoveListener(this);
+    if (m_navigator) m_navigator->RemoveListener(this);
     DestroyWnd();
 }
 
@@ -157,8 +156,8 @@ bool TShellComboBox::HandleShortcut(const MSG& message) {
             break;
         }
     }
-    if (!m_tree || SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0)) return false;
-    return m_tree->NavigationShortcut(message, true);
+    if (!m_navigator || SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0)) return false;
+    return m_navigator->NavigationShortcut(message, true);
 }
 
 void TShellComboBox::FolderSelected(const TShellFolder& folder) {
@@ -273,8 +272,8 @@ void TShellComboBox::Navigate(const AbsolutePidl& target) {
         ShowCurrentText();
         return;
     }
-    if (m_tree) {
-        m_tree->SelectFolder(target);
+    if (m_navigator) {
+        m_navigator->SelectFolder(target);
     } else {
         FolderSelected(*TShellFolder::FromPidl(target));
     }

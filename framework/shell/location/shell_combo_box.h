@@ -12,8 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-class TCustomShellTreeView;
-
 enum TComboBoxExStyle { csExDropDown, csExDropDownList };
 
 class TShellComboBox : public TWinControl, public ShellFolderListener {
@@ -48,8 +46,8 @@ public:
 
     void FolderSelected(const TShellFolder& folder) override;
     bool HandleShortcut(const MSG& message) override;
-    void TreeLinked(TCustomShellTreeView* tree) override { m_tree = tree; }
-    void TreeUnlinked() override { m_tree = nullptr; }
+    void NavigatorLinked(ShellNavigator* navigator) override { m_navigator = navigator; }
+    void NavigatorUnlinked() override { m_navigator = nullptr; }
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -81,7 +79,7 @@ private:
     void ReadHeight();
     int DropDownHeight() const;
 
-    TCustomShellTreeView* m_tree = nullptr;
+    ShellNavigator* m_navigator = nullptr;
     std::unique_ptr<TShellFolder> m_folder;
     std::vector<Entry> m_entries;
     std::vector<Entry> m_desktopEntries;            // the desktop, then its folders

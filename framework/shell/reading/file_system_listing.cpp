@@ -28,15 +28,15 @@ private:
 } // namespace
 
 std::wstring ListablePath(TShellFolder& folder) {
-    if (folder.AbsoluteID().IsDesktop() || !folder.IsFileSystem()) return {};
-    std::wstring path = folder.PathName();
-    bool real = path.size() >= 2 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
-    return real ? path : std::wstring();
+    // The desktop shows the items of more places than its own folder of files.
+    if (folder.AbsoluteID().IsDesktop()) return {};
+    return folder.FileSystemPath();
 }
 
 FileSystemListing::FileSystemListing(IShellFolder* folder, const std::wstring& path, bool includeHidden,
                                      bool foldersOnly)
-    : m_folder(folder), m_path(path), m_includeHidden(includeHidden), m_foldersOnly(foldersOnly) {
+    : m_folder(handles::com_ptr<IShellFolder>::share(folder)), m_path(path), m_includeHidden(includeHidden),
+      m_foldersOnly(foldersOnly) {
     CheckHResult(CreateBindCtx(0, m_bind.put()), L"Listing the folder", path);
     m_bindData = handles::com_ptr<IFileSystemBindData>::adopt(new FindDataHolder);
     CheckHResult(m_bind->RegisterObjectParam(const_cast<wchar_t*>(STR_FILE_SYS_BIND_DATA), m_bindData.get()),
@@ -79,7 +79,7 @@ bool FileSystemListing::Next(ChildPidl& item, bool& isFolder) {
         if (SUCCEEDED(hr) && child && PathPastLimit(m_path, data.cFileName)) {
             // Under Wine the folder builds the item from the path cut at MAX_PATH: a wrongly named item.
             try {
-                if (NameOf(m_folder, child.get(), SHGDN_INFOLDER | SHGDN_FORPARSING) != data.cFileName)
+                if (NameOf(m_folder.get(), child.get(), SHGDN_INFOLDER | SHGDN_FORPARSING) != data.cFileName)
                     hr = HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
             } catch (const EOSError& error) {
                 hr = error.Code();

@@ -18,8 +18,9 @@ std::wstring ListablePath(TShellFolder& folder);
 
 class FileSystemListing {
 public:
-    // Starts reading `path` for items of `folder` (its folders only, when foldersOnly: the others are
-    // passed over without making an item of them); throws when the directory cannot be read.
+    // Starts reading `path` for items of `folder` (held while the listing lasts) (its folders only, when
+    // foldersOnly: the others are passed over without making an item of them); throws when the directory
+    // cannot be read.
     FileSystemListing(IShellFolder* folder, const std::wstring& path, bool includeHidden,
                       bool foldersOnly = false);
     ~FileSystemListing();
@@ -39,7 +40,7 @@ public:
 private:
     bool Wanted(const WIN32_FIND_DATAW& data) const;
 
-    IShellFolder* m_folder;
+    handles::com_ptr<IShellFolder> m_folder;
     std::wstring m_path;
     bool m_includeHidden;
     bool m_foldersOnly;

@@ -1,6 +1,7 @@
 #include "tree/shell_tree_view.h"
 
 #include "commands/shell_rename.h"
+#include "commands/clipboard.h"
 #include "core/file_system_path.h"
 #include "core/shell_faults.h"
 #include "core/shell_images.h"
@@ -62,11 +63,10 @@ TCustomShellTreeView::TCustomShellTreeView(TComponent* owner) : TWinControl(owne
     m_height = 97;
     // Docked at the left, its edge can be dragged to show long names.
     SetSizableEdge(true);
-    m_dragDrop.OnDropped = [this] { m_dragDrop.RereadChangedNodes(); };
 }
 
 TCustomShellTreeView::~TCustomShellTreeView() {
-    for (ShellFolderListener* listener : std::exchange(m_listeners, {})) listener->TreeUnlinked();
+    for (ShellFolderListener* listener : std::exchange(m_listeners, {})) listener->NavigatorUnlinked();
     m_comboBox = nullptr;
     DestroyWnd();
 }
@@ -83,7 +83,7 @@ void TCustomShellTreeView::AddListener(ShellFolderListener* listener) {
     // The location box moves before the list, as a user reads them.
     if (listener == m_comboBox) m_listeners.insert(m_listeners.begin(), listener);
     else m_listeners.push_back(listener);
-    listener->TreeLinked(this);
+    listener->NavigatorLinked(this);
     if (TShellFolder* folder = SelectedFolder()) listener->FolderSelected(*folder);
 }
 
@@ -92,7 +92,7 @@ void TCustomShellTreeView::RemoveListener(ShellFolderListener* listener) {
     if (found == m_listeners.end()) return;
     m_listeners.erase(found);
     if (listener == m_comboBox) m_comboBox = nullptr;
-    listener->TreeUnlinked();
+    listener->NavigatorUnlinked();
 }
 
 void TCustomShellTreeView::CreateParams(TCreateParams& params) {
@@ -219,7 +219,7 @@ TCustomShellTreeView::NodeReading* TCustomShellTreeView::ReadingOf(TTreeNode* no
 // when the node opens now.
 bool TCustomShellTreeView::OpenNode(TTreeNode* node) {
     if (node->m_loaded) {
-        if (node->m_stale) RefreshChildren(node);
+        if (node->m_stale) RereadChildren(node);
         return true;
     }
     if (ReadingOf(node)) return false; // it opens when all are in
@@ -333,7 +333,7 @@ void TCustomShellTreeView::DropReadings(TTreeNode* under) {
 // Read again, a node keeps the nodes of the folders still there as they are (open, selected, with their
 // own children), gets nodes for new folders, and loses those of folders gone. Both lists are put in the
 // folder's order (a node renamed may stand out of it), so one pass matches them.
-void TCustomShellTreeView::RefreshChildren(TTreeNode* node) {
+void TCustomShellTreeView::RereadChildren(TTreeNode* node) {
     if (!node->m_loaded) return; // read when it is first needed
     std::vector<std::unique_ptr<TShellFolder>> now = ReadChildFolders(node);
     node->m_stale = false;
@@ -418,39 +418,52 @@ void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
     });
 }
 
-void TCustomShellTreeView::Refresh() {
+void TCustomShellTreeView::RereadOpenNodes() {
     if (!m_root) return;
     std::vector<TTreeNode*> open{m_root};
     for (size_t i = 0; i < open.size(); ++i) {
         TTreeNode* node = open[i];
-        RefreshChildren(node);
+        RereadChildren(node);
         for (TTreeNode* child : node->m_children)
             if (child->m_loaded && IsExpanded(child)) open.push_back(child);
     }
 }
 
-// A command changes the folder it ran in and the folder it ran on: the node shown, the folder it is in,
-// and the target, if any. (The whole tree read again at that moment lost, under Wine, the key pressed
-// next after a dialog.)
-void TCustomShellTreeView::RefreshAfterCommand(TTreeNode* target) {
-    std::vector<TTreeNode*> nodes;
-    if (TTreeNode* shown = Selected()) {
-        if (shown->m_parent) nodes.push_back(shown->m_parent);
-        nodes.push_back(shown);
-    }
-    if (target && std::find(nodes.begin(), nodes.end(), target) == nodes.end()) nodes.push_back(target);
-    for (TTreeNode* node : nodes)
-        if (std::find_if(m_nodes.begin(), m_nodes.end(),
-                         [node](const auto& owned) { return owned.get() == node; }) != m_nodes.end())
-            RefreshChildren(node);
+void TCustomShellTreeView::RereadAll() {
+    RereadOpenNodes();
     for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
-        listener->FolderChanged();
+        listener->Reread({}, true);
 }
 
-void TCustomShellTreeView::RefreshAll() {
-    Refresh();
+void TCustomShellTreeView::Reread(const std::vector<AbsolutePidl>& folders) {
+    if (HandleAllocated()) {
+        // A node read again may take others with it (a folder gone): each is looked for in turn.
+        for (const AbsolutePidl& folder : folders) {
+            TTreeNode* node = NodeOf(folder);
+            if (!node) continue;
+            if (node->m_loaded) RereadChildren(node);
+            else MarkStale(node);
+        }
+    }
     for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
-        listener->FolderChanged();
+        listener->Reread(folders, false);
+}
+
+TTreeNode* TCustomShellTreeView::NodeOf(const AbsolutePidl& folder) const {
+    TTreeNode* node = m_root;
+    const int depth = folder.Depth();
+    for (int level = 0; node && level < depth; ++level) {
+        if (!node->m_loaded) return nullptr; // nothing below it is shown
+        AbsolutePidl wanted = folder.Prefix(level + 1);
+        TTreeNode* match = nullptr;
+        for (TTreeNode* child : node->m_children)
+            if (child->m_folder->AbsoluteID().Equals(wanted)) {
+                match = child;
+                break;
+            }
+        node = match;
+    }
+    return node;
 }
 
 // Under Wine, the shell names a folder whose path passes MAX_PATH by that path cut short: its node would
@@ -467,7 +480,7 @@ std::wstring TCustomShellTreeView::CutPath(const std::wstring& parentPath, const
     }
 }
 
-bool TCustomShellTreeView::IsExpanded(TTreeNode* node) {
+bool TCustomShellTreeView::IsExpanded(TTreeNode* node) const {
     return (TreeView_GetItemState(Handle(), node->m_item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
 }
 
@@ -524,14 +537,14 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
     int depth = target.Depth();
     for (int level = 0; node && level < depth; ++level) {
         LoadChildren(node);
-        if (node->m_stale) RefreshChildren(node);
+        if (node->m_stale) RereadChildren(node);
         ChildPidl id = target.ItemAt(level);
         AbsolutePidl wanted = target.Prefix(level + 1);
         TTreeNode* match = ChildShowing(node, id.get(), wanted);
         // The node's folders were read before this one was made: they are read again before the tree
         // gives up.
         if (!match) {
-            RefreshChildren(node);
+            RereadChildren(node);
             match = ChildShowing(node, id.get(), wanted);
         }
         node = match;
@@ -776,14 +789,31 @@ void TCustomShellTreeView::ShowContextMenu(TTreeNode* node, POINT screen) {
 // Runs a menu or a verb; when it returns (or fails) and may have changed something, the panes are read
 // again.
 void TCustomShellTreeView::RunCommand(const std::function<bool()>& command, TTreeNode* target) {
+    // The target's folder is kept: the command may take its node away.
+    AbsolutePidl targetFolder = target ? target->m_folder->AbsoluteID() : AbsolutePidl();
     bool changed = false;
     try {
         changed = command();
     } catch (...) {
-        RefreshAfterCommand(target);
+        Reread(CommandFolders(targetFolder));
         throw;
     }
-    if (changed) RefreshAfterCommand(target);
+    if (changed) Reread(CommandFolders(targetFolder));
+}
+
+// A command changes the folder it ran in and the folder it ran on: the node shown, the folder it is in,
+// and the target, if any. (The whole tree read again at that moment lost, under Wine, the key pressed
+// next after a dialog.)
+std::vector<AbsolutePidl> TCustomShellTreeView::CommandFolders(const AbsolutePidl& target) const {
+    std::vector<AbsolutePidl> folders;
+    if (TTreeNode* shown = Selected()) {
+        if (shown->m_parent) folders.push_back(shown->m_parent->m_folder->AbsoluteID());
+        folders.push_back(shown->m_folder->AbsoluteID());
+    }
+    if (target && std::none_of(folders.begin(), folders.end(),
+                               [&](const AbsolutePidl& folder) { return folder.Equals(target); }))
+        folders.push_back(target);
+    return folders;
 }
 
 bool TCustomShellTreeView::HandleShortcut(const MSG& message) {
@@ -819,7 +849,7 @@ bool TCustomShellTreeView::CommandShortcut(const MSG& message) {
     switch (message.wParam) {
     case VK_F5:
         if (ctrl || shift) return false;
-        RefreshAll();
+        RereadAll();
         return true;
     case VK_F2:
         if (ctrl || shift) return false;
@@ -834,23 +864,23 @@ bool TCustomShellTreeView::CommandShortcut(const MSG& message) {
         if (!ctrl || shift) return false;
         // Copy and cut only fill the clipboard: nothing on disk changes until the paste.
         if (!desktop)
-            ShellContextMenu::PutOnClipboard(Handle(), folder->ParentShellFolder(), {folder->RelativeID()},
-                                             message.wParam == 'X');
+            PutOnClipboard(Handle(), folder->ParentShellFolder(), {folder->RelativeID()},
+                           message.wParam == 'X');
         return true;
     case 'V':
         if (!ctrl || shift) return false;
-        PasteInto(node);
+        PasteIntoNode(node);
         return true;
     default:
         return false;
     }
 }
 
-void TCustomShellTreeView::PasteInto(TTreeNode* node) {
+void TCustomShellTreeView::PasteIntoNode(TTreeNode* node) {
     com_ptr<IShellFolder> target = com_ptr<IShellFolder>::share(node->m_folder->ShellFolder());
     RunCommand(
         [&] {
-            ShellContextMenu::PasteInto(Handle(), target.get());
+            PasteInto(Handle(), target.get());
             return true;
         },
         node);
@@ -944,6 +974,7 @@ LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         ReadSlice();
         return 0;
     case WM_TIMER:
+        if (m_dragDrop.TimerFired(wParam)) return 0;
         if (wParam != kReadSliceTimer) break;
         KillTimer(Handle(), kReadSliceTimer);
         ReadSlice();

@@ -5,11 +5,11 @@
 #include "commands/shell_context_menu.h"
 #include "control.h"
 #include "core/shell_folder.h"
-#include "dragdrop/shell_drag_drop.h"
 #include "events.h"
 #include "navigation/shell_navigation.h"
 #include "notice_balloon.h"
 #include "reading/child_folder_reader.h"
+#include "tree/tree_drag_drop.h"
 
 #include <commctrl.h>
 
@@ -35,7 +35,6 @@ public:
 
 private:
     friend class TCustomShellTreeView;
-    friend class TreeDragDrop;
     std::unique_ptr<TShellFolder> m_folder;
     TTreeNode* m_parent = nullptr;
     HTREEITEM m_item = nullptr;
@@ -50,7 +49,7 @@ private:
     std::vector<TTreeNode*> m_children; // owned by the tree
 };
 
-class TCustomShellTreeView : public TWinControl {
+class TCustomShellTreeView : public TWinControl, public ShellNavigator {
 public:
     explicit TCustomShellTreeView(TComponent* owner);
     ~TCustomShellTreeView() override;
@@ -74,10 +73,13 @@ public:
     TShellFolder* SelectedFolder() const;
     TTreeNode* RootNode() const noexcept { return m_root; }
     TTreeNode* NodeFromItem(HTREEITEM item) const;
+    // The node that shows a folder, found through the nodes read so far (null when none shows it).
+    TTreeNode* NodeOf(const AbsolutePidl& folder) const;
+    bool IsExpanded(TTreeNode* node) const;
 
     // Selects the folder, expanding the nodes on the way to it. When there is no node for it, clears
     // the selection (OnChange then runs with no node) and returns false; the other panes still show it.
-    bool SelectFolder(const AbsolutePidl& folder);
+    bool SelectFolder(const AbsolutePidl& folder) override;
     void ExpandNode(TTreeNode* node);
 
     // Moves through the places visited, whichever pane made each move; a new move after going back drops
@@ -92,29 +94,30 @@ public:
     // The keys and mouse buttons that move about, for any pane that follows the tree: Backspace (unless
     // `editingText`) and Alt+Up to the parent, Alt+Left and Alt+Right and the mouse's back and forward
     // buttons through the history. True when the message was one of them.
-    bool NavigationShortcut(const MSG& message, bool editingText);
+    bool NavigationShortcut(const MSG& message, bool editingText) override;
     bool HandleShortcut(const MSG& message) override;
 
     // Reads again the folders of every open node (from the root down), keeping the nodes of folders
     // still there; a node read before and closed now is read again when it is next opened.
-    void Refresh();
-    // Refresh, then every pane that follows the tree reads what it shows again.
-    void RefreshAll();
-    // After a command: the node shown, its parent and the command's target read again, then every pane
-    // that follows the tree reads what it shows again.
-    void RefreshAfterCommand(TTreeNode* target = nullptr);
+    void RereadOpenNodes();
+    // RereadOpenNodes, then every pane that follows the tree reads what it shows again (F5).
+    void RereadAll() override;
+    // After a command or a drop: the nodes of these folders read again (one read before is read again
+    // now, one not read yet may have come to hold folders), then every pane that follows the tree reads
+    // again what it shows of them.
+    void Reread(const std::vector<AbsolutePidl>& folders) override;
 
     TTVChangedEvent OnChange;
 
     // A pane that follows the tree from now on (the list, through its ShellTreeView), or no longer.
     // It is told TreeLinked, then the folder selected, if any.
-    void AddListener(ShellFolderListener* listener);
-    void RemoveListener(ShellFolderListener* listener);
+    void AddListener(ShellFolderListener* listener) override;
+    void RemoveListener(ShellFolderListener* listener) override;
 
     // A problem found while only browsing (an entry of `folder` that cannot be shown), by any pane: told
     // without blocking, once per listing of that folder, to every pane that follows the tree; the panes
     // that show notices (the list) show it, and when none does, the tree shows it itself.
-    void TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message);
+    void TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message) override;
     // The notice the tree shows itself, when no pane that follows it shows notices.
     const NoticeBalloon& Notice() const noexcept { return m_notice; }
     // Its nodes dragged, and what is dropped on it.
@@ -140,19 +143,19 @@ private:
     void DropReadings(TTreeNode* under);
     NodeReading* ReadingOf(TTreeNode* node) const;
     void ShowHasChildren(TTreeNode* node);
-    void RefreshChildren(TTreeNode* node);
+    void RereadChildren(TTreeNode* node);
     void MarkStale(TTreeNode* node);
     void RemoveNode(TTreeNode* node);
     TTreeNode* ChildShowing(TTreeNode* node, PCUITEMID_CHILD id, const AbsolutePidl& wanted);
     void RunCommand(const std::function<bool()>& command, TTreeNode* target = nullptr);
+    std::vector<AbsolutePidl> CommandFolders(const AbsolutePidl& target) const;
     bool CommandShortcut(const MSG& message);
     void StartRename();
     bool BeginRename(TTreeNode* node);
     void EndRename(TTreeNode* node, const wchar_t* text);
     void Renamed(TTreeNode* node, ChildPidl renamed);
-    void PasteInto(TTreeNode* node);
+    void PasteIntoNode(TTreeNode* node);
     static std::wstring CutPath(const std::wstring& parentPath, const TShellFolder& folder);
-    bool IsExpanded(TTreeNode* node);
     void Reopening(TTreeNode* node);
     void TellPanes(const TShellFolder& folder);
     void Record(const AbsolutePidl& folder);
@@ -176,7 +179,6 @@ private:
     std::vector<std::string> m_problemsToldFor; // the folders whose problems were told since the last move
     ShellContextMenu m_menu;
     NoticeBalloon m_notice;
-    friend class TreeDragDrop; // which reads dropped-on folders again
     TreeDragDrop m_dragDrop{*this};
 };
 

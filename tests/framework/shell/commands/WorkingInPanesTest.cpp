@@ -115,7 +115,7 @@ TEST_F(WorkingInPanes, ABigFolderReadAgainKeepsItsOldRowsUntilTheNewOnesAreReady
     window->GoTo(files.Path(L"Sub"));
     ASSERT_EQ(list->ItemCount(), before);
     files.AddFile(L"Sub\\new one.txt");
-    list->Refresh();
+    list->Reread();
     ASSERT_TRUE(list->Listing());
     int slices = 0;
     bool emptied = false;

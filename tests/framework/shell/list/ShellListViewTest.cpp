@@ -1,6 +1,7 @@
 // The item list alone on a hidden form, with no tree: which items of a folder it lists and in which
 // order (folders first, then the folder's own CompareIDs order), what it leaves out, what it does with
 // a folder row opened, and a listing that a newer one replaces before it is done.
+#include "support/FakeNavigator.h"
 #include "support/ShellFixture.h"
 
 #include "list/shell_list_view.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <commctrl.h>
 #include <windows.h>
@@ -244,3 +246,138 @@ TEST_F(ShellListView, AListingReplacedByANewerOneNeverShowsItsRows) {
 }
 
 } // namespace
+
+// The list following a navigator (as it follows the tree in the program): it asks the navigator to move
+// and moves only where it is told; after a command of its own it asks the navigator to have the folders
+// read again, and it reads its folder again only when the navigator says that folder changed.
+class ShellListViewFollowingANavigator : public ShellListView {
+protected:
+    ShellListViewFollowingANavigator() {
+        files.AddFolder(L"Outer");
+        files.AddFolder(L"Outer\\Inner");
+        files.AddFile(L"outside.txt", "x");
+        list->SetShellTreeView(&navigator);
+        navigator.Tell(files.Root());
+        EXPECT_TRUE(PumpUntil([&] { return listed == 1 && !list->Listing(); }));
+    }
+    ~ShellListViewFollowingANavigator() override { list->SetShellTreeView(nullptr); }
+
+    bool Press(WPARAM key, bool alt = false) {
+        MSG message{list->Handle(), UINT(alt ? WM_SYSKEYDOWN : WM_KEYDOWN), key, alt ? LPARAM(1 << 29) : 0};
+        try {
+            return list->HandleShortcut(message);
+        } catch (...) {
+            Application->HandleException(list);
+            return true;
+        }
+    }
+
+    FakeNavigator navigator;
+};
+
+TEST_F(ShellListViewFollowingANavigator, AsksItsNavigatorToMoveAndGoesOnlyWhereItIsTold) {
+    ASSERT_EQ(Rows(), (std::vector<std::wstring>{L"Outer", L"outside.txt"}));
+    const std::wstring select = L"select " + files.Path(L"Outer");
+    struct Case {
+        const char* how;
+        std::function<void()> move;
+        std::wstring asked;
+    };
+    const Case cases[] = {
+        {"OpenItem of a folder row", [&] { list->OpenItem(0); }, select},
+        {"Enter on the selected folder row",
+         [&] {
+             ListView_SetItemState(list->Handle(), 0, LVIS_SELECTED | LVIS_FOCUSED,
+                                   LVIS_SELECTED | LVIS_FOCUSED);
+             SendMessageW(list->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+         },
+         select},
+        {"Backspace", [&] { EXPECT_TRUE(Press(VK_BACK)); },
+         L"key " + std::to_wstring(VK_BACK) + L" not editing"},
+        {"Alt+Left", [&] { EXPECT_TRUE(Press(VK_LEFT, true)); },
+         L"key " + std::to_wstring(VK_LEFT) + L" not editing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        navigator.log.clear();
+        c.move();
+        ASSERT_TRUE(PumpUntilQuiet());
+        EXPECT_EQ(navigator.log, std::vector<std::wstring>{c.asked});
+        EXPECT_EQ(U8(PathOf(list->RootFolder())), U8(files.Root())) << "the list moved by itself";
+        EXPECT_EQ(listed, 1);
+    }
+    navigator.Tell(files.Path(L"Outer"));
+    ASSERT_TRUE(PumpUntil([&] { return listed == 2 && !list->Listing(); }));
+    EXPECT_EQ(Rows(), std::vector<std::wstring>{L"Inner"});
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+TEST_F(ShellListViewFollowingANavigator, ReadsItsFolderAgainOnlyWhenTheNavigatorSaysItChanged) {
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> folders;
+        bool all;
+        bool readAgain;
+    };
+    const Case cases[] = {
+        {"another folder", {files.Path(L"Outer")}, false, false},
+        {"nothing", {}, false, false},
+        {"the folder shown, among others", {files.Path(L"Outer"), files.Root()}, false, true},
+        {"everything (F5)", {}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::wstring> shown = Rows();
+        files.AddFile(L"new " + std::to_wstring(listed) + L" " + std::to_wstring(&c - cases) + L".txt", "x");
+        const OnDisk disk(files.Root());
+        const int before = listed;
+        std::vector<AbsolutePidl> folders;
+        for (const std::wstring& path : c.folders) folders.push_back(PidlOf(path));
+        navigator.listener->Reread(folders, c.all);
+        ASSERT_TRUE(PumpUntil([&] { return !list->Listing(); }));
+        ASSERT_TRUE(PumpUntilQuiet());
+        EXPECT_EQ(listed, before + (c.readAgain ? 1 : 0));
+        if (c.readAgain) {
+            EXPECT_EQ(Rows().size(), disk.folders.size() + disk.files.size());
+        } else {
+            EXPECT_EQ(Rows(), shown);
+        }
+    }
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+// F5 asks for everything to be read again; a command run here (a rename, which works or fails) asks for
+// the folder shown and the folder it is in, and the list leaves the reading to the navigator.
+TEST_F(ShellListViewFollowingANavigator, AfterACommandAsksTheNavigatorToReadTheFoldersAgain) {
+    EXPECT_TRUE(Press(VK_F5));
+    EXPECT_EQ(navigator.log, std::vector<std::wstring>{L"reread all"});
+    const std::wstring parent = PathOf(TShellFolder::FromPidl(PidlOf(files.Root()).Parent()).get());
+    const std::wstring changed = L"reread " + parent + L" " + files.Root();
+    struct Case {
+        const char* what;
+        std::wstring to;
+        size_t told;
+    };
+    const Case cases[] = {{"a rename that works", L"renamed.txt", 0}, {"a rename refused", L"Outer", 1}};
+    std::wstring name = L"outside.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        navigator.log.clear();
+        errors.Clear();
+        ListView_SetItemState(list->Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(list->Handle(), 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ::SetFocus(list->Handle());
+        ASSERT_TRUE(Press(VK_F2));
+        HWND edit = ListView_GetEditControl(list->Handle());
+        ASSERT_NE(edit, nullptr) << "F2 opened no edit box";
+        SetWindowTextW(edit, c.to.c_str());
+        SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+        SendMessageW(edit, WM_CHAR, L'\r', 0);
+        ASSERT_TRUE(PumpUntilQuiet());
+        EXPECT_EQ(navigator.log, std::vector<std::wstring>{changed});
+        EXPECT_EQ(errors.messages.size(), c.told);
+        EXPECT_EQ(listed, 1) << "the list read its folder again by itself";
+        if (!c.told) name = c.to;
+        EXPECT_EQ(list->ItemName(1), name) << "the row keeps its place under its new name";
+    }
+}

@@ -1,6 +1,8 @@
 // The location box alone on a hidden form, with no tree: its entries (the desktop, the desktop's
 // folders, and the path to the folder shown, inserted under the desktop's folder it lies in, indented
-// by depth), what its window holds of them, and where a pick or a typed path takes it.
+// by depth), what its window holds of them, and where a pick or a typed path takes it, alone or asking
+// a navigator.
+#include "support/FakeNavigator.h"
 #include "support/ShellFixture.h"
 
 #include "location/shell_combo_box.h"
@@ -194,3 +196,40 @@ TEST_F(ShellComboBox, RefusesATypedPathThatLeadsNowhereAndKeepsItToMend) {
 }
 
 } // namespace
+
+// Following a navigator (the tree, in the program), the box asks it to go where a pick or a typed path
+// sends it, and shows a folder only when it is told; the keys that move about go to the navigator.
+TEST_F(ShellComboBox, AsksItsNavigatorToGoWhereAPickOrATypedPathSendsIt) {
+    FakeNavigator navigator;
+    navigator.AddListener(combo);
+    Tell(PidlOf(files.Path(L"Alpha\\Inner")));
+    const std::wstring root = files.Root();
+    struct Move {
+        const char* how;
+        std::function<void()> go;
+        std::wstring asked;
+    };
+    const Move moves[] = {
+        {"a pick of a folder on the path", [&] { combo->PickItem(ComboEntryOf(*combo, root)); },
+         L"select " + root},
+        {"a full path typed", [&] { Type(files.Path(L"beta")); }, L"select " + files.Path(L"beta")},
+        {"\"..\" typed", [&] { Type(L".."); }, L"select " + files.Path(L"Alpha")},
+        {"Alt+Left",
+         [&] {
+             MSG message{edit, WM_SYSKEYDOWN, VK_LEFT, LPARAM(1 << 29)};
+             EXPECT_TRUE(combo->HandleShortcut(message));
+         },
+         L"key " + std::to_wstring(VK_LEFT) + L" editing"},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.how);
+        navigator.log.clear();
+        move.go();
+        EXPECT_EQ(navigator.log, std::vector<std::wstring>{move.asked});
+        EXPECT_EQ(U8(PathOf(combo->Folder())), U8(files.Path(L"Alpha\\Inner"))) << "the box moved by itself";
+        ASSERT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+    }
+    navigator.Tell(root);
+    EXPECT_EQ(U8(PathOf(combo->Folder())), U8(root));
+    navigator.RemoveListener(combo);
+}

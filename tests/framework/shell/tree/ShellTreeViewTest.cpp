@@ -29,8 +29,8 @@ public:
     void FolderSelected(const TShellFolder& folder) override {
         m_log.push_back(m_name + L" told " + folder.PathName());
     }
-    void TreeLinked(TCustomShellTreeView*) override { m_log.push_back(m_name + L" linked"); }
-    void TreeUnlinked() override { m_log.push_back(m_name + L" unlinked"); }
+    void NavigatorLinked(ShellNavigator*) override { m_log.push_back(m_name + L" linked"); }
+    void NavigatorUnlinked() override { m_log.push_back(m_name + L" unlinked"); }
 
 private:
     std::vector<std::wstring>& m_log;
@@ -365,7 +365,7 @@ TEST_F(ShellTreeView, ANodeBeingReadIsReadWholeWhenNeededAndOnceWhenTheTreeIsRea
             ASSERT_NE(tree->Selected(), nullptr);
             EXPECT_EQ(U8(tree->Selected()->Data()->PathName()), U8(big.Path(L"Big\\Folder 250")));
         } else if (c.meanwhile == Meanwhile::ReadTreeAgain) {
-            tree->Refresh();
+            tree->RereadOpenNodes();
             ASSERT_TRUE(PumpUntil([&] { return node->ChildrenLoaded() && Expanded(node); }));
         } else {
             TreeView_SelectItem(tree->Handle(), node->Parent()->ItemId());
