@@ -1,7 +1,5 @@
 #include "list/shell_list_view.h"
 
-#include "commands/shell_rename.h"
-#include "commands/clipboard.h"
 #include "core/file_system_path.h"
 #include "core/shell_faults.h"
 #include "error.h"
@@ -17,13 +15,14 @@ using handles::com_ptr;
 
 namespace {
 const UINT kSliceMessage = WM_APP + 20;
-const UINT kSliceTimer = 1;
+const UINT_PTR kSliceTimer = 1;
 // A slice of listing work; the window answers between slices.
 const double kSliceMs = 8;
 const ULONG kBatch = 64;
 } // namespace
 
-TCustomShellListView::TCustomShellListView(TComponent* owner) : TWinControl(owner) {
+TCustomShellListView::TCustomShellListView(TComponent* owner)
+    : TWinControl(owner), m_pump(kSliceMessage, kSliceTimer) {
     m_width = 250;
     m_height = 150;
 }
@@ -75,7 +74,7 @@ bool TCustomShellListView::HandleShortcut(const MSG& message) {
     // A name being edited in place takes its own keys, Backspace included.
     const bool editing = message.hwnd != Handle();
     if (m_navigator && m_navigator->NavigationShortcut(message, editing)) return true;
-    return !editing && CommandShortcut(message);
+    return !editing && m_commands.Shortcut(message);
 }
 
 void TCustomShellListView::ShowFolder(const AbsolutePidl& folder) { Begin(TShellFolder::FromPidl(folder)); }
@@ -247,7 +246,7 @@ void TCustomShellListView::PaintProgress(HDC dc) {
 void TCustomShellListView::PostSlice() {
     if (!HandleAllocated()) return;
     UpdateProgress();
-    ScheduleNextSlice(Handle(), kSliceMessage, WPARAM(m_generation), kSliceTimer);
+    m_pump.Schedule(Handle(), WPARAM(m_generation));
 }
 
 void TCustomShellListView::Fail() {
@@ -568,12 +567,6 @@ void TCustomShellListView::OpenItem(int index) {
 
 namespace {
 const UINT kRereadCommand = ShellContextMenu::kFirstOwnId;
-
-std::vector<PCUITEMID_CHILD> Raw(const std::vector<ChildPidl>& items) {
-    std::vector<PCUITEMID_CHILD> raw;
-    for (const ChildPidl& item : items) raw.push_back(item.get());
-    return raw;
-}
 } // namespace
 
 // Copies: a command's dialogs run a message loop, in which the rows may be read again.
@@ -582,18 +575,6 @@ std::vector<ChildPidl> TCustomShellListView::SelectedRows() const {
     for (int index : SelectedIndexes())
         if (index < int(m_rows.size())) rows.push_back(m_rows[index]);
     return rows;
-}
-
-// The command returns whether it may have changed something.
-void TCustomShellListView::RunCommand(const std::function<bool()>& command) {
-    bool changed = false;
-    try {
-        changed = command();
-    } catch (...) {
-        FoldersChanged(CommandFolders());
-        throw;
-    }
-    if (changed) FoldersChanged(CommandFolders());
 }
 
 // A command run here changes the folder shown, and may change the folder that holds it (a folder's
@@ -606,92 +587,39 @@ std::vector<AbsolutePidl> TCustomShellListView::CommandFolders() const {
     return folders;
 }
 
+CommandItems TCustomShellListView::SelectedItems() {
+    if (!m_shellFolder) return {};
+    return {m_shellFolder, SelectedRows()};
+}
+
+com_ptr<IShellFolder> TCustomShellListView::BackgroundFolder() {
+    return com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+}
+
+com_ptr<IShellFolder> TCustomShellListView::PasteFolder(AbsolutePidl&) { return BackgroundFolder(); }
+
+bool TCustomShellListView::SelectAll() {
+    ListView_SetItemState(Handle(), -1, LVIS_SELECTED, LVIS_SELECTED);
+    return true;
+}
+
+void TCustomShellListView::RereadAll() {
+    if (m_navigator) m_navigator->RereadAll();
+    else Reread();
+}
+
+void TCustomShellListView::CommandDone(const AbsolutePidl&) { FoldersChanged(CommandFolders()); }
+
 void TCustomShellListView::ShowContextMenu(POINT screen) {
     std::vector<ChildPidl> selected = SelectedRows();
     if (selected.empty() || !m_shellFolder) return ShowBackgroundMenu(screen);
     // The menu's command may change the folder; the folder must outlive it.
-    com_ptr<IShellFolder> folder = m_shellFolder;
-    ShellContextMenu::Outcome outcome = ShellContextMenu::Outcome::NoMenu;
-    RunCommand([&] {
-        outcome = m_menu.Show(Handle(), folder.get(), Raw(selected), screen).outcome;
-        return outcome == ShellContextMenu::Outcome::Ran;
-    });
-    if (outcome == ShellContextMenu::Outcome::Rename) StartRename();
+    m_commands.ShowMenu({m_shellFolder, std::move(selected)}, screen);
 }
 
 void TCustomShellListView::ShowBackgroundMenu(POINT screen) {
     if (!m_folder) return;
-    com_ptr<IShellFolder> folder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
-    RunCommand([&] {
-        ShellContextMenu::Choice choice =
-            m_menu.ShowBackground(Handle(), folder.get(), {{kRereadCommand, L"Refresh"}}, screen);
-        return choice.outcome == ShellContextMenu::Outcome::Ran ||
-               (choice.outcome == ShellContextMenu::Outcome::Own && choice.own == kRereadCommand);
-    });
-}
-
-// The keys of the commands the menus offer, each through the shell's own verb.
-bool TCustomShellListView::CommandShortcut(const MSG& message) {
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
-    if (message.message == WM_SYSKEYDOWN) {
-        if (message.wParam != VK_RETURN || !(message.lParam & (1 << 29)) || !m_folder) return false;
-        std::vector<ChildPidl> selected = SelectedRows();
-        com_ptr<IShellFolder> folder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
-        RunCommand([&] {
-            if (selected.empty())
-                ShellContextMenu::InvokeBackgroundVerb(Handle(), folder.get(), "properties");
-            else ShellContextMenu::InvokeVerb(Handle(), folder.get(), Raw(selected), "properties");
-            return true;
-        });
-        return true;
-    }
-    if (message.message != WM_KEYDOWN || !m_folder) return false;
-    switch (message.wParam) {
-    case VK_F5:
-        if (ctrl || shift) return false;
-        if (m_navigator) m_navigator->RereadAll();
-        else Reread();
-        return true;
-    case VK_F2:
-        if (ctrl || shift) return false;
-        StartRename();
-        return true;
-    case VK_DELETE: {
-        if (ctrl) return false;
-        std::vector<ChildPidl> selected = SelectedRows();
-        if (selected.empty()) return true;
-        com_ptr<IShellFolder> folder = m_shellFolder;
-        RunCommand([&] {
-            ShellContextMenu::InvokeVerb(Handle(), folder.get(), Raw(selected), "delete", shift);
-            return true;
-        });
-        return true;
-    }
-    case 'A':
-        if (!ctrl || shift) return false;
-        ListView_SetItemState(Handle(), -1, LVIS_SELECTED, LVIS_SELECTED);
-        return true;
-    case 'C':
-    case 'X': {
-        if (!ctrl || shift) return false;
-        std::vector<ChildPidl> selected = SelectedRows();
-        // Copy and cut only fill the clipboard: nothing on disk changes until the paste.
-        if (!selected.empty())
-            PutOnClipboard(Handle(), m_shellFolder.get(), Raw(selected), message.wParam == 'X');
-        return true;
-    }
-    case 'V': {
-        if (!ctrl || shift) return false;
-        com_ptr<IShellFolder> folder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
-        RunCommand([&] {
-            PasteInto(Handle(), folder.get());
-            return true;
-        });
-        return true;
-    }
-    default:
-        return false;
-    }
+    m_commands.ShowBackgroundMenu(m_folder->ShellFolder(), {{kRereadCommand, L"Refresh"}}, screen);
 }
 
 // ---- renaming in place ----
@@ -704,52 +632,28 @@ void TCustomShellListView::StartRename() {
     ListView_EditLabel(Handle(), index);
 }
 
-// The edit box gets the name as it is typed to rename the item: a file's whole name, extension included,
-// with the part before the extension selected.
+// A file's name is edited whole, extension included, with the part before the extension selected.
 bool TCustomShellListView::BeginRename(int index) {
     if (index < 0 || index >= int(m_rows.size()) || !m_shellFolder || m_phase != Phase::Idle) return false;
-    PCUITEMID_CHILD child = m_rows[index].get();
-    SFGAOF attributes = SFGAO_CANRENAME;
-    if (FAILED(m_shellFolder->GetAttributesOf(1, &child, &attributes)) || !(attributes & SFGAO_CANRENAME))
-        return false;
-    std::wstring name;
-    try {
-        name = NameOf(m_shellFolder.get(), child,
-                      SHGDN_INFOLDER | (m_fileSystem ? SHGDN_FORPARSING : SHGDN_FOREDITING));
-    } catch (const Exception&) {
-        return false;
-    }
-    HWND edit = ListView_GetEditControl(Handle());
-    if (!edit) return false;
-    SetWindowTextW(edit, name.c_str());
-    SendMessageW(edit, EM_LIMITTEXT, MAX_PATH - 1, 0);
-    size_t dot = name.rfind(L'.');
-    bool file = index >= m_folderCount;
-    // Posted: the list selects the whole text once this notification has returned.
-    PostMessageW(edit, EM_SETSEL, 0, file && dot != std::wstring::npos && dot > 0 ? LPARAM(dot) : LPARAM(-1));
-    return true;
+    return m_commands.BeginRename(ListView_GetEditControl(Handle()), m_shellFolder.get(), m_rows[index].get(),
+                                  m_fileSystem, index >= m_folderCount, true);
 }
 
 bool TCustomShellListView::EndRename(int index, const wchar_t* text) {
     if (!text || index < 0 || index >= int(m_rows.size()) || !m_shellFolder) return false; // Esc
     com_ptr<IShellFolder> folder = m_shellFolder;
     ChildPidl item = m_rows[index];
-    const SHGDNF flags = SHGDN_INFOLDER | (m_fileSystem ? SHGDN_FORPARSING : SHGDN_FOREDITING);
-    const std::wstring before = NameOf(folder.get(), item.get(), flags);
-    const std::wstring after = text;
-    if (after == before) return false;
-    RunCommand([&] {
-        ChildPidl renamed = RenameItem(Handle(), folder.get(), item.get(), after,
-                                       m_fileSystem ? m_folder->PathName() : std::wstring());
-        // The row keeps its place and its selection until the folder has been read again.
-        if (renamed && index < int(m_rows.size()) &&
-            CompareItems(folder.get(), m_rows[index].get(), item.get()) == 0) {
-            m_rows[index] = std::move(renamed);
-            m_names.erase(index);
-            m_icons.erase(index);
-        }
-        return true;
-    });
+    m_commands.EndRename(folder.get(), item, m_fileSystem, text,
+                         m_fileSystem ? m_folder->PathName() : std::wstring(), [&](ChildPidl renamed) {
+                             // The row keeps its place and its selection until the folder has been read
+                             // again.
+                             if (index < int(m_rows.size()) &&
+                                 CompareItems(folder.get(), m_rows[index].get(), item.get()) == 0) {
+                                 m_rows[index] = std::move(renamed);
+                                 m_names.erase(index);
+                                 m_icons.erase(index);
+                             }
+                         });
     return false;
 }
 
@@ -808,18 +712,13 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
 
 LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
-    if (m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result)) return result;
-    switch (message) {
-    case kSliceMessage:
-        if (unsigned(wParam) == m_generation && m_phase != Phase::Idle) RunSlice();
+    if (m_commands.HandleMenuMessage(message, wParam, lParam, result)) return result;
+    WPARAM tag = 0;
+    if (m_pump.Take(Handle(), message, wParam, tag)) {
+        if (unsigned(tag) == m_generation && m_phase != Phase::Idle) RunSlice();
         return 0;
-    case WM_TIMER:
-        if (wParam == kSliceTimer) {
-            KillTimer(Handle(), kSliceTimer);
-            if (m_phase != Phase::Idle) RunSlice();
-            return 0;
-        }
-        break;
+    }
+    switch (message) {
     case WM_DESTROY:
         m_notice.Hide();
         m_dragDrop.Revoke();
@@ -835,10 +734,7 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         });
         return 0;
     case WM_SETCURSOR:
-        if (m_phase != Phase::Idle && LOWORD(lParam) == HTCLIENT) {
-            SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
-            return TRUE;
-        }
+        if (ShowBusyCursor(m_phase != Phase::Idle, lParam)) return TRUE;
         break;
     case WM_CONTEXTMENU:
         if (AutoContextMenus && lParam == -1) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "buffered_paint.h"
-#include "commands/shell_context_menu.h"
+#include "commands/pane_commands.h"
 #include "control.h"
 #include "core/shell_folder.h"
 #include "core/shell_images.h"
@@ -13,6 +13,7 @@
 #include "navigation/shell_navigation.h"
 #include "notice_balloon.h"
 #include "reading/file_system_listing.h"
+#include "reading/slice_pump.h"
 #include "reading/sliced_sort.h"
 
 #include <commctrl.h>
@@ -24,7 +25,7 @@
 
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
-class TCustomShellListView : public TWinControl, public ShellFolderListener {
+class TCustomShellListView : public TWinControl, public ShellFolderListener, private CommandPane {
 public:
     explicit TCustomShellListView(TComponent* owner);
     ~TCustomShellListView() override;
@@ -116,12 +117,18 @@ private:
     int FindItem(const NMLVFINDITEMW& find);
     void ShowContextMenu(POINT screen);
     void ShowBackgroundMenu(POINT screen);
-    // Runs a menu or a verb; afterwards the panes are read again, whether it worked or not.
-    void RunCommand(const std::function<bool()>& command);
     std::vector<AbsolutePidl> CommandFolders() const;
-    bool CommandShortcut(const MSG& message);
     std::vector<ChildPidl> SelectedRows() const;
-    void StartRename();
+    // As the commands the list shares with the tree see it.
+    HWND CommandWindow() const override { return Handle(); }
+    bool CommandsReady() const override { return m_folder != nullptr; }
+    CommandItems SelectedItems() override;
+    handles::com_ptr<IShellFolder> BackgroundFolder() override;
+    handles::com_ptr<IShellFolder> PasteFolder(AbsolutePidl& target) override;
+    void StartRename() override;
+    bool SelectAll() override;
+    void RereadAll() override;
+    void CommandDone(const AbsolutePidl& target) override;
     bool BeginRename(int index);
     bool EndRename(int index, const wchar_t* text);
     std::vector<int> SelectedIndexes() const;
@@ -157,7 +164,8 @@ private:
     std::unique_ptr<FileSystemListing> m_fileListing;
     std::vector<ChildPidl> m_folders, m_files;
     SlicedSort m_sort;
-    ShellContextMenu m_menu;
+    PaneCommands m_commands{*this};
+    SlicePump m_pump;
     BufferedPaint m_buffer;
     NoticeBalloon m_notice;
     ListDragDrop m_dragDrop{*this};

@@ -2,24 +2,6 @@
 
 #include <algorithm>
 
-void ScheduleNextSlice(HWND window, UINT message, WPARAM wParam, UINT_PTR timer) {
-    if (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT)
-        RedrawWindow(GetAncestor(window, GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    if (HIWORD(GetQueueStatus(QS_INPUT)) & QS_INPUT) SetTimer(window, timer, USER_TIMER_MINIMUM, nullptr);
-    else PostMessageW(window, message, wParam, 0);
-}
-
-double SliceClockMs() {
-    static const double perMs = [] {
-        LARGE_INTEGER frequency;
-        QueryPerformanceFrequency(&frequency);
-        return double(frequency.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return double(now.QuadPart) / perMs;
-}
-
 void SlicedSort::Start(uint32_t count, Less less) {
     m_less = std::move(less);
     m_count = count;

@@ -2,19 +2,11 @@
 // sorting a folder of 100,000 items never keeps the window from answering for long.
 #pragma once
 
-#include <windows.h>
+#include "reading/slice_pump.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-// Milliseconds on a fine clock: GetTickCount64 moves in steps of up to 16 ms, longer than a slice.
-double SliceClockMs();
-
-// Between two slices of work done on the window's thread: what waits to be painted is painted, and the
-// next slice is posted to `window` as `message` (posted messages come before input and painting); when
-// input waits, it is left to the timer `timer` instead, which comes after input.
-void ScheduleNextSlice(HWND window, UINT message, WPARAM wParam, UINT_PTR timer);
 
 class SlicedSort {
 public:

@@ -1,7 +1,5 @@
 #include "tree/shell_tree_view.h"
 
-#include "commands/shell_rename.h"
-#include "commands/clipboard.h"
 #include "core/file_system_path.h"
 #include "core/shell_faults.h"
 #include "core/shell_images.h"
@@ -58,7 +56,8 @@ const std::wstring& TTreeNode::Text() {
     return m_text;
 }
 
-TCustomShellTreeView::TCustomShellTreeView(TComponent* owner) : TWinControl(owner) {
+TCustomShellTreeView::TCustomShellTreeView(TComponent* owner)
+    : TWinControl(owner), m_pump(kReadSliceMessage, kReadSliceTimer) {
     m_width = 121;
     m_height = 97;
     // Docked at the left, its edge can be dragged to show long names.
@@ -241,7 +240,7 @@ bool TCustomShellTreeView::OpenNode(TTreeNode* node) {
     }
     reading->sliced = true;
     m_readings.push_back(std::move(reading));
-    if (m_readings.size() == 1) ScheduleNextSlice(Handle(), kReadSliceMessage, 0, kReadSliceTimer);
+    if (m_readings.size() == 1) m_pump.Schedule(Handle());
     return false;
 }
 
@@ -304,7 +303,7 @@ void TCustomShellTreeView::ReadSlice() {
             // The node stays as it was, closed, and is read again when next opened.
             m_readings.erase(m_readings.begin());
             for (TTreeNode* child : std::vector<TTreeNode*>(node->m_children)) RemoveNode(child);
-            if (!m_readings.empty()) ScheduleNextSlice(Handle(), kReadSliceMessage, 0, kReadSliceTimer);
+            if (!m_readings.empty()) m_pump.Schedule(Handle());
             throw;
         }
         if (!done) break;
@@ -318,7 +317,7 @@ void TCustomShellTreeView::ReadSlice() {
         if (Selected() != node && top) TreeView_Select(Handle(), top, TVGN_FIRSTVISIBLE);
         if (SliceClockMs() >= deadline) break;
     }
-    if (!m_readings.empty()) ScheduleNextSlice(Handle(), kReadSliceMessage, 0, kReadSliceTimer);
+    if (!m_readings.empty()) m_pump.Schedule(Handle());
 }
 
 // The readings of a node, and of the nodes below it, end: the node is gone or names another folder now.
@@ -773,32 +772,11 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
 }
 
 void TCustomShellTreeView::ShowContextMenu(TTreeNode* node, POINT screen) {
+    if (node->Data()->AbsoluteID().IsDesktop()) return; // the desktop has no parent to ask for a menu
     TShellFolder* folder = node->Data();
-    if (folder->AbsoluteID().IsDesktop()) return; // the desktop has no parent to ask for a menu
-    // Held apart from the node: the command's dialogs run a message loop.
-    com_ptr<IShellFolder> parent = com_ptr<IShellFolder>::share(folder->ParentShellFolder());
-    ChildPidl item = ChildPidl::CloneOf(folder->RelativeID());
-    ShellContextMenu::Outcome outcome = ShellContextMenu::Outcome::NoMenu;
-    RunCommand([&] {
-        outcome = m_menu.Show(Handle(), parent.get(), {item.get()}, screen).outcome;
-        return outcome == ShellContextMenu::Outcome::Ran;
-    });
-    if (outcome == ShellContextMenu::Outcome::Rename) StartRename();
-}
-
-// Runs a menu or a verb; when it returns (or fails) and may have changed something, the panes are read
-// again.
-void TCustomShellTreeView::RunCommand(const std::function<bool()>& command, TTreeNode* target) {
-    // The target's folder is kept: the command may take its node away.
-    AbsolutePidl targetFolder = target ? target->m_folder->AbsoluteID() : AbsolutePidl();
-    bool changed = false;
-    try {
-        changed = command();
-    } catch (...) {
-        Reread(CommandFolders(targetFolder));
-        throw;
-    }
-    if (changed) Reread(CommandFolders(targetFolder));
+    m_commands.ShowMenu({com_ptr<IShellFolder>::share(folder->ParentShellFolder()),
+                         {ChildPidl::CloneOf(folder->RelativeID())}},
+                        screen);
 }
 
 // A command changes the folder it ran in and the folder it ran on: the node shown, the folder it is in,
@@ -820,71 +798,25 @@ bool TCustomShellTreeView::HandleShortcut(const MSG& message) {
     // A name being edited in place takes its own keys, Backspace included.
     const bool editing = message.hwnd != Handle();
     if (NavigationShortcut(message, editing)) return true;
-    return !editing && CommandShortcut(message);
+    return !editing && m_commands.Shortcut(message);
 }
 
-// The keys of the commands the menus offer, for the node that has the focus, each through the shell's
-// own verb.
-bool TCustomShellTreeView::CommandShortcut(const MSG& message) {
-    TTreeNode* node = Selected();
-    if (!node || !HandleAllocated()) return false;
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
-    TShellFolder* folder = node->Data();
-    const bool desktop = folder->AbsoluteID().IsDesktop();
-    auto runVerb = [&](const char* verb, bool extended) {
-        if (desktop) return;
-        com_ptr<IShellFolder> parent = com_ptr<IShellFolder>::share(folder->ParentShellFolder());
-        ChildPidl item = ChildPidl::CloneOf(folder->RelativeID());
-        RunCommand([&] {
-            ShellContextMenu::InvokeVerb(Handle(), parent.get(), {item.get()}, verb, extended);
-            return true;
-        });
-    };
-    if (message.message == WM_SYSKEYDOWN) {
-        if (message.wParam != VK_RETURN || !(message.lParam & (1 << 29))) return false;
-        runVerb("properties", false);
-        return true;
-    }
-    if (message.message != WM_KEYDOWN) return false;
-    switch (message.wParam) {
-    case VK_F5:
-        if (ctrl || shift) return false;
-        RereadAll();
-        return true;
-    case VK_F2:
-        if (ctrl || shift) return false;
-        StartRename();
-        return true;
-    case VK_DELETE:
-        if (ctrl) return false;
-        runVerb("delete", shift);
-        return true;
-    case 'C':
-    case 'X':
-        if (!ctrl || shift) return false;
-        // Copy and cut only fill the clipboard: nothing on disk changes until the paste.
-        if (!desktop)
-            PutOnClipboard(Handle(), folder->ParentShellFolder(), {folder->RelativeID()},
-                           message.wParam == 'X');
-        return true;
-    case 'V':
-        if (!ctrl || shift) return false;
-        PasteIntoNode(node);
-        return true;
-    default:
-        return false;
-    }
+// Held apart from the node: a command's dialogs run a message loop.
+CommandItems TCustomShellTreeView::SelectedItems() {
+    TShellFolder* folder = Selected()->Data();
+    if (folder->AbsoluteID().IsDesktop()) return {};
+    return {com_ptr<IShellFolder>::share(folder->ParentShellFolder()),
+            {ChildPidl::CloneOf(folder->RelativeID())}};
 }
 
-void TCustomShellTreeView::PasteIntoNode(TTreeNode* node) {
-    com_ptr<IShellFolder> target = com_ptr<IShellFolder>::share(node->m_folder->ShellFolder());
-    RunCommand(
-        [&] {
-            PasteInto(Handle(), target.get());
-            return true;
-        },
-        node);
+// Into the folder of the node that has the focus, which is read again with the others.
+com_ptr<IShellFolder> TCustomShellTreeView::PasteFolder(AbsolutePidl& target) {
+    TShellFolder* folder = Selected()->Data();
+    target = folder->AbsoluteID();
+    return com_ptr<IShellFolder>::share(folder->ShellFolder());
 }
+
+void TCustomShellTreeView::CommandDone(const AbsolutePidl& target) { Reread(CommandFolders(target)); }
 
 // ---- renaming in place ----
 
@@ -895,50 +827,22 @@ void TCustomShellTreeView::StartRename() {
     TreeView_EditLabel(Handle(), node->m_item);
 }
 
-namespace {
-// A folder's name as it is typed to rename it: its file name, where it has one.
-SHGDNF RenameFlags(const TShellFolder& folder) {
-    return SHGDN_INFOLDER | (folder.IsFileSystem() ? SHGDN_FORPARSING : SHGDN_FOREDITING);
-}
-} // namespace
-
 bool TCustomShellTreeView::BeginRename(TTreeNode* node) {
     if (!node || node->m_folder->AbsoluteID().IsDesktop()) return false;
     TShellFolder* folder = node->Data();
-    PCUITEMID_CHILD child = folder->RelativeID();
-    SFGAOF attributes = SFGAO_CANRENAME;
-    if (FAILED(folder->ParentShellFolder()->GetAttributesOf(1, &child, &attributes)) ||
-        !(attributes & SFGAO_CANRENAME))
-        return false;
-    HWND edit = TreeView_GetEditControl(Handle());
-    if (!edit) return false;
-    try {
-        SetWindowTextW(edit, NameOf(folder->ParentShellFolder(), child, RenameFlags(*folder)).c_str());
-    } catch (const Exception&) {
-        return false;
-    }
-    SendMessageW(edit, EM_LIMITTEXT, MAX_PATH - 1, 0);
-    SendMessageW(edit, EM_SETSEL, 0, -1);
-    return true;
+    return m_commands.BeginRename(TreeView_GetEditControl(Handle()), folder->ParentShellFolder(),
+                                  folder->RelativeID(), folder->IsFileSystem(), false, false);
 }
 
 void TCustomShellTreeView::EndRename(TTreeNode* node, const wchar_t* text) {
     if (!node || !text || !node->m_parent) return; // Esc
     TShellFolder* folder = node->Data();
-    com_ptr<IShellFolder> parent = com_ptr<IShellFolder>::share(folder->ParentShellFolder());
-    ChildPidl item = ChildPidl::CloneOf(folder->RelativeID());
     TShellFolder* above = node->m_parent->Data();
     const bool fileSystem =
         folder->IsFileSystem() && !above->AbsoluteID().IsDesktop() && above->IsFileSystem();
-    const std::wstring before = NameOf(parent.get(), item.get(), RenameFlags(*folder));
-    if (before == text) return;
-    const std::wstring after = text;
-    RunCommand([&] {
-        ChildPidl renamed = RenameItem(Handle(), parent.get(), item.get(), after,
-                                       fileSystem ? above->PathName() : std::wstring());
-        if (renamed) Renamed(node, std::move(renamed));
-        return true;
-    });
+    m_commands.EndRename(folder->ParentShellFolder(), ChildPidl::CloneOf(folder->RelativeID()),
+                         folder->IsFileSystem(), text, fileSystem ? above->PathName() : std::wstring(),
+                         [&](ChildPidl renamed) { Renamed(node, std::move(renamed)); });
 }
 
 // The node names the folder by its new name; the nodes below it named it by its old path, and are read
@@ -967,23 +871,20 @@ void TCustomShellTreeView::Renamed(TTreeNode* node, ChildPidl renamed) {
 
 LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
-    if (m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result)) return result;
+    if (m_commands.HandleMenuMessage(message, wParam, lParam, result)) return result;
     if (message == WM_DESTROY) m_dragDrop.Revoke();
-    switch (message) {
-    case kReadSliceMessage:
+    WPARAM tag = 0;
+    if (m_pump.Take(Handle(), message, wParam, tag)) {
         ReadSlice();
         return 0;
+    }
+    switch (message) {
     case WM_TIMER:
         if (m_dragDrop.TimerFired(wParam)) return 0;
-        if (wParam != kReadSliceTimer) break;
-        KillTimer(Handle(), kReadSliceTimer);
-        ReadSlice();
-        return 0;
+        break;
     case WM_SETCURSOR:
-        // Working in the background: the pointer says so, and still points.
-        if (m_readings.empty() || LOWORD(lParam) != HTCLIENT) break;
-        SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
-        return TRUE;
+        if (ShowBusyCursor(!m_readings.empty(), lParam)) return TRUE;
+        break;
     default:
         break;
     }

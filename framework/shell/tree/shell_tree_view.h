@@ -2,13 +2,14 @@
 // through the tree's selection, which tells the combo box and the list before OnChange runs.
 #pragma once
 
-#include "commands/shell_context_menu.h"
+#include "commands/pane_commands.h"
 #include "control.h"
 #include "core/shell_folder.h"
 #include "events.h"
 #include "navigation/shell_navigation.h"
 #include "notice_balloon.h"
 #include "reading/child_folder_reader.h"
+#include "reading/slice_pump.h"
 #include "tree/tree_drag_drop.h"
 
 #include <commctrl.h>
@@ -49,7 +50,7 @@ private:
     std::vector<TTreeNode*> m_children; // owned by the tree
 };
 
-class TCustomShellTreeView : public TWinControl, public ShellNavigator {
+class TCustomShellTreeView : public TWinControl, public ShellNavigator, private CommandPane {
 public:
     explicit TCustomShellTreeView(TComponent* owner);
     ~TCustomShellTreeView() override;
@@ -147,14 +148,18 @@ private:
     void MarkStale(TTreeNode* node);
     void RemoveNode(TTreeNode* node);
     TTreeNode* ChildShowing(TTreeNode* node, PCUITEMID_CHILD id, const AbsolutePidl& wanted);
-    void RunCommand(const std::function<bool()>& command, TTreeNode* target = nullptr);
     std::vector<AbsolutePidl> CommandFolders(const AbsolutePidl& target) const;
-    bool CommandShortcut(const MSG& message);
-    void StartRename();
+    // As the commands the tree shares with the list see it: they act on the node selected.
+    HWND CommandWindow() const override { return Handle(); }
+    bool CommandsReady() const override { return Selected() && HandleAllocated(); }
+    CommandItems SelectedItems() override;
+    handles::com_ptr<IShellFolder> BackgroundFolder() override { return {}; }
+    handles::com_ptr<IShellFolder> PasteFolder(AbsolutePidl& target) override;
+    void StartRename() override;
+    void CommandDone(const AbsolutePidl& target) override;
     bool BeginRename(TTreeNode* node);
     void EndRename(TTreeNode* node, const wchar_t* text);
     void Renamed(TTreeNode* node, ChildPidl renamed);
-    void PasteIntoNode(TTreeNode* node);
     static std::wstring CutPath(const std::wstring& parentPath, const TShellFolder& folder);
     void Reopening(TTreeNode* node);
     void TellPanes(const TShellFolder& folder);
@@ -177,7 +182,8 @@ private:
     bool m_movingInHistory = false;
     bool m_rootNameFailureShown = false;
     std::vector<std::string> m_problemsToldFor; // the folders whose problems were told since the last move
-    ShellContextMenu m_menu;
+    PaneCommands m_commands{*this};
+    SlicePump m_pump;
     NoticeBalloon m_notice;
     TreeDragDrop m_dragDrop{*this};
 };
