@@ -137,6 +137,16 @@ AbsolutePidl PidlOf(const std::wstring& path) { return AbsolutePidl::FromParsing
 
 std::wstring PathOf(const TShellFolder* folder) { return folder ? folder->PathName() : L"(none)"; }
 
+bool PressKey(TWinControl& pane, WPARAM key, bool alt) {
+    MSG message{pane.Handle(), UINT(alt ? WM_SYSKEYDOWN : WM_KEYDOWN), key, alt ? LPARAM(1 << 29) : 0};
+    try {
+        return pane.HandleShortcut(message);
+    } catch (...) {
+        Application->HandleException(&pane);
+        return true;
+    }
+}
+
 int ComboEntryOf(TShellComboBox& combo, const std::wstring& path) {
     const int depth = PidlOf(path).Depth();
     const std::wstring name = LeafOf(path);

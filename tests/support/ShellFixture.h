@@ -86,6 +86,10 @@ std::wstring ShownText(HWND list, int row);
 // The location box's entry for a folder on its current path (the folder's name at its depth), or -1.
 int ComboEntryOf(TShellComboBox& combo, const std::wstring& path);
 
+// A key pressed in a pane, as the application's message loop hands it to the pane's shortcuts (alt: with
+// Alt held, WM_SYSKEYDOWN); what it raises is reported as the loop reports it. True when the pane took it.
+bool PressKey(TWinControl& pane, WPARAM key, bool alt = false);
+
 // Dispatches messages until done() holds or about timeoutMs have gone by; returns done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 // Dispatches until the thread's queue is empty: every message posted so far (a report deferred from a

@@ -6,6 +6,7 @@
 #include "control.h"
 #include "core/shell_folder.h"
 #include "events.h"
+#include "navigation/history.h"
 #include "navigation/shell_navigation.h"
 #include "notice_balloon.h"
 #include "reading/child_folder_reader.h"
@@ -88,8 +89,8 @@ public:
     // when there is nowhere to go.
     bool GoBack() { return MoveInHistory(-1); }
     bool GoForward() { return MoveInHistory(+1); }
-    bool CanGoBack() const noexcept { return m_historyIndex > 0; }
-    bool CanGoForward() const noexcept { return m_historyIndex + 1 < m_history.size(); }
+    bool CanGoBack() const noexcept { return m_history.CanGoBack(); }
+    bool CanGoForward() const noexcept { return m_history.CanGoForward(); }
     // To the folder that holds the one shown; nothing above the desktop.
     bool GoUp();
     // The keys and mouse buttons that move about, for any pane that follows the tree: Backspace (unless
@@ -177,8 +178,7 @@ private:
     ShellFolderListener* m_comboBox = nullptr;
     std::vector<ShellFolderListener*> m_listeners; // the location box first, when there is one
     bool m_changeSeen = false;
-    std::vector<AbsolutePidl> m_history; // the places visited, oldest first
-    size_t m_historyIndex = 0;           // where the panes are now
+    History m_history{ItemStillThere};
     bool m_movingInHistory = false;
     bool m_rootNameFailureShown = false;
     std::vector<std::string> m_problemsToldFor; // the folders whose problems were told since the last move

@@ -35,15 +35,7 @@ protected:
     }
 
     // What a window procedure does with a key: the panes' shortcuts first, as the message loop asks.
-    bool Press(TWinControl* pane, WPARAM key, bool alt = false) {
-        MSG message{pane->Handle(), UINT(alt ? WM_SYSKEYDOWN : WM_KEYDOWN), key, alt ? LPARAM(1 << 29) : 0};
-        try {
-            return pane->HandleShortcut(message);
-        } catch (...) {
-            Application->HandleException(pane);
-            return true;
-        }
-    }
+    bool Press(TWinControl* pane, WPARAM key, bool alt = false) { return PressKey(*pane, key, alt); }
 
     std::set<std::wstring> Rows() const {
         std::set<std::wstring> rows;

@@ -262,15 +262,7 @@ protected:
     }
     ~ShellListViewFollowingANavigator() override { list->SetShellTreeView(nullptr); }
 
-    bool Press(WPARAM key, bool alt = false) {
-        MSG message{list->Handle(), UINT(alt ? WM_SYSKEYDOWN : WM_KEYDOWN), key, alt ? LPARAM(1 << 29) : 0};
-        try {
-            return list->HandleShortcut(message);
-        } catch (...) {
-            Application->HandleException(list);
-            return true;
-        }
-    }
+    bool Press(WPARAM key, bool alt = false) { return PressKey(*list, key, alt); }
 
     FakeNavigator navigator;
 };
