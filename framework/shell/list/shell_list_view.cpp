@@ -18,7 +18,6 @@ const UINT kSliceMessage = WM_APP + 20;
 const UINT_PTR kSliceTimer = 1;
 // A slice of listing work; the window answers between slices.
 const double kSliceMs = 8;
-const ULONG kBatch = 64;
 } // namespace
 
 TCustomShellListView::TCustomShellListView(TComponent* owner)
@@ -59,8 +58,8 @@ void TCustomShellListView::CreateParams(TCreateParams& params) {
 void TCustomShellListView::HandleCreated() {
     ListView_SetImageList(Handle(), SystemImageList(true), LVSIL_SMALL);
     ListView_SetImageList(Handle(), SystemImageList(false), LVSIL_NORMAL);
-    if (m_phase != Phase::Idle) PostSlice();
-    else if (!m_rows.empty()) ListView_SetItemCountEx(Handle(), int(m_rows.size()), 0);
+    if (m_listing) PostSlice();
+    else if (!m_rows.Empty()) ListView_SetItemCountEx(Handle(), m_rows.Count(), 0);
     m_dragDrop.Register(Handle());
 }
 
@@ -101,21 +100,15 @@ void TCustomShellListView::FoldersChanged(const std::vector<AbsolutePidl>& folde
 void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keepRows) {
     ++m_generation;
     m_folder = std::move(folder);
-    m_enumerator.reset();
-    m_fileListing.reset();
-    m_folders.clear();
-    m_files.clear();
+    m_listing.reset();
     // Read again, the folder keeps its rows (and the folder object that names them) until the new
     // ones are ready.
-    m_refreshing = keepRows && !m_rows.empty() && m_shellFolder;
+    m_refreshing = keepRows && !m_rows.Empty() && m_shellFolder;
     if (m_refreshing) {
         KeepSelection();
     } else {
         m_shellFolder.reset();
-        m_rows.clear();
-        m_folderCount = 0;
-        m_names.clear();
-        m_icons.clear();
+        m_rows.Clear();
         m_keptSelection.clear();
         m_keptFocus = ChildPidl();
     }
@@ -124,7 +117,7 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keep
     m_skipped = S_OK;
     m_notice.Hide();
     HideProgress();
-    m_phase = Phase::Start;
+    m_listing = std::make_unique<FolderListing>(*m_folder, Handle(), m_objectTypes, Sorted);
     m_listingSince = SliceClockMs();
     if (HandleAllocated()) {
         if (!m_refreshing) ListView_SetItemCountEx(Handle(), 0, 0);
@@ -137,9 +130,9 @@ void TCustomShellListView::KeepSelection() {
     m_keptFocus = ChildPidl();
     if (!HandleAllocated()) return;
     for (int index : SelectedIndexes())
-        if (index < int(m_rows.size())) m_keptSelection.push_back(m_rows[index]);
+        if (index < m_rows.Count()) m_keptSelection.push_back(m_rows.ChildPidlAt(index));
     int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED);
-    if (focused >= 0 && focused < int(m_rows.size())) m_keptFocus = m_rows[focused];
+    if (focused >= 0 && focused < m_rows.Count()) m_keptFocus = m_rows.ChildPidlAt(focused);
 }
 
 void TCustomShellListView::RestoreSelection() {
@@ -156,25 +149,12 @@ void TCustomShellListView::RestoreSelection() {
     m_keptFocus = ChildPidl();
 }
 
-// The row of an item, by the folder's own comparison: the rows are its folders, then its files, each
-// in its order.
+// The row of an item, by the folder's own comparison.
 int TCustomShellListView::FindRow(PCUITEMID_CHILD child) const {
     IShellFolder* folder = m_shellFolder.get();
-    if (!folder || !child) return -1;
-    auto search = [&](int first, int last) {
-        if (!Sorted) {
-            for (int i = first; i < last; ++i)
-                if (CompareItems(folder, m_rows[i].get(), child) == 0) return i;
-            return -1;
-        }
-        auto begin = m_rows.begin() + first, end = m_rows.begin() + last;
-        auto at = std::lower_bound(begin, end, child, [folder](const ChildPidl& row, PCUITEMID_CHILD wanted) {
-            return CompareItems(folder, row.get(), wanted) < 0;
-        });
-        return at != end && CompareItems(folder, at->get(), child) == 0 ? int(at - m_rows.begin()) : -1;
-    };
-    int found = search(0, m_folderCount);
-    return found >= 0 ? found : search(m_folderCount, int(m_rows.size()));
+    if (!folder) return -1;
+    return m_rows.Find(child,
+                       [folder](PCUITEMID_CHILD a, PCUITEMID_CHILD b) { return CompareItems(folder, a, b); });
 }
 
 // ---- progress ----
@@ -195,10 +175,9 @@ std::wstring WithThousands(size_t count) {
 } // namespace
 
 std::wstring TCustomShellListView::ProgressText() const {
-    if (m_phase == Phase::Idle || !m_progressShown) return {};
-    size_t read = m_folders.size() + m_files.size();
-    if (m_phase == Phase::SortFolders || m_phase == Phase::SortFiles)
-        return L"Sorting " + WithThousands(read) + L" items\u2026";
+    if (!m_listing || !m_progressShown) return {};
+    size_t read = m_listing->ItemsRead();
+    if (m_listing->Sorting()) return L"Sorting " + WithThousands(read) + L" items\u2026";
     return L"Reading the folder\u2026 " + WithThousands(read) + (read == 1 ? L" item" : L" items");
 }
 
@@ -252,57 +231,32 @@ void TCustomShellListView::PostSlice() {
 void TCustomShellListView::Fail() {
     HideProgress();
     if (std::exchange(m_refreshing, false)) {
-        m_rows.clear();
-        m_folderCount = 0;
-        m_names.clear();
-        m_icons.clear();
+        m_rows.Clear();
         if (HandleAllocated()) ListView_SetItemCountEx(Handle(), 0, 0);
     }
-    m_phase = Phase::Idle;
+    m_listing.reset();
     m_failed = true;
-    m_enumerator.reset();
-    m_fileListing.reset();
-    m_folders.clear();
-    m_files.clear();
     if (OnListed) OnListed(this);
 }
 
-// One slice of the listing: as many steps of its phases as fit before the deadline, then the next
-// slice is posted. Each phase function returns whether this slice may go on.
+// One slice of the listing: as much of it as fits before the deadline, then the next slice is posted.
 void TCustomShellListView::RunSlice() {
     const double deadline = SliceClockMs() + kSliceMs;
     try {
-        bool goOn = true;
-        while (goOn && m_phase != Phase::Idle) {
-            switch (m_phase) {
-            case Phase::Start:
-                BindFolder();
-                goOn = false;
-                break;
-            case Phase::Open:
-                OpenEnumeration();
-                break;
-            case Phase::Enumerate:
-                goOn = m_fileListing ? ReadDirectory(deadline) : ReadEnumerator(deadline);
-                break;
-            case Phase::SortFolders:
-                goOn = SortFolders(deadline);
-                break;
-            case Phase::SortFiles:
-                goOn = SortFilesAndPublish(deadline);
-                break;
-            case Phase::Idle:
-                break;
-            }
-        }
-        if (m_phase != Phase::Idle) PostSlice();
+        const bool done = m_listing->Step(deadline);
+        // The folder object that names the new rows, once bound (the rows shown meanwhile, read again,
+        // are the same folder's).
+        if (m_listing->Folder()) m_shellFolder = handles::com_ptr<IShellFolder>::share(m_listing->Folder());
+        if (m_listing->Opened()) m_fileSystem = m_listing->FileSystem();
+        if (done) Publish();
+        else PostSlice();
     } catch (...) {
         Fail();
         LeaveIfGone();
         throw;
     }
     // Told once the rows are shown: an entry the shell could not make an item of.
-    if (m_phase == Phase::Idle && FAILED(m_skipped))
+    if (!m_listing && FAILED(m_skipped))
         TellProblem(EOSError(std::exchange(m_skipped, S_OK), L"Listing the entry", m_skippedName).Message());
 }
 
@@ -320,127 +274,13 @@ bool TCustomShellListView::ShowNotice(const std::wstring& message) {
     return true;
 }
 
-// Binding may cost Wine a pass over the whole directory (it looks for a desktop.ini, and a name that is
-// not there is searched for in every case), and reading it another: a slice each.
-void TCustomShellListView::BindFolder() {
-    m_shellFolder = com_ptr<IShellFolder>::share(m_folder->ShellFolder());
-    m_phase = Phase::Open;
-}
-
-// A folder with a real path is read from the file system in slices; any other through the shell's
-// enumerator.
-void TCustomShellListView::OpenEnumeration() {
-    m_fileSystem = m_folder->IsFileSystem() && !m_folder->AbsoluteID().IsDesktop();
-    std::wstring path = ListablePath(*m_folder);
-    if (ShellFaultsSet())
-        CheckHResult(ShellFault(ShellCall::Enumerate, m_folder->PathName()), L"Listing the folder",
-                     m_folder->PathName());
-    if (!path.empty()) {
-        m_fileListing =
-            std::make_unique<FileSystemListing>(m_shellFolder.get(), path, (m_objectTypes & otHidden) != 0);
-    } else {
-        SHCONTF flags = 0;
-        if (m_objectTypes & otFolders) flags |= SHCONTF_FOLDERS;
-        if (m_objectTypes & otNonFolders) flags |= SHCONTF_NONFOLDERS;
-        if (m_objectTypes & otHidden) flags |= SHCONTF_INCLUDEHIDDEN;
-        HRESULT hr = m_shellFolder->EnumObjects(Handle(), flags, m_enumerator.put());
-        if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder->PathName());
-    }
-    m_phase = Phase::Enumerate;
-}
-
-bool TCustomShellListView::ReadDirectory(double deadline) {
-    while (m_phase == Phase::Enumerate) {
-        bool more = true;
-        for (ULONG i = 0; i < kBatch && more; ++i) {
-            ChildPidl child;
-            bool isFolder = false;
-            more = m_fileListing->Next(child, isFolder);
-            if (!more) break;
-            bool wanted = isFolder ? (m_objectTypes & otFolders) : (m_objectTypes & otNonFolders);
-            if (wanted) (isFolder ? m_folders : m_files).push_back(std::move(child));
-        }
-        if (!more) {
-            m_skipped = m_fileListing->Skipped(m_skippedName);
-            m_fileListing.reset();
-            StartSorting();
-        }
-        if (SliceClockMs() >= deadline) return false;
-    }
-    return true;
-}
-
-bool TCustomShellListView::ReadEnumerator(double deadline) {
-    while (m_phase == Phase::Enumerate) {
-        PITEMID_CHILD batch[kBatch] = {};
-        ULONG got = 0;
-        HRESULT hr = m_enumerator ? m_enumerator->Next(kBatch, batch, &got) : S_FALSE;
-        for (ULONG i = 0; i < got; ++i) {
-            ChildPidl child = ChildPidl::Adopt(batch[i]);
-            PCUITEMID_CHILD raw = child.get();
-            SFGAOF attributes = SFGAO_FOLDER;
-            if (FAILED(m_shellFolder->GetAttributesOf(1, &raw, &attributes))) attributes = 0;
-            ((attributes & SFGAO_FOLDER) ? m_folders : m_files).push_back(std::move(child));
-        }
-        if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder->PathName());
-        if (hr != S_OK || got == 0) {
-            m_enumerator.reset();
-            // A file-system folder that enumerates nothing may simply be gone.
-            if (m_folders.empty() && m_files.empty() && m_fileSystem)
-                CheckStillThere(m_folder->PathName(), L"Listing the folder");
-            StartSorting();
-        }
-        if (SliceClockMs() >= deadline) return false;
-    }
-    return true;
-}
-
-bool TCustomShellListView::SortFolders(double deadline) {
-    if (!m_sort.Step(deadline)) return false;
-    if (Sorted) {
-        std::vector<ChildPidl> sorted;
-        sorted.reserve(m_folders.size() + m_files.size());
-        for (uint32_t index : m_sort.Order()) sorted.push_back(std::move(m_folders[index]));
-        m_folders = std::move(sorted);
-    }
-    m_phase = Phase::SortFiles;
-    IShellFolder* folder = m_shellFolder.get();
-    m_sort.Start(uint32_t(Sorted ? m_files.size() : 0), [this, folder](uint32_t a, uint32_t b) {
-        return CompareItems(folder, m_files[a].get(), m_files[b].get()) < 0;
-    });
-    return true;
-}
-
-bool TCustomShellListView::SortFilesAndPublish(double deadline) {
-    if (!m_sort.Step(deadline)) return false;
-    m_folderCount = int(m_folders.size());
-    m_rows = std::move(m_folders);
-    m_names.clear();
-    m_icons.clear();
-    if (Sorted) {
-        for (uint32_t index : m_sort.Order()) m_rows.push_back(std::move(m_files[index]));
-    } else {
-        for (ChildPidl& file : m_files) m_rows.push_back(std::move(file));
-    }
-    m_folders.clear();
-    m_files.clear();
-    Publish();
-    return true;
-}
-
-void TCustomShellListView::StartSorting() {
-    m_phase = Phase::SortFolders;
-    IShellFolder* folder = m_shellFolder.get();
-    m_sort.Start(uint32_t(Sorted ? m_folders.size() : 0), [this, folder](uint32_t a, uint32_t b) {
-        return CompareItems(folder, m_folders[a].get(), m_folders[b].get()) < 0;
-    });
-}
-
 void TCustomShellListView::Publish() {
     m_progressShown = false; // the whole list is drawn again
-    m_phase = Phase::Idle;
+    m_skipped = m_listing->Skipped(m_skippedName);
+    m_rows.Assign(m_listing->TakeFolders(), m_listing->TakeFiles(), Sorted);
+    m_listing.reset();
     if (HandleAllocated()) {
-        ListView_SetItemCountEx(Handle(), int(m_rows.size()), m_refreshing ? LVSICF_NOSCROLL : 0);
+        ListView_SetItemCountEx(Handle(), m_rows.Count(), m_refreshing ? LVSICF_NOSCROLL : 0);
         if (m_refreshing) RestoreSelection();
         InvalidateRect(Handle(), nullptr, TRUE);
     }
@@ -451,37 +291,35 @@ void TCustomShellListView::Publish() {
 // ---- rows ----
 
 std::wstring TCustomShellListView::ItemName(int index) {
-    if (index < 0 || index >= int(m_rows.size()) || !m_shellFolder) return {};
+    if (index < 0 || index >= m_rows.Count() || !m_shellFolder) return {};
     if (m_fileSystem) {
         // For plain file-system items the in-folder parsing name is the name shown, and it costs a
         // hundredth of the display name: the list asks for every row's text when it sizes its columns.
-        return NameOf(m_shellFolder.get(), m_rows[index].get(), SHGDN_INFOLDER | SHGDN_FORPARSING);
+        return NameOf(m_shellFolder.get(), m_rows.Child(index), SHGDN_INFOLDER | SHGDN_FORPARSING);
     }
-    auto found = m_names.find(index);
-    if (found != m_names.end()) return found->second;
-    std::wstring name = NameOf(m_shellFolder.get(), m_rows[index].get(), SHGDN_INFOLDER);
-    m_names.emplace(index, name);
+    if (const std::wstring* kept = m_rows.Name(index)) return *kept;
+    std::wstring name = NameOf(m_shellFolder.get(), m_rows.Child(index), SHGDN_INFOLDER);
+    m_rows.KeepName(index, name);
     return name;
 }
 
 int TCustomShellListView::IconOf(int index) {
-    auto found = m_icons.find(index);
-    if (found != m_icons.end()) return found->second;
+    if (std::optional<int> kept = m_rows.Icon(index)) return *kept;
     int icon = -1;
     if (m_fileSystem) {
         try {
-            icon = m_typeIcons.Lookup(ItemName(index), index < m_folderCount);
+            icon = m_typeIcons.Lookup(ItemName(index), m_rows.IsFolder(index));
         } catch (const Exception&) {} // the row's text reports it, once; the shell's own icon will do
     }
     if (icon < 0) {
-        icon = std::max(0, ItemIconIndex(m_shellFolder.get(), m_rows[index].get()));
-        m_icons.emplace(index, icon);
+        icon = std::max(0, ItemIconIndex(m_shellFolder.get(), m_rows.Child(index)));
+        m_rows.KeepIcon(index, icon);
     }
     return icon;
 }
 
 void TCustomShellListView::FillDisplayInfo(LVITEMW& item) {
-    if (item.iItem < 0 || item.iItem >= int(m_rows.size())) return;
+    if (item.iItem < 0 || item.iItem >= m_rows.Count()) return;
     if (item.mask & LVIF_TEXT) {
         std::wstring name;
         try {
@@ -497,10 +335,10 @@ void TCustomShellListView::FillDisplayInfo(LVITEMW& item) {
 }
 
 int TCustomShellListView::FindItem(const NMLVFINDITEMW& find) {
-    if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz || m_rows.empty()) return -1;
+    if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz || m_rows.Empty()) return -1;
     std::wstring wanted = find.lvfi.psz;
     for (auto& c : wanted) c = wchar_t(std::towlower(c));
-    int count = int(m_rows.size());
+    int count = m_rows.Count();
     int start = std::clamp(find.iStart, 0, count - 1);
     for (int step = 0; step < count; ++step) {
         int index = (start + step) % count;
@@ -535,9 +373,9 @@ void TCustomShellListView::LeaveIfGone() {
 }
 
 void TCustomShellListView::OpenItem(int index) {
-    if (index < 0 || index >= int(m_rows.size()) || !m_folder) return;
+    if (index < 0 || index >= m_rows.Count() || !m_folder) return;
     LeaveIfGone();
-    PCUITEMID_CHILD child = m_rows[index].get();
+    PCUITEMID_CHILD child = m_rows.Child(index);
     SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
     if (FAILED(m_shellFolder->GetAttributesOf(1, &child, &attributes))) attributes = 0;
     AbsolutePidl target = m_folder->AbsoluteID().Append(child);
@@ -573,7 +411,7 @@ const UINT kRereadCommand = ShellContextMenu::kFirstOwnId;
 std::vector<ChildPidl> TCustomShellListView::SelectedRows() const {
     std::vector<ChildPidl> rows;
     for (int index : SelectedIndexes())
-        if (index < int(m_rows.size())) rows.push_back(m_rows[index]);
+        if (index < m_rows.Count()) rows.push_back(m_rows.ChildPidlAt(index));
     return rows;
 }
 
@@ -634,25 +472,22 @@ void TCustomShellListView::StartRename() {
 
 // A file's name is edited whole, extension included, with the part before the extension selected.
 bool TCustomShellListView::BeginRename(int index) {
-    if (index < 0 || index >= int(m_rows.size()) || !m_shellFolder || m_phase != Phase::Idle) return false;
-    return m_commands.BeginRename(ListView_GetEditControl(Handle()), m_shellFolder.get(), m_rows[index].get(),
-                                  m_fileSystem, index >= m_folderCount, true);
+    if (index < 0 || index >= m_rows.Count() || !m_shellFolder || m_listing) return false;
+    return m_commands.BeginRename(ListView_GetEditControl(Handle()), m_shellFolder.get(), m_rows.Child(index),
+                                  m_fileSystem, !m_rows.IsFolder(index), true);
 }
 
 bool TCustomShellListView::EndRename(int index, const wchar_t* text) {
-    if (!text || index < 0 || index >= int(m_rows.size()) || !m_shellFolder) return false; // Esc
+    if (!text || index < 0 || index >= m_rows.Count() || !m_shellFolder) return false; // Esc
     com_ptr<IShellFolder> folder = m_shellFolder;
-    ChildPidl item = m_rows[index];
+    ChildPidl item = m_rows.ChildPidlAt(index);
     m_commands.EndRename(folder.get(), item, m_fileSystem, text,
                          m_fileSystem ? m_folder->PathName() : std::wstring(), [&](ChildPidl renamed) {
                              // The row keeps its place and its selection until the folder has been read
                              // again.
-                             if (index < int(m_rows.size()) &&
-                                 CompareItems(folder.get(), m_rows[index].get(), item.get()) == 0) {
-                                 m_rows[index] = std::move(renamed);
-                                 m_names.erase(index);
-                                 m_icons.erase(index);
-                             }
+                             if (index < m_rows.Count() &&
+                                 CompareItems(folder.get(), m_rows.Child(index), item.get()) == 0)
+                                 m_rows.Rename(index, std::move(renamed));
                          });
     return false;
 }
@@ -683,7 +518,7 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
             if (selected.size() == 1) OpenItem(selected[0]);
             else
                 for (int index : selected)
-                    if (index >= m_folderCount) OpenItem(index);
+                    if (!m_rows.IsFolder(index)) OpenItem(index);
         }
         return true;
     case NM_RCLICK:
@@ -715,7 +550,7 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
     if (m_commands.HandleMenuMessage(message, wParam, lParam, result)) return result;
     WPARAM tag = 0;
     if (m_pump.Take(Handle(), message, wParam, tag)) {
-        if (unsigned(tag) == m_generation && m_phase != Phase::Idle) RunSlice();
+        if (unsigned(tag) == m_generation && m_listing) RunSlice();
         return 0;
     }
     switch (message) {
@@ -734,7 +569,7 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         });
         return 0;
     case WM_SETCURSOR:
-        if (ShowBusyCursor(m_phase != Phase::Idle, lParam)) return TRUE;
+        if (ShowBusyCursor(m_listing != nullptr, lParam)) return TRUE;
         break;
     case WM_CONTEXTMENU:
         if (AutoContextMenus && lParam == -1) {

@@ -1,6 +1,7 @@
-// The items of one folder, in a virtual list: rows hold a child PIDL and nothing else, and names and
-// icons are asked for when a row is drawn. A folder is listed in slices on the main thread (enumerate,
-// then sort), so the window keeps answering while a huge folder is read; a newer navigation cancels it.
+// The items of one folder, in a virtual list: its rows (list/list_rows.h) hold each item's child PIDL and
+// what its listing read of it, and names and icons are asked for when a row is drawn. A folder is listed
+// in slices on the main thread (reading/folder_listing.h: bind, read, sort), so the window keeps
+// answering while a huge folder is read; a newer navigation cancels it.
 #pragma once
 
 #include "buffered_paint.h"
@@ -9,12 +10,12 @@
 #include "core/shell_folder.h"
 #include "core/shell_images.h"
 #include "list/list_drag_drop.h"
+#include "list/list_rows.h"
 #include "events.h"
 #include "navigation/shell_navigation.h"
 #include "notice_balloon.h"
-#include "reading/file_system_listing.h"
+#include "reading/folder_listing.h"
 #include "reading/slice_pump.h"
-#include "reading/sliced_sort.h"
 
 #include <commctrl.h>
 
@@ -58,13 +59,15 @@ public:
     // After a command or a drop of this list: these folders may have changed. Every pane reads them
     // again through the navigator; with none, this list alone.
     void FoldersChanged(const std::vector<AbsolutePidl>& folders);
-    bool Listing() const noexcept { return m_phase != Phase::Idle; }
+    bool Listing() const noexcept { return m_listing != nullptr; }
     // While a folder has taken a while to list, what the list says of how far it has got ("" otherwise).
     std::wstring ProgressText() const;
 
-    int ItemCount() const noexcept { return int(m_rows.size()); }
-    int FolderCount() const noexcept { return m_folderCount; }
-    PCUITEMID_CHILD ItemID(int index) const { return m_rows.at(index).get(); }
+    int ItemCount() const noexcept { return m_rows.Count(); }
+    int FolderCount() const noexcept { return m_rows.FolderCount(); }
+    PCUITEMID_CHILD ItemID(int index) const { return m_rows.Child(index); }
+    // The rows, as a model: the items, what their listing read of each, and the order they are shown in.
+    const ListRows& Rows() const noexcept { return m_rows; }
     std::wstring ItemName(int index);
     // What a double click or Enter does: a folder opens in place, a file goes to the shell.
     void OpenItem(int index);
@@ -90,20 +93,12 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    enum class Phase { Idle, Start, Open, Enumerate, SortFolders, SortFiles };
     void Begin(std::unique_ptr<TShellFolder> folder, bool keepRows = false);
     void KeepSelection();
     void RestoreSelection();
     int FindRow(PCUITEMID_CHILD child) const;
     void PostSlice();
     void RunSlice();
-    void BindFolder();
-    void OpenEnumeration();
-    bool ReadDirectory(double deadline);
-    bool ReadEnumerator(double deadline);
-    bool SortFolders(double deadline);
-    bool SortFilesAndPublish(double deadline);
-    void StartSorting();
     void Publish();
     void Fail();
     void TellProblem(const std::wstring& message);
@@ -142,28 +137,21 @@ private:
     bool m_fileSystem = false;
     HRESULT m_skipped = S_OK; // the first entry of the folder left out, and why
     std::wstring m_skippedName;
-    std::vector<ChildPidl> m_rows;
+    ListRows m_rows;
     // While the folder is read again: what was selected and focused, to be found among the new rows.
     bool m_refreshing = false;
     std::vector<ChildPidl> m_keptSelection;
     ChildPidl m_keptFocus;
-    int m_folderCount = 0;
-    std::unordered_map<int, std::wstring> m_names; // for folders whose names are not cheap to ask
-    std::unordered_map<int, int> m_icons;          // per-item icons (programs, shortcuts, virtual items)
     TypeIconCache m_typeIcons;
 
-    // The listing in progress; m_generation tells stale slices to stop.
-    Phase m_phase = Phase::Idle;
+    // The listing in progress (null: none); m_generation tells stale slices to stop.
+    std::unique_ptr<FolderListing> m_listing;
     bool m_failed = false;
     bool m_problemTold = false; // an entry that cannot be shown, once per listing
     unsigned m_generation = 0;
     double m_listingSince = 0;
     double m_progressPaintedAt = 0;
     bool m_progressShown = false;
-    handles::com_ptr<IEnumIDList> m_enumerator;
-    std::unique_ptr<FileSystemListing> m_fileListing;
-    std::vector<ChildPidl> m_folders, m_files;
-    SlicedSort m_sort;
     PaneCommands m_commands{*this};
     SlicePump m_pump;
     BufferedPaint m_buffer;
