@@ -117,7 +117,8 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keep
     m_skipped = S_OK;
     m_notice.Hide();
     HideProgress();
-    m_listing = std::make_unique<FolderListing>(*m_folder, Handle(), m_objectTypes, Sorted);
+    m_listing = std::make_unique<FolderListing>(
+        *m_folder, Handle(), FolderListing::Options{.types = m_objectTypes, .sorted = Sorted});
     m_listingSince = SliceClockMs();
     if (HandleAllocated()) {
         if (!m_refreshing) ListView_SetItemCountEx(Handle(), 0, 0);

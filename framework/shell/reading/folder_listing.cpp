@@ -21,8 +21,8 @@ ItemRecord ItemRecord::Of(const WIN32_FIND_DATAW& entry) {
     return record;
 }
 
-FolderListing::FolderListing(TShellFolder& folder, HWND owner, TShellObjectTypes types, bool sorted)
-    : m_folder(folder), m_owner(owner), m_types(types), m_sorted(sorted) {}
+FolderListing::FolderListing(TShellFolder& folder, HWND owner, const Options& options)
+    : m_folder(folder), m_owner(owner), m_options(options) {}
 
 FolderListing::~FolderListing() = default;
 
@@ -36,9 +36,11 @@ bool FolderListing::Step(double deadline) {
             // name that is not there is searched for in every case), and reading it another: a step each.
             m_shellFolder = handles::com_ptr<IShellFolder>::share(m_folder.ShellFolder());
             m_phase = Phase::Open;
-            return false;
+            if (m_options.bindAlone || SliceClockMs() >= deadline) return false;
+            break;
         case Phase::Open:
             OpenListing();
+            if (!m_options.bindAlone && SliceClockMs() >= deadline) return false;
             break;
         case Phase::Enumerate:
             goOn = m_fileListing ? ReadDirectory(deadline) : ReadEnumerator(deadline);
@@ -47,7 +49,7 @@ bool FolderListing::Step(double deadline) {
             if (!(goOn = m_sort.Step(deadline))) break;
             SortInto(m_folders);
             m_phase = Phase::SortFiles;
-            m_sort.Start(uint32_t(m_sorted ? m_files.size() : 0), [this](uint32_t a, uint32_t b) {
+            m_sort.Start(uint32_t(m_options.sorted ? m_files.size() : 0), [this](uint32_t a, uint32_t b) {
                 return CompareItems(m_shellFolder.get(), m_files[a].child.get(), m_files[b].child.get()) < 0;
             });
             break;
@@ -69,18 +71,20 @@ void FolderListing::OpenListing() {
     m_fileSystem = m_folder.IsFileSystem() && !m_folder.AbsoluteID().IsDesktop();
     std::wstring path = ListablePath(m_folder);
     if (ShellFaultsSet())
-        CheckHResult(ShellFault(ShellCall::Enumerate, m_folder.PathName()), L"Listing the folder",
+        CheckHResult(ShellFault(ShellCall::Enumerate, m_folder.PathName()), m_options.operation,
                      m_folder.PathName());
     if (!path.empty()) {
-        m_fileListing =
-            std::make_unique<FileSystemListing>(m_shellFolder.get(), path, (m_types & otHidden) != 0);
+        // With no files asked for, the file system's listing passes over them without making items.
+        m_fileListing = std::make_unique<FileSystemListing>(
+            m_shellFolder.get(), path, (m_options.types & otHidden) != 0, !(m_options.types & otNonFolders));
+        m_fromDirectory = true;
     } else {
         SHCONTF flags = 0;
-        if (m_types & otFolders) flags |= SHCONTF_FOLDERS;
-        if (m_types & otNonFolders) flags |= SHCONTF_NONFOLDERS;
-        if (m_types & otHidden) flags |= SHCONTF_INCLUDEHIDDEN;
+        if (m_options.types & otFolders) flags |= SHCONTF_FOLDERS;
+        if (m_options.types & otNonFolders) flags |= SHCONTF_NONFOLDERS;
+        if (m_options.types & otHidden) flags |= SHCONTF_INCLUDEHIDDEN;
         HRESULT hr = m_shellFolder->EnumObjects(m_owner, flags, m_enumerator.put());
-        if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder.PathName());
+        if (FAILED(hr)) throw EOSError(hr, m_options.operation, m_folder.PathName());
     }
     m_phase = Phase::Enumerate;
 }
@@ -93,7 +97,7 @@ bool FolderListing::ReadDirectory(double deadline) {
             bool isFolder = false;
             more = m_fileListing->Next(child, isFolder);
             if (!more) break;
-            bool wanted = isFolder ? (m_types & otFolders) : (m_types & otNonFolders);
+            bool wanted = isFolder ? (m_options.types & otFolders) : (m_options.types & otNonFolders);
             if (wanted)
                 (isFolder ? m_folders : m_files)
                     .push_back({std::move(child), ItemRecord::Of(m_fileListing->Entry())});
@@ -115,12 +119,20 @@ bool FolderListing::ReadEnumerator(double deadline) {
         HRESULT hr = m_enumerator ? m_enumerator->Next(kBatch, batch, &got) : S_FALSE;
         for (ULONG i = 0; i < got; ++i) {
             ChildPidl child = ChildPidl::Adopt(batch[i]);
-            PCUITEMID_CHILD raw = child.get();
-            SFGAOF attributes = SFGAO_FOLDER;
-            if (FAILED(m_shellFolder->GetAttributesOf(1, &raw, &attributes))) attributes = 0;
-            ((attributes & SFGAO_FOLDER) ? m_folders : m_files).push_back({std::move(child), ItemRecord()});
+            if (!child) continue;
+            // Asked for one kind only, the enumerator gives that kind (the tree's folders).
+            const bool folders = (m_options.types & otFolders) != 0,
+                       files = (m_options.types & otNonFolders) != 0;
+            bool isFolder = folders;
+            if (!m_options.kindsAsAsked || folders == files) {
+                PCUITEMID_CHILD raw = child.get();
+                SFGAOF attributes = SFGAO_FOLDER;
+                if (FAILED(m_shellFolder->GetAttributesOf(1, &raw, &attributes))) attributes = 0;
+                isFolder = (attributes & SFGAO_FOLDER) != 0;
+            }
+            (isFolder ? m_folders : m_files).push_back({std::move(child), ItemRecord()});
         }
-        if (FAILED(hr)) throw EOSError(hr, L"Listing the folder", m_folder.PathName());
+        if (FAILED(hr)) throw EOSError(hr, m_options.operation, m_folder.PathName());
         if (hr != S_OK || got == 0) {
             m_enumerator.reset();
             // A file-system folder that enumerates nothing may simply be gone.
@@ -135,13 +147,13 @@ bool FolderListing::ReadEnumerator(double deadline) {
 
 void FolderListing::StartSorting() {
     m_phase = Phase::SortFolders;
-    m_sort.Start(uint32_t(m_sorted ? m_folders.size() : 0), [this](uint32_t a, uint32_t b) {
+    m_sort.Start(uint32_t(m_options.sorted ? m_folders.size() : 0), [this](uint32_t a, uint32_t b) {
         return CompareItems(m_shellFolder.get(), m_folders[a].child.get(), m_folders[b].child.get()) < 0;
     });
 }
 
 void FolderListing::SortInto(std::vector<ListedItem>& items) {
-    if (!m_sorted) return;
+    if (!m_options.sorted) return;
     std::vector<ListedItem> sorted;
     sorted.reserve(items.size());
     for (uint32_t index : m_sort.Order()) sorted.push_back(std::move(items[index]));

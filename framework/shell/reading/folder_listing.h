@@ -1,7 +1,8 @@
 // The items of one folder read a slice at a time, with no window: bind the folder, open its listing (the
 // file system's own for a folder with a real path, else the shell's enumerator), read the items (folders
 // and files apart), then sort each in the folder's order. The list runs one per listing, a slice per
-// message; what it reads does not depend on how long a slice may take.
+// message, and the tree one per node it reads (reading/child_folder_reader.h); what it reads does not
+// depend on how long a slice may take.
 #pragma once
 
 #include "core/pidl.h"
@@ -36,9 +37,20 @@ struct ListedItem {
 
 class FolderListing {
 public:
-    // types: which items (otFolders, otNonFolders, otHidden); sorted: in the folder's order, or as read.
+    struct Options {
+        TShellObjectTypes types = otFolders | otNonFolders; // which items (and otHidden: hidden ones too)
+        bool sorted = true;                                 // in the folder's order, or as read
+        // Binding is a step of its own however short it is (the list's first slice); else binding and
+        // opening each end a step only once its deadline has passed (a node opened at once, when it can).
+        bool bindAlone = true;
+        // The items of the shell's enumerator are of the kinds it is asked for, without asking each (the
+        // tree's folders); else each is asked whether it is a folder.
+        bool kindsAsAsked = false;
+        // What a failure says was being done.
+        const wchar_t* operation = L"Listing the folder";
+    };
     // owner: the window the shell's enumerator may ask the user through.
-    FolderListing(TShellFolder& folder, HWND owner, TShellObjectTypes types, bool sorted);
+    FolderListing(TShellFolder& folder, HWND owner, const Options& options);
     ~FolderListing();
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;
@@ -53,6 +65,8 @@ public:
     // Once opened: whether the folder is one of the file system's (its items named by their file names).
     bool Opened() const noexcept { return m_phase > Phase::Open; }
     bool FileSystem() const noexcept { return m_fileSystem; }
+    // Once opened: whether the items come from the file system's own listing (not the shell's enumerator).
+    bool FromDirectory() const noexcept { return m_fromDirectory; }
     // How far it has got: the items read so far, and whether they are being sorted.
     size_t ItemsRead() const noexcept { return m_folders.size() + m_files.size(); }
     bool Sorting() const noexcept { return m_phase == Phase::SortFolders || m_phase == Phase::SortFiles; }
@@ -75,8 +89,8 @@ private:
 
     TShellFolder& m_folder;
     HWND m_owner;
-    TShellObjectTypes m_types;
-    bool m_sorted;
+    Options m_options;
+    bool m_fromDirectory = false;
     Phase m_phase = Phase::Bind;
     handles::com_ptr<IShellFolder> m_shellFolder;
     bool m_fileSystem = false;

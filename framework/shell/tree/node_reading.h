@@ -16,8 +16,8 @@ struct TCustomShellTreeView::NodeReading {
     TTreeNode* node;
     ChildFolderReader reader;
     void TakeWhatWasRead(TCustomShellTreeView& tree) {
-        names = reader.TakePlainNames();
         folders = tree.FoldersRead(node, reader);
+        names = reader.TakePlainNames();
         if (names.size() != folders.size()) names.clear();
         read = true;
     }

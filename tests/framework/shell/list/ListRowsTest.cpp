@@ -25,7 +25,7 @@ protected:
     // The folder read whole into rows, folders first, each kind in the folder's order.
     ListRows Read() {
         folder = TShellFolder::FromPidl(PidlOf(files.Root()));
-        FolderListing listing(*folder, nullptr, otFolders | otNonFolders, true);
+        FolderListing listing(*folder, nullptr, FolderListing::Options{});
         while (!listing.Step(std::numeric_limits<double>::infinity())) {}
         ListRows rows;
         rows.Assign(listing.TakeFolders(), listing.TakeFiles(), true);

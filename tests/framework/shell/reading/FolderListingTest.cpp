@@ -27,10 +27,10 @@ struct Read {
 };
 
 // Lists the folder, each step given `stepMs` (0: the deadline is past before it starts).
-Read ListFolder(const std::wstring& path, TShellObjectTypes types, bool sorted, double stepMs) {
+Read ListFolder(const std::wstring& path, const FolderListing::Options& options, double stepMs) {
     Read read;
     read.folder = TShellFolder::FromPidl(PidlOf(path));
-    FolderListing listing(*read.folder, nullptr, types, sorted);
+    FolderListing listing(*read.folder, nullptr, options);
     for (bool done = false; !done; ++read.steps)
         done = listing.Step(stepMs == std::numeric_limits<double>::infinity() ? stepMs
                                                                               : SliceClockMs() + stepMs);
@@ -55,34 +55,39 @@ TEST(FolderListing, ReadsTheSameItemsInTheSameOrderWhateverAStepMayTake) {
         files.AddFile(L"bulk " + std::to_wstring(i) + L".txt", std::string(size_t(i), 'x'));
     struct Case {
         const char* what;
-        TShellObjectTypes types;
-        bool sorted;
+        FolderListing::Options options;
     };
     const Case cases[] = {
-        {"folders and files, sorted", otFolders | otNonFolders, true},
-        {"folders and files as read", otFolders | otNonFolders, false},
-        {"folders only", otFolders, true},
-        {"files and hidden ones", otNonFolders | otHidden, true},
+        {"folders and files, sorted (the list's)", {.types = otFolders | otNonFolders, .sorted = true}},
+        {"folders and files as read", {.types = otFolders | otNonFolders, .sorted = false}},
+        {"folders only", {.types = otFolders}},
+        {"folders and hidden ones, as the tree reads them",
+         {.types = otFolders | otHidden,
+          .bindAlone = false,
+          .kindsAsAsked = true,
+          .operation = L"Listing the folders of"}},
+        {"files and hidden ones", {.types = otNonFolders | otHidden}},
     };
     const double forever = std::numeric_limits<double>::infinity();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Read whole = ListFolder(files.Root(), c.types, c.sorted, forever);
-        const Read sliced = ListFolder(files.Root(), c.types, c.sorted, 0);
+        const Read whole = ListFolder(files.Root(), c.options, forever);
+        const Read sliced = ListFolder(files.Root(), c.options, 0);
         EXPECT_EQ(whole.folders, sliced.folders);
         EXPECT_EQ(whole.files, sliced.files);
         EXPECT_EQ(whole.sizes, sliced.sizes);
         EXPECT_EQ(whole.attributes, sliced.attributes);
         EXPECT_GT(sliced.steps, whole.steps) << "no step was cut short";
-        EXPECT_EQ(whole.folders.empty(), !(c.types & otFolders));
-        EXPECT_EQ(whole.files.empty(), !(c.types & otNonFolders));
+        EXPECT_EQ(whole.folders.empty(), !(c.options.types & otFolders));
+        EXPECT_EQ(whole.files.empty(), !(c.options.types & otNonFolders));
         // What the directory holds, kind by kind.
         std::vector<std::wstring> onDisk[2];
         for (const DiskEntry& entry : EntriesOnDisk(files.Root()))
-            if (!entry.hidden || (c.types & otHidden)) onDisk[entry.folder ? 0 : 1].push_back(entry.name);
-        EXPECT_EQ(whole.folders.size(), (c.types & otFolders) ? onDisk[0].size() : 0u);
-        EXPECT_EQ(whole.files.size(), (c.types & otNonFolders) ? onDisk[1].size() : 0u);
-        if (c.sorted) {
+            if (!entry.hidden || (c.options.types & otHidden))
+                onDisk[entry.folder ? 0 : 1].push_back(entry.name);
+        EXPECT_EQ(whole.folders.size(), (c.options.types & otFolders) ? onDisk[0].size() : 0u);
+        EXPECT_EQ(whole.files.size(), (c.options.types & otNonFolders) ? onDisk[1].size() : 0u);
+        if (c.options.sorted) {
             // In the folder's own order, as the shell compares.
             IShellFolder* folder = whole.folder->ShellFolder();
             for (const std::vector<ChildPidl>* items : {&whole.folderItems, &whole.fileItems})
@@ -99,7 +104,7 @@ TEST(FolderListing, KeepsWhatTheDirectorySaysOfEachEntry) {
     files.AddFile(L"ten.txt", std::string(10, 'x'));
     files.AddFile(L"empty.txt");
     files.AddFile(L"hidden.txt", "abc", true);
-    const Read read = ListFolder(files.Root(), otFolders | otNonFolders | otHidden, true, 0);
+    const Read read = ListFolder(files.Root(), {.types = otFolders | otNonFolders | otHidden}, 0);
     ASSERT_EQ(read.folders, std::vector<std::wstring>{L"sub"});
     ASSERT_EQ(read.files.size(), 3u);
     EXPECT_TRUE(read.attributes[0] & FILE_ATTRIBUTE_DIRECTORY);
