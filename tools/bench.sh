@@ -39,3 +39,6 @@ export FOLVANE_BUILD_DIR="$build"
 # Moves through the main window's three panes: FOLVANE_SOAK_MOVES of them, 10,000 by default (about
 # 55 ms each under Wine, so some 9 minutes).
 "$here/wine-run.sh" "$build/bench/soak_bench.exe" "${FOLVANE_SOAK_MOVES:-10000}"
+# Texts nobody planned for, typed into the location box: FOLVANE_FUZZ_INPUTS of them, 20,000 by default
+# (about 30 ms each under Wine, so some 10 minutes).
+"$here/wine-run.sh" "$build/bench/fuzz_bench.exe" "${FOLVANE_FUZZ_INPUTS:-20000}"

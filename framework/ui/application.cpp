@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "edit_shaping_guard.h"
 #include "error.h"
 #include "form.h"
 
@@ -54,6 +55,8 @@ void TApplication::Initialize() {
     INITCOMMONCONTROLSEX controls{sizeof(controls),
                                   ICC_WIN95_CLASSES | ICC_USEREX_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
+    // Before any edit control shows a text: under Wine some texts would kill the process.
+    edit_shaping_guard::Install();
 }
 
 HWND TApplication::Handle() {

@@ -99,6 +99,7 @@ void TCustomShellListView::FoldersChanged(const std::vector<AbsolutePidl>& folde
 
 void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keepRows) {
     ++m_generation;
+    m_renameGate.Cancel();
     m_folder = std::move(folder);
     m_listing.reset();
     // Read again, the folder keeps its rows (and the folder object that names them) until the new
@@ -158,71 +159,6 @@ int TCustomShellListView::FindRow(PCUITEMID_CHILD child) const {
                        [folder](PCUITEMID_CHILD a, PCUITEMID_CHILD b) { return CompareItems(folder, a, b); });
 }
 
-// ---- progress ----
-
-namespace {
-// A folder listed faster than this shows no progress: it would only flicker.
-const double kProgressAfterMs = 300;
-const double kProgressEveryMs = 100;
-
-std::wstring WithThousands(size_t count) {
-    std::wstring digits = std::to_wstring(count), grouped;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += L',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
-} // namespace
-
-std::wstring TCustomShellListView::ProgressText() const {
-    if (!m_listing || !m_progressShown) return {};
-    size_t read = m_listing->ItemsRead();
-    if (m_listing->Sorting()) return L"Sorting " + WithThousands(read) + L" items\u2026";
-    return L"Reading the folder\u2026 " + WithThousands(read) + (read == 1 ? L" item" : L" items");
-}
-
-// Asked between slices: once the listing has taken a while, the line that tells how far it has got is
-// drawn again every so often (and only that line).
-void TCustomShellListView::UpdateProgress() {
-    if (m_refreshing) return; // the rows shown are the progress
-    double now = SliceClockMs();
-    if (now - m_listingSince < kProgressAfterMs || now - m_progressPaintedAt < kProgressEveryMs) return;
-    m_progressShown = true;
-    m_progressPaintedAt = now;
-    RECT line = ProgressRect();
-    InvalidateRect(Handle(), &line, TRUE);
-}
-
-void TCustomShellListView::HideProgress() {
-    if (std::exchange(m_progressShown, false) && HandleAllocated()) {
-        RECT line = ProgressRect();
-        InvalidateRect(Handle(), &line, TRUE);
-    }
-    m_progressPaintedAt = 0;
-}
-
-RECT TCustomShellListView::ProgressRect() {
-    RECT client{};
-    GetClientRect(Handle(), &client);
-    int height = MulDiv(24, CurrentPPI(), 96);
-    return RECT{0, 0, client.right, std::min(LONG(height), client.bottom)};
-}
-
-void TCustomShellListView::PaintProgress(HDC dc) {
-    std::wstring text = ProgressText();
-    if (text.empty()) return;
-    RECT line = ProgressRect();
-    int margin = MulDiv(6, CurrentPPI(), 96);
-    line.left += margin;
-    HGDIOBJ font = SelectObject(dc, FontHandle());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    DrawTextW(dc, text.c_str(), int(text.size()), &line,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, font);
-}
-
 void TCustomShellListView::PostSlice() {
     if (!HandleAllocated()) return;
     UpdateProgress();
@@ -277,6 +213,7 @@ bool TCustomShellListView::ShowNotice(const std::wstring& message) {
 
 void TCustomShellListView::Publish() {
     m_progressShown = false; // the whole list is drawn again
+    m_renameGate.Cancel();
     m_skipped = m_listing->Skipped(m_skippedName);
     m_rows.Assign(m_listing->TakeFolders(), m_listing->TakeFiles(), Sorted);
     m_listing.reset();
@@ -468,6 +405,7 @@ void TCustomShellListView::StartRename() {
     if (index < 0) index = ListView_GetNextItem(Handle(), -1, LVNI_SELECTED);
     if (index < 0) return;
     ::SetFocus(Handle());
+    LabelEditGate::Asked asked(m_renameGate, std::uintptr_t(index) + 1);
     ListView_EditLabel(Handle(), index);
 }
 
@@ -532,9 +470,16 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
             return true;
         }
         return false;
-    case LVN_BEGINLABELEDITW:
-        result = BeginRename(reinterpret_cast<NMLVDISPINFOW&>(header).item.iItem) ? FALSE : TRUE;
+    case LVN_BEGINLABELEDITW: {
+        const int index = reinterpret_cast<NMLVDISPINFOW&>(header).item.iItem;
+        const bool chosen = index >= 0 && GetFocus() == Handle() &&
+                            ListView_GetItemState(Handle(), index, LVIS_FOCUSED | LVIS_SELECTED) ==
+                                (LVIS_FOCUSED | LVIS_SELECTED);
+        result = index >= 0 && m_renameGate.MayBegin(std::uintptr_t(index) + 1, chosen) && BeginRename(index)
+                     ? FALSE
+                     : TRUE;
         return true;
+    }
     case LVN_ENDLABELEDITW: {
         const LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
         result = FALSE; // the rows come from the folder, not from the edit
@@ -558,6 +503,24 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY:
         m_notice.Hide();
         m_dragDrop.Revoke();
+        break;
+    case WM_LBUTTONDOWN: {
+        // A click on the label of the row that has the focus and the selection already is how a user
+        // starts renaming it (the control edits it once the double-click time has passed); any other
+        // click ends such a wait.
+        LVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int index = ListView_HitTest(Handle(), &hit);
+        if (index >= 0 && (hit.flags & LVHT_ONITEMLABEL) && GetFocus() == Handle() &&
+            ListView_GetItemState(Handle(), index, LVIS_FOCUSED | LVIS_SELECTED) ==
+                (LVIS_FOCUSED | LVIS_SELECTED))
+            m_renameGate.ClickedSelectedItem(std::uintptr_t(index) + 1);
+        else m_renameGate.Cancel();
+        break;
+    }
+    case WM_RBUTTONDOWN:
+    case WM_KILLFOCUS:
+        m_renameGate.Cancel();
         break;
     case WM_ERASEBKGND:
         return TRUE; // erased in the buffer, as the page is painted

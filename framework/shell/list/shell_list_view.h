@@ -9,9 +9,10 @@
 #include "control.h"
 #include "core/shell_folder.h"
 #include "core/shell_images.h"
+#include "events.h"
+#include "label_edit_gate.h"
 #include "list/list_drag_drop.h"
 #include "list/list_rows.h"
-#include "events.h"
 #include "navigation/shell_navigation.h"
 #include "notice_balloon.h"
 #include "reading/folder_listing.h"
@@ -154,6 +155,7 @@ private:
     bool m_progressShown = false;
     PaneCommands m_commands{*this};
     SlicePump m_pump;
+    LabelEditGate m_renameGate; // keyed by row + 1: no editor on a row nobody clicked or chose to rename
     BufferedPaint m_buffer;
     NoticeBalloon m_notice;
     ListDragDrop m_dragDrop{*this};

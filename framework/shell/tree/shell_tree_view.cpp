@@ -332,16 +332,17 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
     case TVN_SELCHANGINGW: {
         // The combo box and the list move before the selection does, so OnChange sees all three agree.
         auto& info = reinterpret_cast<NMTREEVIEWW&>(header);
+        m_renameGate.Cancel();
         if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) TellPanes(*node->m_folder);
         result = FALSE;
         return true;
     }
-    case TVN_BEGINLABELEDITW:
-        result =
-            BeginRename(reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTVDISPINFOW&>(header).item.lParam))
-                ? FALSE
-                : TRUE;
+    case TVN_BEGINLABELEDITW: {
+        auto* node = reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTVDISPINFOW&>(header).item.lParam);
+        const bool chosen = node && node == Selected() && GetFocus() == Handle();
+        result = m_renameGate.MayBegin(std::uintptr_t(node), chosen) && BeginRename(node) ? FALSE : TRUE;
         return true;
+    }
     case TVN_ENDLABELEDITW: {
         const TVITEMW& item = reinterpret_cast<NMTVDISPINFOW&>(header).item;
         result = FALSE; // the node's text comes from its folder
@@ -387,6 +388,21 @@ LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_TIMER:
         if (m_dragDrop.TimerFired(wParam)) return 0;
+        break;
+    case WM_LBUTTONDOWN: {
+        // A click on the selected node's label is how a user starts renaming it (the control edits it
+        // once the double-click time has passed); any other click ends such a wait.
+        TVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        TTreeNode* node = NodeFromItem(TreeView_HitTest(Handle(), &hit));
+        if (node && node == Selected() && (hit.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)))
+            m_renameGate.ClickedSelectedItem(std::uintptr_t(node));
+        else m_renameGate.Cancel();
+        break;
+    }
+    case WM_RBUTTONDOWN:
+    case WM_KILLFOCUS:
+        m_renameGate.Cancel();
         break;
     case WM_SETCURSOR:
         if (ShowBusyCursor(!m_readings.empty(), lParam)) return TRUE;

@@ -6,6 +6,7 @@
 #include "control.h"
 #include "core/shell_folder.h"
 #include "events.h"
+#include "label_edit_gate.h"
 #include "navigation/history.h"
 #include "navigation/shell_navigation.h"
 #include "notice_balloon.h"
@@ -184,6 +185,7 @@ private:
     std::vector<std::string> m_problemsToldFor; // the folders whose problems were told since the last move
     PaneCommands m_commands{*this};
     SlicePump m_pump;
+    LabelEditGate m_renameGate; // no editor on a node nobody clicked or chose to rename
     NoticeBalloon m_notice;
     TreeDragDrop m_dragDrop{*this};
 };

@@ -61,6 +61,7 @@ void TCustomShellTreeView::StartRename() {
     TTreeNode* node = Selected();
     if (!node) return;
     ::SetFocus(Handle());
+    LabelEditGate::Asked asked(m_renameGate, std::uintptr_t(node));
     TreeView_EditLabel(Handle(), node->m_item);
 }
 

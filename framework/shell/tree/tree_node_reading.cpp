@@ -203,6 +203,7 @@ void TCustomShellTreeView::DropReadings(TTreeNode* under) {
 // own children), gets nodes for new folders, and loses those of folders gone. Both lists are put in the
 // folder's order (a node renamed may stand out of it), so one pass matches them.
 void TCustomShellTreeView::RereadChildren(TTreeNode* node) {
+    m_renameGate.Cancel();
     if (!node->m_loaded) return; // read when it is first needed
     std::vector<std::unique_ptr<TShellFolder>> now = ReadChildFolders(node);
     node->m_stale = false;
@@ -261,6 +262,7 @@ void TCustomShellTreeView::MarkStale(TTreeNode* node) {
 }
 
 void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
+    m_renameGate.Cancel();
     DropReadings(node);
     // The folder shown is gone: the panes move to the folder that held it.
     for (TTreeNode* selected = Selected(); selected; selected = selected->m_parent) {

@@ -1,0 +1,90 @@
+// The guard between the edit controls and Wine's text shaping: which texts it changes for the shaping,
+// and that the plain edit which Wine kills on them lives with it. The windows of the program that show
+// such names in an edit are tried in the app tests (HostileNamesInEdits).
+#include "edit_shaping_guard.h"
+#include "under_wine.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+std::string Hex(const std::wstring& text) {
+    std::string out;
+    char unit[8];
+    for (wchar_t c : text) {
+        std::snprintf(unit, sizeof unit, "%s%04X", out.empty() ? "" : " ", unsigned(c));
+        out += unit;
+    }
+    return out;
+}
+
+TEST(EditShapingGuard, ReplacesOnlyTheMarksThatBeginALeftToRightRun) {
+    struct Case {
+        const char* what;
+        std::wstring text, shaped;
+    };
+    const Case cases[] = {
+        {"an Arabic mark, then a letter", L"\u0654\u0636", L"\u25CC\u0636"},
+        {"a fatha, then a letter", L"\u064E\u062A", L"\u25CC\u062A"},
+        {"a Hebrew letter, a modifier, an Arabic mark", L"\u05DF\u02C6\u064B", L"\u05DF\u02C6\u25CC"},
+        {"two marks before the letter", L"\u064E\u064E\u062A", L"\u25CC\u25CC\u062A"},
+        {"a Latin mark with nothing before it", L"\u0301abc", L"\u25CCabc"},
+        {"marks on their letters stay", L"\u0628\u064E \u0628\u064E", L"\u0628\u064E \u0628\u064E"},
+        {"a Latin letter and its accent stay", L"Ce\u0301line", L"Ce\u0301line"},
+        {"an Arabic word in a path stays", L"C:\\\u0645\u062C\u0644\u062F", L"C:\\\u0645\u062C\u0644\u062F"},
+        {"a path", L"C:\\users\\Public", L"C:\\users\\Public"},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring shaped = edit_shaping_guard::TextToShape(c.text);
+        EXPECT_EQ(Hex(shaped), Hex(c.shaped));
+    }
+}
+
+// Starts the program that shows the fault, beside this one, on the text; its exit code.
+DWORD RunFaultProgram(const std::wstring& text, bool guarded) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring program = self;
+    program.erase(program.find_last_of(L'\\') + 1);
+    program += L"edit_shaping_fault.exe";
+    std::wstring command = L"\"" + program + L"\"";
+    if (guarded) command += L" --guarded";
+    wchar_t unit[8];
+    for (wchar_t c : text) {
+        std::swprintf(unit, 8, L" %x", unsigned(c));
+        command += unit;
+    }
+    STARTUPINFOW startup{sizeof(startup)};
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return DWORD(-1);
+    DWORD code = DWORD(-1);
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+TEST(EditShapingGuard, APlainEditThatWineKillsOnTheTextLivesWithTheGuard) {
+    if (!RunningUnderWine()) GTEST_SKIP() << "the fault is Wine's";
+    for (const std::wstring& text : {std::wstring(L"\u0654\u0636"), std::wstring(L"\u064E\u062A"),
+                                     std::wstring(L"\u05DF\u02C6\u064B")}) {
+        SCOPED_TRACE(Hex(text));
+        // The record of why the guard exists: when this no longer fails, Wine has mended the fault.
+        EXPECT_NE(RunFaultProgram(text, false), 0u) << "Wine no longer kills a plain edit on this text";
+        EXPECT_EQ(RunFaultProgram(text, true), 0u);
+    }
+}
+
+} // namespace
