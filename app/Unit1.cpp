@@ -1,8 +1,8 @@
 #include "Unit1.h"
 
-#include "shell_combo_box.h"
-#include "shell_list_view.h"
-#include "shell_tree_view.h"
+#include "list/shell_list_view.h"
+#include "location/shell_combo_box.h"
+#include "tree/shell_tree_view.h"
 
 TForm1* Form1 = nullptr;
 

@@ -2,7 +2,7 @@
 // 5 ms and the longest wait for its answer kept.
 #pragma once
 
-#include "sliced_sort.h"
+#include "reading/sliced_sort.h"
 
 #include <windows.h>
 

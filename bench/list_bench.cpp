@@ -3,9 +3,9 @@
 #include "answer_probe.h"
 #include "application.h"
 #include "form.h"
+#include "list/shell_list_view.h"
+#include "reading/sliced_sort.h"
 #include "shell_floor.h"
-#include "shell_list_view.h"
-#include "sliced_sort.h"
 
 #include <psapi.h>
 

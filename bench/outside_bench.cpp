@@ -87,7 +87,7 @@
 #include "shell_floor.h"
 
 #include "e2e/Driver.h"
-#include "sliced_sort.h"
+#include "reading/sliced_sort.h"
 
 #include <commctrl.h>
 

@@ -1,8 +1,8 @@
 #include "shell_floor.h"
 
-#include "file_system_listing.h"
-#include "shell_folder.h"
-#include "sliced_sort.h"
+#include "core/shell_folder.h"
+#include "reading/file_system_listing.h"
+#include "reading/sliced_sort.h"
 
 #include <commctrl.h>
 #include <psapi.h>

@@ -2,7 +2,7 @@
 // process: shared by the in-process and the outside benchmarks so that both divide by the same floor.
 #pragma once
 
-#include "pidl.h"
+#include "core/pidl.h"
 
 #include <cstddef>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "application.h"
 #include "error.h"
-#include "sliced_sort.h"
+#include "reading/sliced_sort.h"
 
 #include <cstdio>
 #include <cstdlib>

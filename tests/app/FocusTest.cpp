@@ -5,7 +5,7 @@
 #include "support/MainWindow.h"
 
 #include "application.h"
-#include "shell_faults.h"
+#include "core/shell_faults.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "app/Unit1.h"
-#include "shell_combo_box.h"
-#include "shell_list_view.h"
-#include "shell_tree_view.h"
+#include "list/shell_list_view.h"
+#include "location/shell_combo_box.h"
 #include "support/ShellFixture.h"
+#include "tree/shell_tree_view.h"
 
 #include <memory>
 #include <string>

@@ -2,15 +2,14 @@
 // order, while the object lives: a pane that follows the tree and shows nothing itself.
 #pragma once
 
-#include "shell_navigation.h"
-#include "shell_tree_view.h"
+#include "navigation/shell_navigation.h"
 
 #include <string>
 #include <vector>
 
 class NoticeLog : public ShellFolderListener {
 public:
-    explicit NoticeLog(TCustomShellTreeView* tree) : m_tree(tree) { m_tree->AddListener(this); }
+    explicit NoticeLog(ShellNavigator* tree) : m_tree(tree) { m_tree->AddListener(this); }
     ~NoticeLog() {
         if (m_tree) m_tree->RemoveListener(this);
     }
@@ -21,13 +20,13 @@ public:
     void Clear() { messages.clear(); }
 
     void FolderSelected(const TShellFolder&) override {}
-    void TreeLinked(TCustomShellTreeView* tree) override { m_tree = tree; }
-    void TreeUnlinked() override { m_tree = nullptr; }
+    void NavigatorLinked(ShellNavigator* navigator) override { m_tree = navigator; }
+    void NavigatorUnlinked() override { m_tree = nullptr; }
     bool ShowNotice(const std::wstring& message) override {
         messages.push_back(message);
         return false;
     }
 
 private:
-    TCustomShellTreeView* m_tree;
+    ShellNavigator* m_tree;
 };

@@ -1,7 +1,7 @@
 #include "support/ShellFixture.h"
 
 #include "application.h"
-#include "shell_combo_box.h"
+#include "location/shell_combo_box.h"
 
 #include <windows.h>
 
@@ -136,6 +136,16 @@ std::wstring LeafOf(const std::wstring& path) {
 AbsolutePidl PidlOf(const std::wstring& path) { return AbsolutePidl::FromParsingName(path); }
 
 std::wstring PathOf(const TShellFolder* folder) { return folder ? folder->PathName() : L"(none)"; }
+
+bool PressKey(TWinControl& pane, WPARAM key, bool alt) {
+    MSG message{pane.Handle(), UINT(alt ? WM_SYSKEYDOWN : WM_KEYDOWN), key, alt ? LPARAM(1 << 29) : 0};
+    try {
+        return pane.HandleShortcut(message);
+    } catch (...) {
+        Application->HandleException(&pane);
+        return true;
+    }
+}
 
 int ComboEntryOf(TShellComboBox& combo, const std::wstring& path) {
     const int depth = PidlOf(path).Depth();

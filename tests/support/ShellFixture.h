@@ -5,10 +5,10 @@
 #pragma once
 
 #include "application.h"
+#include "core/pidl.h"
+#include "core/shell_folder.h"
 #include "error.h"
 #include "form.h"
-#include "pidl.h"
-#include "shell_folder.h"
 
 #include <commctrl.h>
 #include "support/ExceptionLog.h"
@@ -85,6 +85,10 @@ std::wstring ShownText(HWND list, int row);
 
 // The location box's entry for a folder on its current path (the folder's name at its depth), or -1.
 int ComboEntryOf(TShellComboBox& combo, const std::wstring& path);
+
+// A key pressed in a pane, as the application's message loop hands it to the pane's shortcuts (alt: with
+// Alt held, WM_SYSKEYDOWN); what it raises is reported as the loop reports it. True when the pane took it.
+bool PressKey(TWinControl& pane, WPARAM key, bool alt = false);
 
 // Dispatches messages until done() holds or about timeoutMs have gone by; returns done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000);

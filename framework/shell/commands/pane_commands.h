@@ -1,0 +1,87 @@
+// The commands that the list and the tree both offer, written once: the keys that stand for them (F5,
+// F2, Delete, Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Alt+Enter), the shell's context menu and what comes of
+// it, renaming in place, and the reading again that follows every command, whether it worked or not.
+// A pane offers them through the small interface CommandPane, and holds one PaneCommands.
+#pragma once
+
+#include "commands/shell_context_menu.h"
+#include "core/pidl.h"
+#include "handles.h"
+
+#include <shlobj.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Some items of one folder, held apart from the pane that shows them: a command's dialogs run a message
+// loop, in which the pane may read its folder again.
+struct CommandItems {
+    handles::com_ptr<IShellFolder> folder;
+    std::vector<ChildPidl> items;
+    std::vector<PCUITEMID_CHILD> Raw() const;
+};
+
+// What a pane is to the commands it shares.
+class CommandPane {
+public:
+    // The window that owns the shell's dialogs.
+    virtual HWND CommandWindow() const = 0;
+    // Whether the keys of the commands work now (the pane shows a folder).
+    virtual bool CommandsReady() const = 0;
+    // The items the commands act on (none: nothing is selected, or nothing that a command takes).
+    virtual CommandItems SelectedItems() = 0;
+    // The folder whose background's verbs run when no item is selected (null: none).
+    virtual handles::com_ptr<IShellFolder> BackgroundFolder() = 0;
+    // Where a paste goes, and the folder it goes into, to be read again with the others.
+    virtual handles::com_ptr<IShellFolder> PasteFolder(AbsolutePidl& target) = 0;
+    virtual void StartRename() = 0;
+    // Ctrl+A: false when the pane has no such command.
+    virtual bool SelectAll() { return false; }
+    // F5: everything shown read again.
+    virtual void RereadAll() = 0;
+    // A command has returned, or failed, and may have changed what the pane shows: the folders it changes
+    // (and `target`, when it had one) are read again.
+    virtual void CommandDone(const AbsolutePidl& target) = 0;
+
+protected:
+    ~CommandPane() = default;
+};
+
+class PaneCommands {
+public:
+    explicit PaneCommands(CommandPane& pane) : m_pane(pane) {}
+
+    // Runs a command that returns whether it may have changed something; afterwards (and when it throws)
+    // the pane reads again.
+    void Run(const std::function<bool()>& command, const AbsolutePidl& target = AbsolutePidl());
+    // The keys of the commands: true when the message was one of them.
+    bool Shortcut(const MSG& message);
+    // The shell's menu of some items at a screen point; its Rename starts the rename in place.
+    void ShowMenu(const CommandItems& items, POINT screen);
+    // The menu of a folder's background, with the pane's own items first. The pane reads again after a
+    // shell command, and after one of its own items (the list's only one is Refresh).
+    void ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
+                            POINT screen);
+
+    // Renaming in place, LVN_BEGINLABELEDIT / TVN_BEGINLABELEDIT: fills the pane's edit box with the name
+    // as it is typed to rename the item (a file-system item's file name, extension included); false when
+    // the item cannot be renamed. selectStem: only the part before the extension is selected (a file's).
+    // selectLater: selected once the pane's notification has returned (the list selects the whole text
+    // then).
+    bool BeginRename(HWND edit, IShellFolder* folder, PCUITEMID_CHILD item, bool fileSystem, bool selectStem,
+                     bool selectLater);
+    // LVN_ENDLABELEDIT / TVN_ENDLABELEDIT: the name typed (null: Esc) is set through the shell, unless it
+    // is the name the item has; `renamed` gets the item's new identifier, when the shell gives one.
+    // folderPath: the folder's file-system path, or "" when it has none.
+    void EndRename(IShellFolder* folder, const ChildPidl& item, bool fileSystem, const wchar_t* text,
+                   const std::wstring& folderPath, const std::function<void(ChildPidl)>& renamed);
+    // For the pane's window procedure: true when the open menu took the message.
+    bool HandleMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+private:
+    void RunVerb(const CommandItems& items, const char* verb, bool extended);
+
+    CommandPane& m_pane;
+    ShellContextMenu m_menu;
+};

@@ -1,0 +1,85 @@
+#include "commands/shell_rename.h"
+
+#include "core/file_system_path.h"
+#include "core/shell_folder.h"
+#include "error.h"
+
+#include <algorithm>
+
+namespace {
+HRESULT SetName(HWND owner, IShellFolder* folder, PCUITEMID_CHILD item, const std::wstring& name,
+                bool fileSystem, ChildPidl& renamed) {
+    PITEMID_CHILD raw = nullptr;
+    HRESULT hr = folder->SetNameOf(owner, item, name.c_str(),
+                                   SHGDN_INFOLDER | (fileSystem ? SHGDN_FORPARSING : 0), &raw);
+    renamed = ChildPidl::Adopt(raw);
+    return hr;
+}
+
+// The name as the file system spells it.
+std::wstring NameOnDisk(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    handles::unique_hfind search = handles::adopt_find(FindFirstFileW(path.c_str(), &found));
+    return search ? std::wstring(found.cFileName) : std::wstring();
+}
+} // namespace
+
+ChildPidl RenameItem(HWND owner, IShellFolder* folder, PCUITEMID_CHILD item, const std::wstring& newName,
+                     const std::wstring& folderPath) {
+    const bool fileSystem = !folderPath.empty();
+    const std::wstring old = NameOf(folder, item, SHGDN_INFOLDER | (fileSystem ? SHGDN_FORPARSING : 0));
+    const std::wstring what = L"Renaming \"" + old + L"\"";
+    if (std::all_of(newName.begin(), newName.end(), [](wchar_t c) { return c == L' '; }))
+        throw Exception(what + L" failed: a name cannot be empty.");
+    if (fileSystem) {
+        bool control = std::any_of(newName.begin(), newName.end(), [](wchar_t c) { return c < L' '; });
+        if (control || newName.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos)
+            throw Exception(what + L" to \"" + newName +
+                            L"\" failed: a name cannot contain any of these characters: \\ / : * ? \" < > |");
+        // A device's name (CON, NUL, COM1, ...) names the device in every folder, with or without an
+        // extension: the file system would take it for a name already taken.
+        std::wstring stem = newName.substr(0, newName.find(L'.'));
+        while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+        static const wchar_t* const devices[] = {L"CON", L"PRN", L"AUX", L"NUL"};
+        bool device = std::any_of(std::begin(devices), std::end(devices),
+                                  [&](const wchar_t* name) { return lstrcmpiW(stem.c_str(), name) == 0; });
+        if (stem.size() == 4 &&
+            (_wcsnicmp(stem.c_str(), L"COM", 3) == 0 || _wcsnicmp(stem.c_str(), L"LPT", 3) == 0) &&
+            stem[3] >= L'1' && stem[3] <= L'9')
+            device = true;
+        if (device)
+            throw Exception(what + L" to \"" + newName + L"\" failed: \"" + stem +
+                            L"\" is the name of a device.");
+        CheckStillThere(JoinPath(folderPath, old), L"Renaming");
+        const std::wstring target = JoinPath(folderPath, newName);
+        // A change of case alone renames the item itself.
+        if (lstrcmpiW(newName.c_str(), old.c_str()) != 0 &&
+            GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+            throw Exception(what + L" failed: there is already an item named \"" + newName + L"\" in \"" +
+                            folderPath + L"\".");
+    }
+    ChildPidl result;
+    HRESULT hr = SetName(owner, folder, item, newName, fileSystem, result);
+    if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return ChildPidl(); // the shell has told the user
+    CheckHResult(hr, L"Renaming", old);
+    // Wine's file system takes a change of case alone for no change at all, and says it succeeded: the
+    // name goes by a name of its own on the way.
+    if (fileSystem && result && newName != old && lstrcmpiW(newName.c_str(), old.c_str()) == 0 &&
+        NameOnDisk(JoinPath(folderPath, newName)) != newName) {
+        std::wstring between = newName + L".renaming";
+        for (int n = 2; GetFileAttributesW(JoinPath(folderPath, between).c_str()) != INVALID_FILE_ATTRIBUTES;
+             ++n)
+            between = newName + L".renaming-" + std::to_wstring(n);
+        ChildPidl halfway;
+        CheckHResult(SetName(owner, folder, result.get(), between, true, halfway), L"Renaming", old);
+        ChildPidl done;
+        hr = SetName(owner, folder, halfway.get(), newName, true, done);
+        if (FAILED(hr)) {
+            ChildPidl back;
+            SetName(owner, folder, halfway.get(), old, true, back);
+            throw EOSError(hr, L"Renaming", old);
+        }
+        result = std::move(done);
+    }
+    return result;
+}

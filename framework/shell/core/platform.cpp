@@ -1,0 +1,5 @@
+#include "core/platform.h"
+
+#include <windows.h>
+
+bool ShellDropsIntoFileSystem() { return !RunningUnderWine(); }

@@ -1,0 +1,76 @@
+// One item of the shell namespace: its full identifier list, the folder it was found in and, on
+// demand, the IShellFolder of its own contents.
+#pragma once
+
+#include "core/pidl.h"
+
+#include <shlobj.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TShellFolder {
+public:
+    // The item whose absolute list is `absolute`, found in `parent` (the folder of absolute's parent).
+    TShellFolder(AbsolutePidl absolute, handles::com_ptr<IShellFolder> parent);
+    static std::unique_ptr<TShellFolder> Desktop();
+    // Any item, by its absolute list: its parent folder is bound from the desktop.
+    static std::unique_ptr<TShellFolder> FromPidl(const AbsolutePidl& absolute);
+
+    const AbsolutePidl& AbsoluteID() const noexcept { return m_absolute; }
+    // The item's own identifier within its parent (the empty list for the desktop).
+    PCUITEMID_CHILD RelativeID() const noexcept;
+    IShellFolder* ParentShellFolder() const noexcept { return m_parent.get(); }
+    // The folder of this item's contents; throws when the item cannot be opened as a folder.
+    IShellFolder* ShellFolder();
+    std::unique_ptr<TShellFolder> Child(PCUITEMID_CHILD child);
+
+    SFGAOF Attributes(SFGAOF wanted) const;
+    bool IsFolder() const { return Attributes(SFGAO_FOLDER) != 0; }
+    bool IsFileSystem() const { return Attributes(SFGAO_FILESYSTEM) != 0; }
+    bool HasSubFolder() const { return Attributes(SFGAO_HASSUBFOLDER) != 0; }
+
+    // The name of the item as its parent folder gives it (SHGDN_INFOLDER and more).
+    std::wstring DisplayName(SHGDNF flags = SHGDN_INFOLDER) const;
+    // The parsing name for the full list, asked of the desktop (a full path for a file-system item);
+    // for an item named by a class identifier ("::{...}") the normal display name instead.
+    std::wstring PathName() const;
+    // The item's path on a disk or a share, for a file-system item that has one (the desktop's is its
+    // folder of files); empty for any other item.
+    std::wstring FileSystemPath() const;
+
+    // The desktop's IShellFolder, which names every item by its full list.
+    static handles::com_ptr<IShellFolder> DesktopFolder();
+
+private:
+    AbsolutePidl m_absolute;
+    handles::com_ptr<IShellFolder> m_parent;
+    handles::com_ptr<IShellFolder> m_self;
+};
+
+// Whether a place seen earlier is still there: false for a file-system folder removed or renamed since,
+// or an item the shell can no longer bind to.
+bool ItemStillThere(const AbsolutePidl& item);
+// The nearest folder above `item` that is still there (the desktop at last).
+AbsolutePidl NearestExistingAncestor(const AbsolutePidl& item);
+
+// A STRRET as a string (and the STRRET's memory freed).
+std::wstring StrRetToString(STRRET& value, PCUITEMID_CHILD child);
+// The order the folder gives for names: negative, zero or positive, as CompareIDs says.
+inline int CompareItems(IShellFolder* folder, PCUITEMID_CHILD a, PCUITEMID_CHILD b) {
+    HRESULT hr = folder->CompareIDs(0, a, b);
+    return SUCCEEDED(hr) ? short(HRESULT_CODE(hr)) : 0;
+}
+// The items of a folder, in its name order. The HRESULT of EnumObjects is returned through result
+// (S_FALSE and no items when the folder offers no enumeration).
+std::vector<ChildPidl> EnumerateSorted(IShellFolder* folder, HWND owner, SHCONTF flags, HRESULT& result);
+
+// The find data kept in a file-system folder's item, when the item is a folder that is neither read-only
+// nor system: those marks are what make the shell heed a desktop.ini, which gives a folder an icon of
+// its own. Known without asking the disk. (Wine gives the name in it through the ANSI code page: the
+// attributes and times are what it is good for.)
+bool PlainFolderFindData(IShellFolder* parent, PCUITEMID_CHILD child, WIN32_FIND_DATAW& data);
+
+// A name as a folder gives it; throws with the operation named.
+std::wstring NameOf(IShellFolder* folder, PCUITEMID_CHILD child, SHGDNF flags);

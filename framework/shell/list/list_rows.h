@@ -1,0 +1,62 @@
+// The list's rows as a model, apart from the window: the items of the folder shown, each with its child
+// identifier and the record its listing read, and the order in which they are shown, a permutation of
+// the items that can change. What is kept of an item (its name, its icon) is kept by the item, not by
+// the row it stands in, and an item is found again by the folder's own comparison, whatever the order.
+#pragma once
+
+#include "reading/folder_listing.h"
+
+#include <shlobj.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ListRows {
+public:
+    // An item's place among the items, which stays while the rows do, however they are ordered.
+    using Item = uint32_t;
+    // The folder's order of two items (negative, zero, positive): CompareIDs, in the list.
+    using Compare = std::function<int(PCUITEMID_CHILD, PCUITEMID_CHILD)>;
+
+    // New rows: the folders, then the files, each in the folder's order (sorted) or as read; shown in
+    // that order.
+    void Assign(std::vector<ListedItem> folders, std::vector<ListedItem> files, bool sorted);
+    void Clear();
+
+    int Count() const noexcept { return int(m_items.size()); }
+    bool Empty() const noexcept { return m_items.empty(); }
+    int FolderCount() const noexcept { return m_folderCount; }
+    // The item shown in a row, and the row that shows an item.
+    Item ItemAt(int row) const { return m_order.at(size_t(row)); }
+    int RowOf(Item item) const { return m_rowOf.at(item); }
+    PCUITEMID_CHILD Child(int row) const { return m_items[ItemAt(row)].child.get(); }
+    const ChildPidl& ChildPidlAt(int row) const { return m_items[ItemAt(row)].child; }
+    const ItemRecord& Record(int row) const { return m_items[ItemAt(row)].record; }
+    bool IsFolder(int row) const { return ItemAt(row) < Item(m_folderCount); }
+
+    // Shows the items in another order: `order` is a permutation of 0..Count()-1 (row -> item).
+    void SetOrder(std::vector<Item> order);
+    // The row of the item that `compare` finds equal to `child` (the same name), or -1.
+    int Find(PCUITEMID_CHILD child, const Compare& compare) const;
+    // The item in a row is the same one under a new name (renamed in place): what was kept of it goes.
+    void Rename(int row, ChildPidl renamed);
+
+    // Kept by the item: its name (when it is not cheap to ask) and its icon.
+    const std::wstring* Name(int row) const;
+    void KeepName(int row, std::wstring name);
+    std::optional<int> Icon(int row) const;
+    void KeepIcon(int row, int icon);
+
+private:
+    std::vector<ListedItem> m_items; // the folders, then the files, as listed
+    int m_folderCount = 0;
+    bool m_sorted = true;      // the items are in the folder's order within each kind
+    std::vector<Item> m_order; // row -> item
+    std::vector<int> m_rowOf;  // item -> row
+    std::unordered_map<Item, std::wstring> m_names;
+    std::unordered_map<Item, int> m_icons;
+};

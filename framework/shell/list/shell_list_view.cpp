@@ -1,0 +1,554 @@
+#include "list/shell_list_view.h"
+
+#include "core/file_system_path.h"
+#include "core/shell_faults.h"
+#include "error.h"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <utility>
+
+using handles::com_ptr;
+
+namespace {
+const UINT kSliceMessage = WM_APP + 20;
+const UINT_PTR kSliceTimer = 1;
+// A slice of listing work; the window answers between slices.
+const double kSliceMs = 8;
+} // namespace
+
+TCustomShellListView::TCustomShellListView(TComponent* owner)
+    : TWinControl(owner), m_pump(kSliceMessage, kSliceTimer) {
+    m_width = 250;
+    m_height = 150;
+}
+
+TCustomShellListView::~TCustomShellListView() {
+    ++m_generation;
+    SetShellTreeView(nullptr);
+    DestroyWnd();
+}
+
+void TCustomShellListView::SetShellTreeView(ShellNavigator* navigator) {
+    if (navigator == m_navigator) return;
+    if (m_navigator) m_navigator->RemoveListener(this);
+    if (navigator) navigator->AddListener(this);
+}
+
+void TCustomShellListView::SetViewStyle(TViewStyle style) {
+    m_viewStyle = style;
+    if (!HandleAllocated()) return;
+    static const DWORD styles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+    LONG_PTR bits = GetWindowLongPtrW(Handle(), GWL_STYLE);
+    SetWindowLongPtrW(Handle(), GWL_STYLE, (bits & ~LONG_PTR(LVS_TYPEMASK)) | styles[style]);
+}
+
+void TCustomShellListView::CreateParams(TCreateParams& params) {
+    TWinControl::CreateParams(params);
+    static const DWORD styles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+    params.WindowClass = WC_LISTVIEWW;
+    params.Style |=
+        LVS_OWNERDATA | LVS_SHAREIMAGELISTS | LVS_SHOWSELALWAYS | LVS_EDITLABELS | styles[m_viewStyle];
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomShellListView::HandleCreated() {
+    ListView_SetImageList(Handle(), SystemImageList(true), LVSIL_SMALL);
+    ListView_SetImageList(Handle(), SystemImageList(false), LVSIL_NORMAL);
+    if (m_listing) PostSlice();
+    else if (!m_rows.Empty()) ListView_SetItemCountEx(Handle(), m_rows.Count(), 0);
+    m_dragDrop.Register(Handle());
+}
+
+void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
+    // The folder shown already is not listed again, unless listing it failed: then it is tried anew.
+    if (m_folder && !m_failed && m_folder->AbsoluteID().Equals(folder.AbsoluteID())) return;
+    Begin(TShellFolder::FromPidl(folder.AbsoluteID()));
+}
+
+bool TCustomShellListView::HandleShortcut(const MSG& message) {
+    // A name being edited in place takes its own keys, Backspace included.
+    const bool editing = message.hwnd != Handle();
+    if (m_navigator && m_navigator->NavigationShortcut(message, editing)) return true;
+    return !editing && m_commands.Shortcut(message);
+}
+
+void TCustomShellListView::ShowFolder(const AbsolutePidl& folder) { Begin(TShellFolder::FromPidl(folder)); }
+
+void TCustomShellListView::Reread() {
+    if (m_folder) Begin(TShellFolder::FromPidl(m_folder->AbsoluteID()), true);
+}
+
+void TCustomShellListView::Reread(const std::vector<AbsolutePidl>& folders, bool all) {
+    if (!m_folder) return;
+    const AbsolutePidl& shown = m_folder->AbsoluteID();
+    if (all || std::any_of(folders.begin(), folders.end(),
+                           [&](const AbsolutePidl& folder) { return folder.Equals(shown); }))
+        Reread();
+}
+
+void TCustomShellListView::FoldersChanged(const std::vector<AbsolutePidl>& folders) {
+    if (m_navigator) m_navigator->Reread(folders);
+    else Reread(folders, false);
+}
+
+// ---- listing ----
+
+void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keepRows) {
+    ++m_generation;
+    m_renameGate.Cancel();
+    m_folder = std::move(folder);
+    m_listing.reset();
+    // Read again, the folder keeps its rows (and the folder object that names them) until the new
+    // ones are ready.
+    m_refreshing = keepRows && !m_rows.Empty() && m_shellFolder;
+    if (m_refreshing) {
+        KeepSelection();
+    } else {
+        m_shellFolder.reset();
+        m_rows.Clear();
+        m_keptSelection.clear();
+        m_keptFocus = ChildPidl();
+    }
+    m_failed = false;
+    m_problemTold = false;
+    m_skipped = S_OK;
+    m_notice.Hide();
+    HideProgress();
+    m_listing = std::make_unique<FolderListing>(
+        *m_folder, Handle(), FolderListing::Options{.types = m_objectTypes, .sorted = Sorted});
+    m_listingSince = SliceClockMs();
+    if (HandleAllocated()) {
+        if (!m_refreshing) ListView_SetItemCountEx(Handle(), 0, 0);
+        PostSlice();
+    }
+}
+
+void TCustomShellListView::KeepSelection() {
+    m_keptSelection.clear();
+    m_keptFocus = ChildPidl();
+    if (!HandleAllocated()) return;
+    for (int index : SelectedIndexes())
+        if (index < m_rows.Count()) m_keptSelection.push_back(m_rows.ChildPidlAt(index));
+    int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED);
+    if (focused >= 0 && focused < m_rows.Count()) m_keptFocus = m_rows.ChildPidlAt(focused);
+}
+
+void TCustomShellListView::RestoreSelection() {
+    HWND list = Handle();
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (const ChildPidl& kept : m_keptSelection)
+        if (int index = FindRow(kept.get()); index >= 0)
+            ListView_SetItemState(list, index, LVIS_SELECTED, LVIS_SELECTED);
+    if (int index = FindRow(m_keptFocus.get()); index >= 0) {
+        ListView_SetItemState(list, index, LVIS_FOCUSED, LVIS_FOCUSED);
+        ListView_SetSelectionMark(list, index);
+    }
+    m_keptSelection.clear();
+    m_keptFocus = ChildPidl();
+}
+
+// The row of an item, by the folder's own comparison.
+int TCustomShellListView::FindRow(PCUITEMID_CHILD child) const {
+    IShellFolder* folder = m_shellFolder.get();
+    if (!folder) return -1;
+    return m_rows.Find(child,
+                       [folder](PCUITEMID_CHILD a, PCUITEMID_CHILD b) { return CompareItems(folder, a, b); });
+}
+
+void TCustomShellListView::PostSlice() {
+    if (!HandleAllocated()) return;
+    UpdateProgress();
+    m_pump.Schedule(Handle(), WPARAM(m_generation));
+}
+
+void TCustomShellListView::Fail() {
+    HideProgress();
+    if (std::exchange(m_refreshing, false)) {
+        m_rows.Clear();
+        if (HandleAllocated()) ListView_SetItemCountEx(Handle(), 0, 0);
+    }
+    m_listing.reset();
+    m_failed = true;
+    if (OnListed) OnListed(this);
+}
+
+// One slice of the listing: as much of it as fits before the deadline, then the next slice is posted.
+void TCustomShellListView::RunSlice() {
+    const double deadline = SliceClockMs() + kSliceMs;
+    try {
+        const bool done = m_listing->Step(deadline);
+        // The folder object that names the new rows, once bound (the rows shown meanwhile, read again,
+        // are the same folder's).
+        if (m_listing->Folder()) m_shellFolder = handles::com_ptr<IShellFolder>::share(m_listing->Folder());
+        if (m_listing->Opened()) m_fileSystem = m_listing->FileSystem();
+        if (done) Publish();
+        else PostSlice();
+    } catch (...) {
+        Fail();
+        LeaveIfGone();
+        throw;
+    }
+    // Told once the rows are shown: an entry the shell could not make an item of.
+    if (!m_listing && FAILED(m_skipped))
+        TellProblem(EOSError(std::exchange(m_skipped, S_OK), L"Listing the entry", m_skippedName).Message());
+}
+
+// Entries that cannot be shown are found while the user only looks: they are told without blocking, once
+// per listing, and once for the tree and the list together.
+void TCustomShellListView::TellProblem(const std::wstring& message) {
+    if (std::exchange(m_problemTold, true) || !m_folder) return;
+    if (m_navigator) m_navigator->TellBrowsingProblem(m_folder->AbsoluteID(), message);
+    else ShowNotice(message);
+}
+
+bool TCustomShellListView::ShowNotice(const std::wstring& message) {
+    if (!HandleAllocated()) return false;
+    m_notice.Show(Handle(), kBrowsingProblemTitle, message, CurrentPPI());
+    return true;
+}
+
+void TCustomShellListView::Publish() {
+    m_progressShown = false; // the whole list is drawn again
+    m_renameGate.Cancel();
+    m_skipped = m_listing->Skipped(m_skippedName);
+    m_rows.Assign(m_listing->TakeFolders(), m_listing->TakeFiles(), Sorted);
+    m_listing.reset();
+    if (HandleAllocated()) {
+        ListView_SetItemCountEx(Handle(), m_rows.Count(), m_refreshing ? LVSICF_NOSCROLL : 0);
+        if (m_refreshing) RestoreSelection();
+        InvalidateRect(Handle(), nullptr, TRUE);
+    }
+    m_refreshing = false;
+    if (OnListed) OnListed(this);
+}
+
+// ---- rows ----
+
+std::wstring TCustomShellListView::ItemName(int index) {
+    if (index < 0 || index >= m_rows.Count() || !m_shellFolder) return {};
+    if (m_fileSystem) {
+        // For plain file-system items the in-folder parsing name is the name shown, and it costs a
+        // hundredth of the display name: the list asks for every row's text when it sizes its columns.
+        return NameOf(m_shellFolder.get(), m_rows.Child(index), SHGDN_INFOLDER | SHGDN_FORPARSING);
+    }
+    if (const std::wstring* kept = m_rows.Name(index)) return *kept;
+    std::wstring name = NameOf(m_shellFolder.get(), m_rows.Child(index), SHGDN_INFOLDER);
+    m_rows.KeepName(index, name);
+    return name;
+}
+
+int TCustomShellListView::IconOf(int index) {
+    if (std::optional<int> kept = m_rows.Icon(index)) return *kept;
+    int icon = -1;
+    if (m_fileSystem) {
+        try {
+            icon = m_typeIcons.Lookup(ItemName(index), m_rows.IsFolder(index));
+        } catch (const Exception&) {} // the row's text reports it, once; the shell's own icon will do
+    }
+    if (icon < 0) {
+        icon = std::max(0, ItemIconIndex(m_shellFolder.get(), m_rows.Child(index)));
+        m_rows.KeepIcon(index, icon);
+    }
+    return icon;
+}
+
+void TCustomShellListView::FillDisplayInfo(LVITEMW& item) {
+    if (item.iItem < 0 || item.iItem >= m_rows.Count()) return;
+    if (item.mask & LVIF_TEXT) {
+        std::wstring name;
+        try {
+            name = ItemName(item.iItem);
+        } catch (const Exception&) {
+            name = L"?";
+            // Once per listing: a folder whose names all fail would otherwise raise a message per row.
+            TellProblem(CurrentExceptionMessage());
+        }
+        if (item.pszText && item.cchTextMax > 0) lstrcpynW(item.pszText, name.c_str(), item.cchTextMax);
+    }
+    if (item.mask & LVIF_IMAGE) item.iImage = IconOf(item.iItem);
+}
+
+int TCustomShellListView::FindItem(const NMLVFINDITEMW& find) {
+    if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz || m_rows.Empty()) return -1;
+    std::wstring wanted = find.lvfi.psz;
+    for (auto& c : wanted) c = wchar_t(std::towlower(c));
+    int count = m_rows.Count();
+    int start = std::clamp(find.iStart, 0, count - 1);
+    for (int step = 0; step < count; ++step) {
+        int index = (start + step) % count;
+        std::wstring name = ItemName(index).substr(0, wanted.size());
+        for (auto& c : name) c = wchar_t(std::towlower(c));
+        if (name == wanted) return index;
+        if (!(find.lvfi.flags & LVFI_WRAP) && index == count - 1) break;
+    }
+    return -1;
+}
+
+std::vector<int> TCustomShellListView::SelectedIndexes() const {
+    std::vector<int> selected;
+    HWND window = Handle();
+    for (int index = ListView_GetNextItem(window, -1, LVNI_SELECTED); index >= 0;
+         index = ListView_GetNextItem(window, index, LVNI_SELECTED))
+        selected.push_back(index);
+    return selected;
+}
+
+// The folder shown was removed or renamed from outside: nothing done in it can work, and each of its
+// rows would fail on its own. The panes go to the nearest folder above it that is still there, and say
+// so once.
+void TCustomShellListView::LeaveIfGone() {
+    if (!m_folder || ItemStillThere(m_folder->AbsoluteID())) return;
+    std::wstring gone = m_folder->PathName();
+    AbsolutePidl above = NearestExistingAncestor(m_folder->AbsoluteID());
+    if (m_navigator) m_navigator->SelectFolder(above);
+    else ShowFolder(above);
+    throw Exception(L"The folder \"" + gone + L"\" is no longer there. Showing \"" +
+                    TShellFolder::FromPidl(above)->PathName() + L"\", the nearest folder above it, instead.");
+}
+
+void TCustomShellListView::OpenItem(int index) {
+    if (index < 0 || index >= m_rows.Count() || !m_folder) return;
+    LeaveIfGone();
+    PCUITEMID_CHILD child = m_rows.Child(index);
+    SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
+    if (FAILED(m_shellFolder->GetAttributesOf(1, &child, &attributes))) attributes = 0;
+    AbsolutePidl target = m_folder->AbsoluteID().Append(child);
+    if ((attributes & SFGAO_FOLDER) && !(attributes & SFGAO_STREAM)) {
+        // A folder gone since it was listed is reported here, while the panes still agree on its parent.
+        if (m_fileSystem) {
+            CheckStillThere(NameOf(m_shellFolder.get(), child, SHGDN_FORPARSING), L"Opening");
+        }
+        if (m_navigator) m_navigator->SelectFolder(target); // the tree tells this list, and the combo box
+        else ShowFolder(target);
+        return;
+    }
+    // The shell opens the item itself, by its identifier list: no command line is ever built here.
+    SHELLEXECUTEINFOW info{sizeof(info)};
+    info.fMask = SEE_MASK_IDLIST | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.hwnd = Handle();
+    info.lpIDList = const_cast<PIDLIST_ABSOLUTE>(target.get());
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info)) {
+        std::wstring name;
+        try {
+            name = NameOf(m_shellFolder.get(), child, SHGDN_INFOLDER);
+        } catch (const Exception&) {}
+        RaiseLastOSError(L"Opening", name);
+    }
+}
+
+namespace {
+const UINT kRereadCommand = ShellContextMenu::kFirstOwnId;
+} // namespace
+
+// Copies: a command's dialogs run a message loop, in which the rows may be read again.
+std::vector<ChildPidl> TCustomShellListView::SelectedRows() const {
+    std::vector<ChildPidl> rows;
+    for (int index : SelectedIndexes())
+        if (index < m_rows.Count()) rows.push_back(m_rows.ChildPidlAt(index));
+    return rows;
+}
+
+// A command run here changes the folder shown, and may change the folder that holds it (a folder's
+// size, a new folder inside it, ...).
+std::vector<AbsolutePidl> TCustomShellListView::CommandFolders() const {
+    std::vector<AbsolutePidl> folders;
+    if (!m_folder) return folders;
+    if (!m_folder->AbsoluteID().IsDesktop()) folders.push_back(m_folder->AbsoluteID().Parent());
+    folders.push_back(m_folder->AbsoluteID());
+    return folders;
+}
+
+CommandItems TCustomShellListView::SelectedItems() {
+    if (!m_shellFolder) return {};
+    return {m_shellFolder, SelectedRows()};
+}
+
+com_ptr<IShellFolder> TCustomShellListView::BackgroundFolder() {
+    return com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+}
+
+com_ptr<IShellFolder> TCustomShellListView::PasteFolder(AbsolutePidl&) { return BackgroundFolder(); }
+
+bool TCustomShellListView::SelectAll() {
+    ListView_SetItemState(Handle(), -1, LVIS_SELECTED, LVIS_SELECTED);
+    return true;
+}
+
+void TCustomShellListView::RereadAll() {
+    if (m_navigator) m_navigator->RereadAll();
+    else Reread();
+}
+
+void TCustomShellListView::CommandDone(const AbsolutePidl&) { FoldersChanged(CommandFolders()); }
+
+void TCustomShellListView::ShowContextMenu(POINT screen) {
+    std::vector<ChildPidl> selected = SelectedRows();
+    if (selected.empty() || !m_shellFolder) return ShowBackgroundMenu(screen);
+    // The menu's command may change the folder; the folder must outlive it.
+    m_commands.ShowMenu({m_shellFolder, std::move(selected)}, screen);
+}
+
+void TCustomShellListView::ShowBackgroundMenu(POINT screen) {
+    if (!m_folder) return;
+    m_commands.ShowBackgroundMenu(m_folder->ShellFolder(), {{kRereadCommand, L"Refresh"}}, screen);
+}
+
+// ---- renaming in place ----
+
+void TCustomShellListView::StartRename() {
+    int index = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED | LVNI_SELECTED);
+    if (index < 0) index = ListView_GetNextItem(Handle(), -1, LVNI_SELECTED);
+    if (index < 0) return;
+    ::SetFocus(Handle());
+    LabelEditGate::Asked asked(m_renameGate, std::uintptr_t(index) + 1);
+    ListView_EditLabel(Handle(), index);
+}
+
+// A file's name is edited whole, extension included, with the part before the extension selected.
+bool TCustomShellListView::BeginRename(int index) {
+    if (index < 0 || index >= m_rows.Count() || !m_shellFolder || m_listing) return false;
+    return m_commands.BeginRename(ListView_GetEditControl(Handle()), m_shellFolder.get(), m_rows.Child(index),
+                                  m_fileSystem, !m_rows.IsFolder(index), true);
+}
+
+bool TCustomShellListView::EndRename(int index, const wchar_t* text) {
+    if (!text || index < 0 || index >= m_rows.Count() || !m_shellFolder) return false; // Esc
+    com_ptr<IShellFolder> folder = m_shellFolder;
+    ChildPidl item = m_rows.ChildPidlAt(index);
+    m_commands.EndRename(folder.get(), item, m_fileSystem, text,
+                         m_fileSystem ? m_folder->PathName() : std::wstring(), [&](ChildPidl renamed) {
+                             // The row keeps its place and its selection until the folder has been read
+                             // again.
+                             if (index < m_rows.Count() &&
+                                 CompareItems(folder.get(), m_rows.Child(index), item.get()) == 0)
+                                 m_rows.Rename(index, std::move(renamed));
+                         });
+    return false;
+}
+
+bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
+    switch (header.code) {
+    case LVN_GETDISPINFOW:
+        FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header).item);
+        m_dragDrop.FillState(reinterpret_cast<NMLVDISPINFOW&>(header).item);
+        return true;
+    case LVN_ODFINDITEMW:
+        result = FindItem(reinterpret_cast<NMLVFINDITEMW&>(header));
+        return true;
+    case LVN_BEGINDRAG:
+        m_dragDrop.BeginDrag();
+        return true;
+    case NM_CUSTOMDRAW:
+        return m_dragDrop.CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header), result);
+    case NM_DBLCLK:
+        if (AutoNavigate) {
+            int index = reinterpret_cast<NMITEMACTIVATE&>(header).iItem;
+            if (index >= 0) OpenItem(index);
+        }
+        return true;
+    case NM_RETURN:
+        if (AutoNavigate) {
+            std::vector<int> selected = SelectedIndexes();
+            if (selected.size() == 1) OpenItem(selected[0]);
+            else
+                for (int index : selected)
+                    if (!m_rows.IsFolder(index)) OpenItem(index);
+        }
+        return true;
+    case NM_RCLICK:
+        if (AutoContextMenus) {
+            DWORD where = GetMessagePos();
+            POINT screen{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+            if (reinterpret_cast<NMITEMACTIVATE&>(header).iItem < 0) ShowBackgroundMenu(screen);
+            else ShowContextMenu(screen);
+            result = TRUE;
+            return true;
+        }
+        return false;
+    case LVN_BEGINLABELEDITW: {
+        const int index = reinterpret_cast<NMLVDISPINFOW&>(header).item.iItem;
+        const bool chosen = index >= 0 && GetFocus() == Handle() &&
+                            ListView_GetItemState(Handle(), index, LVIS_FOCUSED | LVIS_SELECTED) ==
+                                (LVIS_FOCUSED | LVIS_SELECTED);
+        result = index >= 0 && m_renameGate.MayBegin(std::uintptr_t(index) + 1, chosen) && BeginRename(index)
+                     ? FALSE
+                     : TRUE;
+        return true;
+    }
+    case LVN_ENDLABELEDITW: {
+        const LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
+        result = FALSE; // the rows come from the folder, not from the edit
+        EndRename(item.iItem, item.pszText);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (m_commands.HandleMenuMessage(message, wParam, lParam, result)) return result;
+    WPARAM tag = 0;
+    if (m_pump.Take(Handle(), message, wParam, tag)) {
+        if (unsigned(tag) == m_generation && m_listing) RunSlice();
+        return 0;
+    }
+    switch (message) {
+    case WM_DESTROY:
+        m_notice.Hide();
+        m_dragDrop.Revoke();
+        break;
+    case WM_LBUTTONDOWN: {
+        // A click on the label of the row that has the focus and the selection already is how a user
+        // starts renaming it (the control edits it once the double-click time has passed); any other
+        // click ends such a wait.
+        LVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int index = ListView_HitTest(Handle(), &hit);
+        if (index >= 0 && (hit.flags & LVHT_ONITEMLABEL) && GetFocus() == Handle() &&
+            ListView_GetItemState(Handle(), index, LVIS_FOCUSED | LVIS_SELECTED) ==
+                (LVIS_FOCUSED | LVIS_SELECTED))
+            m_renameGate.ClickedSelectedItem(std::uintptr_t(index) + 1);
+        else m_renameGate.Cancel();
+        break;
+    }
+    case WM_RBUTTONDOWN:
+    case WM_KILLFOCUS:
+        m_renameGate.Cancel();
+        break;
+    case WM_ERASEBKGND:
+        return TRUE; // erased in the buffer, as the page is painted
+    case WM_PAINT:
+        if (wParam) break; // asked to paint into a context of the caller's
+        m_buffer.Paint(Handle(), [this](HDC dc) {
+            DefaultHandler(WM_ERASEBKGND, WPARAM(dc), 0);
+            DefaultHandler(WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT);
+            PaintProgress(dc);
+        });
+        return 0;
+    case WM_SETCURSOR:
+        if (ShowBusyCursor(m_listing != nullptr, lParam)) return TRUE;
+        break;
+    case WM_CONTEXTMENU:
+        if (AutoContextMenus && lParam == -1) {
+            int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED);
+            RECT r{};
+            if (focused >= 0 && ListView_GetItemState(Handle(), focused, LVIS_SELECTED))
+                ListView_GetItemRect(Handle(), focused, &r, LVIR_ICON);
+            POINT screen{r.left, r.bottom};
+            ClientToScreen(Handle(), &screen);
+            ShowContextMenu(screen);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return TWinControl::WndProc(message, wParam, lParam);
+}

@@ -1,0 +1,92 @@
+// The location box: an extended combo box with the shell's icons, showing the current folder. Its list
+// holds the desktop, the desktop's folders and the path to the current folder, indented by depth.
+// Picking an entry or typing a path asks the tree to go there.
+#pragma once
+
+#include "control.h"
+#include "core/shell_folder.h"
+#include "location/location_suggestions.h"
+#include "navigation/shell_navigation.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+enum TComboBoxExStyle { csExDropDown, csExDropDownList };
+
+class TShellComboBox : public TWinControl, public ShellFolderListener {
+public:
+    explicit TShellComboBox(TComponent* owner);
+    ~TShellComboBox() override;
+    std::wstring ClassName() const override { return L"TShellComboBox"; }
+
+    TRootFolder Root() const noexcept { return rfDesktop; }
+    TShellObjectTypes ObjectTypes() const noexcept { return otFolders; }
+    TComboBoxExStyle Style() const noexcept { return csExDropDown; }
+    bool UseShellImages = true;
+
+    // The folder shown, or null before the first one.
+    TShellFolder* Folder() const noexcept { return m_folder.get(); }
+    std::wstring Text();
+    int ItemCount() const noexcept { return int(m_entries.size()); }
+    std::wstring ItemText(int index) const { return m_entries.at(index).name; }
+    int ItemIndent(int index) const { return m_entries.at(index).indent; }
+    int ItemIndex();
+
+    // The folders offered while a path is typed (empty when none are).
+    TSuggestionList* Suggestions() const noexcept { return m_suggestions; }
+    // Reads what is typed and offers its completions now (typing does it after a short pause).
+    void Suggest();
+
+    // What a pick in the drop-down or a typed path with Enter does.
+    void PickItem(int index);
+    void GoToPath(const std::wstring& text);
+
+    int Height() const override;
+
+    void FolderSelected(const TShellFolder& folder) override;
+    bool HandleShortcut(const MSG& message) override;
+    void NavigatorLinked(ShellNavigator* navigator) override { m_navigator = navigator; }
+    void NavigatorUnlinked() override { m_navigator = nullptr; }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    void BoundsChanged() override;
+    void FontChanged() override;
+    bool Command(WORD code, LRESULT& result) override;
+    bool Notify(NMHDR& header, LRESULT& result) override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct Entry {
+        AbsolutePidl pidl;
+        std::wstring name;
+        int image = 0;
+        int openImage = 0;
+        int indent = 0;
+    };
+    Entry MakeEntry(const TShellFolder& item, int indent);
+    void ReadDesktop();
+    void Rebuild();
+    std::vector<Entry> EntriesFor(const AbsolutePidl& current, int& currentIndex);
+    void FillWindow();
+    void ShowCurrentText();
+    void KeepTypedText(const std::wstring& typed);
+    void GoToLater(std::wstring typed);
+    HWND Edit();
+    void Navigate(const AbsolutePidl& target);
+    void ReadHeight();
+    int DropDownHeight() const;
+
+    ShellNavigator* m_navigator = nullptr;
+    std::unique_ptr<TShellFolder> m_folder;
+    std::vector<Entry> m_entries;
+    std::vector<Entry> m_desktopEntries;            // the desktop, then its folders
+    std::unordered_map<std::string, Entry> m_known; // by the folders' IDs
+    int m_current = -1;
+    bool m_filling = false;
+    std::wstring m_typed;
+    bool m_keepTyped = false;
+    TSuggestionList* m_suggestions = nullptr; // owned as a component
+};

@@ -1,0 +1,55 @@
+// Lists a file-system folder a slice at a time. The shell's own enumerator of such a folder reads the
+// whole directory inside one call (half a second for 100,000 entries under Wine), which would freeze
+// the window; here the directory is read with FindNextFile in slices, and each entry is turned into the
+// same child PIDL the shell would give, from its find data, without touching the disk again.
+#pragma once
+
+#include "core/pidl.h"
+
+#include <shlobj.h>
+
+#include <string>
+
+class TShellFolder;
+
+// The path to read a folder's items from, when it has one that the file system lists (a drive's or a
+// share's); empty for any other folder, which only the shell's enumerator lists.
+std::wstring ListablePath(TShellFolder& folder);
+
+class FileSystemListing {
+public:
+    // Starts reading `path` for items of `folder` (held while the listing lasts) (its folders only, when
+    // foldersOnly: the others are passed over without making an item of them); throws when the directory
+    // cannot be read.
+    FileSystemListing(IShellFolder* folder, const std::wstring& path, bool includeHidden,
+                      bool foldersOnly = false);
+    ~FileSystemListing();
+    FileSystemListing(const FileSystemListing&) = delete;
+    FileSystemListing& operator=(const FileSystemListing&) = delete;
+
+    // The next item: false at the end. isFolder tells a directory.
+    bool Next(ChildPidl& item, bool& isFolder);
+    // The entry of the item Next gave last, as the directory holds it.
+    const WIN32_FIND_DATAW& Entry() const noexcept { return m_entry; }
+    // Why the first entry left out was (S_OK: none was), and its full path.
+    HRESULT Skipped(std::wstring& path) const {
+        path = m_skippedPath;
+        return m_skipped;
+    }
+
+private:
+    bool Wanted(const WIN32_FIND_DATAW& data) const;
+
+    handles::com_ptr<IShellFolder> m_folder;
+    std::wstring m_path;
+    bool m_includeHidden;
+    bool m_foldersOnly;
+    handles::unique_hfind m_find;
+    WIN32_FIND_DATAW m_data{};
+    WIN32_FIND_DATAW m_entry{};
+    bool m_pending = false;
+    HRESULT m_skipped = S_OK;
+    std::wstring m_skippedPath;
+    handles::com_ptr<IBindCtx> m_bind;
+    handles::com_ptr<IFileSystemBindData> m_bindData;
+};

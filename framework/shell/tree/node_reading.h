@@ -1,0 +1,29 @@
+// The tree's own: a node whose folders are read, and added as nodes, a slice at a time (the tree's files
+// only).
+#pragma once
+
+#include "reading/child_folder_reader.h"
+#include "tree/shell_tree_view.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A node whose folders are read and added a slice at a time.
+struct TCustomShellTreeView::NodeReading {
+    NodeReading(TTreeNode* opened, HWND owner, bool includeHidden)
+        : node(opened), reader(*opened->m_folder, owner, includeHidden) {}
+    TTreeNode* node;
+    ChildFolderReader reader;
+    void TakeWhatWasRead(TCustomShellTreeView& tree) {
+        folders = tree.FoldersRead(node, reader);
+        names = reader.TakePlainNames();
+        if (names.size() != folders.size()) names.clear();
+        read = true;
+    }
+    bool read = false; // folders holds what the reader found
+    std::vector<std::unique_ptr<TShellFolder>> folders;
+    std::vector<std::wstring> names; // beside folders, when the file system's listing read them
+    size_t added = 0;                // of folders, those that are nodes now
+    bool sliced = false;             // goes on after the message that opened the node
+};

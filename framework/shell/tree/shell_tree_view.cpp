@@ -1,0 +1,427 @@
+#include "tree/shell_tree_view.h"
+
+#include "core/shell_images.h"
+#include "error.h"
+#include "tree/node_reading.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <utility>
+
+using handles::com_ptr;
+
+namespace {
+const UINT kReadSliceMessage = WM_APP + 21;
+const UINT_PTR kReadSliceTimer = 1;
+} // namespace
+
+const std::wstring& TTreeNode::Text() {
+    if (!m_haveText) {
+        // A name that fails is asked for again the next time, so a folder that comes back is named.
+        try {
+            m_text = m_folder->DisplayName(SHGDN_INFOLDER);
+            m_haveText = true;
+            m_textFailure = nullptr;
+        } catch (const Exception&) {
+            m_text = L"?";
+            m_textFailure = std::current_exception();
+        }
+    }
+    return m_text;
+}
+
+TCustomShellTreeView::TCustomShellTreeView(TComponent* owner)
+    : TWinControl(owner), m_pump(kReadSliceMessage, kReadSliceTimer) {
+    m_width = 121;
+    m_height = 97;
+    // Docked at the left, its edge can be dragged to show long names.
+    SetSizableEdge(true);
+}
+
+TCustomShellTreeView::~TCustomShellTreeView() {
+    for (ShellFolderListener* listener : std::exchange(m_listeners, {})) listener->NavigatorUnlinked();
+    m_comboBox = nullptr;
+    DestroyWnd();
+}
+
+void TCustomShellTreeView::SetShellComboBox(ShellFolderListener* comboBox) {
+    if (comboBox == m_comboBox) return;
+    if (m_comboBox) RemoveListener(m_comboBox);
+    m_comboBox = comboBox;
+    if (m_comboBox) AddListener(m_comboBox);
+}
+
+void TCustomShellTreeView::AddListener(ShellFolderListener* listener) {
+    if (!listener || std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end()) return;
+    // The location box moves before the list, as a user reads them.
+    if (listener == m_comboBox) m_listeners.insert(m_listeners.begin(), listener);
+    else m_listeners.push_back(listener);
+    listener->NavigatorLinked(this);
+    if (TShellFolder* folder = SelectedFolder()) listener->FolderSelected(*folder);
+}
+
+void TCustomShellTreeView::RemoveListener(ShellFolderListener* listener) {
+    auto found = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (found == m_listeners.end()) return;
+    m_listeners.erase(found);
+    if (listener == m_comboBox) m_comboBox = nullptr;
+    listener->NavigatorUnlinked();
+}
+
+void TCustomShellTreeView::CreateParams(TCreateParams& params) {
+    TWinControl::CreateParams(params);
+    params.WindowClass = WC_TREEVIEWW;
+    params.Style |= TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_EDITLABELS;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomShellTreeView::HandleCreated() {
+    if (UseShellImages) TreeView_SetImageList(Handle(), SystemImageList(true), TVSIL_NORMAL);
+    m_readings.clear();
+    m_nodes.clear();
+    m_root = AddNode(nullptr, TShellFolder::Desktop());
+    ExpandNode(m_root);
+    TreeView_SelectItem(Handle(), m_root->m_item);
+    m_dragDrop.Register(Handle());
+}
+
+void TCustomShellTreeView::DestroyWnd() {
+    TWinControl::DestroyWnd();
+    m_readings.clear();
+    m_root = nullptr;
+    m_nodes.clear();
+}
+
+TTreeNode* TCustomShellTreeView::AddNode(TTreeNode* parent, std::unique_ptr<TShellFolder> folder) {
+    auto node = std::make_unique<TTreeNode>();
+    node->m_folder = std::move(folder);
+    node->m_parent = parent;
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent ? parent->m_item : TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN | TVIF_PARAM;
+    insert.item.pszText = LPSTR_TEXTCALLBACKW;
+    insert.item.iImage = I_IMAGECALLBACK;
+    insert.item.iSelectedImage = I_IMAGECALLBACK;
+    insert.item.cChildren = I_CHILDRENCALLBACK;
+    insert.item.lParam = reinterpret_cast<LPARAM>(node.get());
+    node->m_item = TreeView_InsertItem(Handle(), &insert);
+    if (!node->m_item) throw Exception(L"The folder tree could not add a node.");
+    TTreeNode* raw = node.get();
+    m_nodes.push_back(std::move(node));
+    if (parent) parent->m_children.push_back(raw);
+    return raw;
+}
+
+void TCustomShellTreeView::ShowHasChildren(TTreeNode* node) {
+    node->m_hasChildren = node->m_children.empty() ? 0 : 1;
+    TVITEMW item{};
+    item.mask = TVIF_CHILDREN | TVIF_HANDLE;
+    item.hItem = node->m_item;
+    item.cChildren = node->m_hasChildren;
+    TreeView_SetItem(Handle(), &item);
+}
+
+TTreeNode* TCustomShellTreeView::NodeFromItem(HTREEITEM item) const {
+    if (!item || !HandleAllocated()) return nullptr;
+    TVITEMW data{};
+    data.mask = TVIF_PARAM | TVIF_HANDLE;
+    data.hItem = item;
+    if (!TreeView_GetItem(Handle(), &data)) return nullptr;
+    return reinterpret_cast<TTreeNode*>(data.lParam);
+}
+
+TTreeNode* TCustomShellTreeView::Selected() const {
+    if (!HandleAllocated()) return nullptr;
+    return NodeFromItem(TreeView_GetSelection(Handle()));
+}
+
+TShellFolder* TCustomShellTreeView::SelectedFolder() const {
+    TTreeNode* node = Selected();
+    return node ? node->Data() : nullptr;
+}
+
+TTreeNode* TCustomShellTreeView::ChildShowing(TTreeNode* node, PCUITEMID_CHILD id,
+                                              const AbsolutePidl& wanted) {
+    IShellFolder* folder = node->m_folder->ShellFolder();
+    for (TTreeNode* child : node->m_children) {
+        // CompareIDs orders by name, and two items may share one (under Wine, two non-ASCII names of one
+        // length do): the full lists decide.
+        if (CompareItems(folder, id, child->m_folder->RelativeID()) == 0 &&
+            child->m_folder->AbsoluteID().Equals(wanted))
+            return child;
+    }
+    return nullptr;
+}
+
+bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
+    HandleNeeded();
+    TTreeNode* node = m_root;
+    int depth = target.Depth();
+    for (int level = 0; node && level < depth; ++level) {
+        LoadChildren(node);
+        if (node->m_stale) RereadChildren(node);
+        ChildPidl id = target.ItemAt(level);
+        AbsolutePidl wanted = target.Prefix(level + 1);
+        TTreeNode* match = ChildShowing(node, id.get(), wanted);
+        // The node's folders were read before this one was made: they are read again before the tree
+        // gives up.
+        if (!match) {
+            RereadChildren(node);
+            match = ChildShowing(node, id.get(), wanted);
+        }
+        node = match;
+    }
+    if (node) {
+        for (TTreeNode* up = node->m_parent; up; up = up->m_parent) ExpandNode(up);
+        // The folder selected already is announced again, so that a pane whose listing failed tries anew.
+        if (Selected() != node) TreeView_SelectItem(Handle(), node->m_item);
+        else TellPanes(*node->m_folder);
+        TreeView_EnsureVisible(Handle(), node->m_item);
+        return true;
+    }
+    // No node shows this folder (it is hidden, say): the other panes show it, the tree selects nothing.
+    std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(target);
+    TellPanes(*folder);
+    m_changeSeen = false;
+    if (Selected()) TreeView_SelectItem(Handle(), nullptr);
+    if (!m_changeSeen) Change(nullptr);
+    return false;
+}
+
+void TCustomShellTreeView::Record(const AbsolutePidl& folder) {
+    if (!m_movingInHistory) m_history.Record(folder);
+}
+
+bool TCustomShellTreeView::MoveInHistory(int step) {
+    History::Move move = m_history.Step(step);
+    std::wstring gone;
+    if (move.firstGone) {
+        try {
+            gone = TShellFolder::FromPidl(move.firstGone)->PathName();
+        } catch (const Exception&) {
+            gone = L"?";
+        }
+    }
+    if (!move.moved) {
+        if (!gone.empty()) throw Exception(L"The folder \"" + gone + L"\" is no longer there.");
+        return false;
+    }
+    m_movingInHistory = true;
+    try {
+        SelectFolder(move.place);
+    } catch (...) {
+        m_movingInHistory = false;
+        throw;
+    }
+    m_movingInHistory = false;
+    if (!gone.empty()) throw Exception(L"The folder \"" + gone + L"\" is no longer there; it was skipped.");
+    return true;
+}
+
+bool TCustomShellTreeView::GoUp() {
+    AbsolutePidl here;
+    if (TShellFolder* selected = SelectedFolder()) here = selected->AbsoluteID();
+    else if (const AbsolutePidl* current = m_history.Current()) here = *current;
+    if (here.IsDesktop()) return false;
+    SelectFolder(here.Parent());
+    return true;
+}
+
+bool TCustomShellTreeView::NavigationShortcut(const MSG& message, bool editingText) {
+    const bool alt = message.message == WM_SYSKEYDOWN && (message.lParam & (1 << 29));
+    switch (message.message) {
+    case WM_KEYDOWN:
+        if (message.wParam == VK_BACK && !editingText && GetKeyState(VK_CONTROL) >= 0 &&
+            GetKeyState(VK_SHIFT) >= 0) {
+            GoUp();
+            return true;
+        }
+        if (message.wParam == VK_BROWSER_BACK) return GoBack(), true;
+        if (message.wParam == VK_BROWSER_FORWARD) return GoForward(), true;
+        return false;
+    case WM_SYSKEYDOWN:
+        if (!alt) return false;
+        if (message.wParam == VK_UP) return GoUp(), true;
+        if (message.wParam == VK_LEFT) return GoBack(), true;
+        if (message.wParam == VK_RIGHT) return GoForward(), true;
+        return false;
+    case WM_XBUTTONUP:
+        if (GET_XBUTTON_WPARAM(message.wParam) == XBUTTON1) return GoBack(), true;
+        if (GET_XBUTTON_WPARAM(message.wParam) == XBUTTON2) return GoForward(), true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TCustomShellTreeView::TellPanes(const TShellFolder& folder) {
+    Record(folder.AbsoluteID());
+    m_problemsToldFor.clear();
+    m_notice.Hide();
+    for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
+        listener->FolderSelected(folder);
+}
+
+void TCustomShellTreeView::TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message) {
+    std::string key = folder.Key();
+    if (std::find(m_problemsToldFor.begin(), m_problemsToldFor.end(), key) != m_problemsToldFor.end()) return;
+    m_problemsToldFor.push_back(std::move(key));
+    bool shown = false;
+    for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
+        shown = listener->ShowNotice(message) || shown;
+    if (!shown && HandleAllocated()) m_notice.Show(Handle(), kBrowsingProblemTitle, message, CurrentPPI());
+}
+
+void TCustomShellTreeView::Change(TTreeNode* node) {
+    m_changeSeen = true;
+    if (OnChange) OnChange(this, node);
+}
+
+void TCustomShellTreeView::FillDisplayInfo(TVITEMW& item) {
+    auto* node = reinterpret_cast<TTreeNode*>(item.lParam);
+    if (!node) return;
+    if (item.mask & TVIF_TEXT) {
+        const std::wstring& text = node->Text();
+        lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+        // Told once for the folder the node is in: all its names may fail, and the tree redraws often.
+        bool& shown = node->m_parent ? node->m_parent->m_childNameFailureShown : m_rootNameFailureShown;
+        if (node->m_textFailure && !std::exchange(shown, true)) {
+            try {
+                std::rethrow_exception(node->m_textFailure);
+            } catch (...) {
+                TellBrowsingProblem(node->m_parent ? node->m_parent->m_folder->AbsoluteID()
+                                                   : AbsolutePidl::Desktop(),
+                                    CurrentExceptionMessage());
+            }
+        }
+    }
+    if (item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)) {
+        if (node->m_image < 0) {
+            node->m_image = ItemIconIndex(node->m_folder->ParentShellFolder(), node->m_folder->RelativeID(),
+                                          &node->m_openImage);
+            if (node->m_image < 0) node->m_image = node->m_openImage = 0;
+        }
+        item.iImage = node->m_image;
+        item.iSelectedImage = node->m_openImage;
+    }
+    if (item.mask & TVIF_CHILDREN) {
+        if (node->m_hasChildren < 0) node->m_hasChildren = node->m_folder->HasSubFolder() ? 1 : 0;
+        item.cChildren = node->m_hasChildren;
+    }
+}
+
+bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
+    switch (header.code) {
+    case TVN_GETDISPINFOW:
+        FillDisplayInfo(reinterpret_cast<NMTVDISPINFOW&>(header).item);
+        return true;
+    case TVN_ITEMEXPANDINGW: {
+        auto& info = reinterpret_cast<NMTREEVIEWW&>(header);
+        if (info.action & TVE_EXPAND) {
+            if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) {
+                if (!IsExpanded(node) && node != m_openingRead) Reopening(node);
+                result = OpenNode(node) ? FALSE : TRUE;
+                return true;
+            }
+        }
+        result = FALSE;
+        return true;
+    }
+    case TVN_SELCHANGINGW: {
+        // The combo box and the list move before the selection does, so OnChange sees all three agree.
+        auto& info = reinterpret_cast<NMTREEVIEWW&>(header);
+        m_renameGate.Cancel();
+        if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) TellPanes(*node->m_folder);
+        result = FALSE;
+        return true;
+    }
+    case TVN_BEGINLABELEDITW: {
+        auto* node = reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTVDISPINFOW&>(header).item.lParam);
+        const bool chosen = node && node == Selected() && GetFocus() == Handle();
+        result = m_renameGate.MayBegin(std::uintptr_t(node), chosen) && BeginRename(node) ? FALSE : TRUE;
+        return true;
+    }
+    case TVN_ENDLABELEDITW: {
+        const TVITEMW& item = reinterpret_cast<NMTVDISPINFOW&>(header).item;
+        result = FALSE; // the node's text comes from its folder
+        EndRename(reinterpret_cast<TTreeNode*>(item.lParam), item.pszText);
+        return true;
+    }
+    case TVN_SELCHANGEDW:
+        Change(reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTREEVIEWW&>(header).itemNew.lParam));
+        return true;
+    case TVN_BEGINDRAGW:
+        m_dragDrop.BeginDrag(reinterpret_cast<NMTREEVIEWW&>(header).itemNew.hItem);
+        return true;
+    case NM_RCLICK: {
+        DWORD where = GetMessagePos();
+        POINT screen{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+        TVHITTESTINFO hit{};
+        hit.pt = screen;
+        ScreenToClient(Handle(), &hit.pt);
+        TTreeNode* node = NodeFromItem(TreeView_HitTest(Handle(), &hit));
+        if (!node || !(hit.flags & TVHT_ONITEM)) {
+            result = 0;
+            return false;
+        }
+        if (RightClickSelect) TreeView_SelectItem(Handle(), node->m_item);
+        if (AutoContextMenus) ShowContextMenu(node, screen);
+        result = TRUE;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (m_commands.HandleMenuMessage(message, wParam, lParam, result)) return result;
+    if (message == WM_DESTROY) m_dragDrop.Revoke();
+    WPARAM tag = 0;
+    if (m_pump.Take(Handle(), message, wParam, tag)) {
+        ReadSlice();
+        return 0;
+    }
+    switch (message) {
+    case WM_TIMER:
+        if (m_dragDrop.TimerFired(wParam)) return 0;
+        break;
+    case WM_LBUTTONDOWN: {
+        // A click on the selected node's label is how a user starts renaming it (the control edits it
+        // once the double-click time has passed); any other click ends such a wait.
+        TVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        TTreeNode* node = NodeFromItem(TreeView_HitTest(Handle(), &hit));
+        if (node && node == Selected() && (hit.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)))
+            m_renameGate.ClickedSelectedItem(std::uintptr_t(node));
+        else m_renameGate.Cancel();
+        break;
+    }
+    case WM_RBUTTONDOWN:
+    case WM_KILLFOCUS:
+        m_renameGate.Cancel();
+        break;
+    case WM_SETCURSOR:
+        if (ShowBusyCursor(!m_readings.empty(), lParam)) return TRUE;
+        break;
+    default:
+        break;
+    }
+    if (message == WM_CONTEXTMENU && AutoContextMenus) {
+        // From the keyboard (the menu key, Shift+F10): the menu of the selected node, below it.
+        if (lParam == -1) {
+            if (TTreeNode* node = Selected()) {
+                RECT r{};
+                TreeView_GetItemRect(Handle(), node->m_item, &r, TRUE);
+                POINT screen{r.left, r.bottom};
+                ClientToScreen(Handle(), &screen);
+                ShowContextMenu(node, screen);
+            }
+            return 0;
+        }
+    }
+    return TWinControl::WndProc(message, wParam, lParam);
+}

@@ -1,0 +1,197 @@
+// The folder tree, rooted at the desktop: the hub of navigation. Every move, whoever asks for it, goes
+// through the tree's selection, which tells the combo box and the list before OnChange runs.
+#pragma once
+
+#include "commands/pane_commands.h"
+#include "control.h"
+#include "core/shell_folder.h"
+#include "events.h"
+#include "label_edit_gate.h"
+#include "navigation/history.h"
+#include "navigation/shell_navigation.h"
+#include "notice_balloon.h"
+#include "reading/child_folder_reader.h"
+#include "reading/slice_pump.h"
+#include "tree/tree_drag_drop.h"
+
+#include <commctrl.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TTreeNode;
+
+// The tree's selection changed: Node is the one now selected, or null when the tree has none.
+using TTVChangedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
+
+class TTreeNode {
+public:
+    TShellFolder* Data() const noexcept { return m_folder.get(); }
+    TTreeNode* Parent() const noexcept { return m_parent; }
+    HTREEITEM ItemId() const noexcept { return m_item; }
+    const std::wstring& Text();
+    const std::vector<TTreeNode*>& Children() const noexcept { return m_children; }
+    bool ChildrenLoaded() const noexcept { return m_loaded; }
+
+private:
+    friend class TCustomShellTreeView;
+    std::unique_ptr<TShellFolder> m_folder;
+    TTreeNode* m_parent = nullptr;
+    HTREEITEM m_item = nullptr;
+    std::wstring m_text;
+    bool m_haveText = false;
+    std::exception_ptr m_textFailure;     // why the name could not be read the last time it was asked
+    bool m_childNameFailureShown = false; // told already, since the node was last opened
+    bool m_loaded = false;
+    bool m_stale = false;   // read, then closed when the tree was read again: read again when next opened
+    int m_hasChildren = -1; // not asked yet
+    int m_image = -1, m_openImage = -1;
+    std::vector<TTreeNode*> m_children; // owned by the tree
+};
+
+class TCustomShellTreeView : public TWinControl, public ShellNavigator, private CommandPane {
+public:
+    explicit TCustomShellTreeView(TComponent* owner);
+    ~TCustomShellTreeView() override;
+
+    TRootFolder Root() const noexcept { return rfDesktop; }
+    TShellObjectTypes ObjectTypes() const noexcept { return m_objectTypes; }
+    void SetObjectTypes(TShellObjectTypes types) { m_objectTypes = types; }
+    bool UseShellImages = true;
+    bool RightClickSelect = true;
+    bool AutoContextMenus = true;
+    bool AutoRefresh = false;
+    // How long the message that opens a node may read its folders. A folder that takes longer (one
+    // holding 100,000 items) goes on a slice at a time, and the node opens once all are in.
+    double OpenNodeWithinMs = 40;
+
+    // The location box that follows the tree; it is told first, before the other followers.
+    ShellFolderListener* ShellComboBox() const noexcept { return m_comboBox; }
+    void SetShellComboBox(ShellFolderListener* comboBox);
+
+    TTreeNode* Selected() const;
+    TShellFolder* SelectedFolder() const;
+    TTreeNode* RootNode() const noexcept { return m_root; }
+    TTreeNode* NodeFromItem(HTREEITEM item) const;
+    // The node that shows a folder, found through the nodes read so far (null when none shows it).
+    TTreeNode* NodeOf(const AbsolutePidl& folder) const;
+    bool IsExpanded(TTreeNode* node) const;
+
+    // Selects the folder, expanding the nodes on the way to it. When there is no node for it, clears
+    // the selection (OnChange then runs with no node) and returns false; the other panes still show it.
+    bool SelectFolder(const AbsolutePidl& folder) override;
+    void ExpandNode(TTreeNode* node);
+
+    // Moves through the places visited, whichever pane made each move; a new move after going back drops
+    // the places ahead, as browsers do. A place that no longer exists is skipped and told once. False
+    // when there is nowhere to go.
+    bool GoBack() { return MoveInHistory(-1); }
+    bool GoForward() { return MoveInHistory(+1); }
+    bool CanGoBack() const noexcept { return m_history.CanGoBack(); }
+    bool CanGoForward() const noexcept { return m_history.CanGoForward(); }
+    // To the folder that holds the one shown; nothing above the desktop.
+    bool GoUp();
+    // The keys and mouse buttons that move about, for any pane that follows the tree: Backspace (unless
+    // `editingText`) and Alt+Up to the parent, Alt+Left and Alt+Right and the mouse's back and forward
+    // buttons through the history. True when the message was one of them.
+    bool NavigationShortcut(const MSG& message, bool editingText) override;
+    bool HandleShortcut(const MSG& message) override;
+
+    // Reads again the folders of every open node (from the root down), keeping the nodes of folders
+    // still there; a node read before and closed now is read again when it is next opened.
+    void RereadOpenNodes();
+    // RereadOpenNodes, then every pane that follows the tree reads what it shows again (F5).
+    void RereadAll() override;
+    // After a command or a drop: the nodes of these folders read again (one read before is read again
+    // now, one not read yet may have come to hold folders), then every pane that follows the tree reads
+    // again what it shows of them.
+    void Reread(const std::vector<AbsolutePidl>& folders) override;
+
+    TTVChangedEvent OnChange;
+
+    // A pane that follows the tree from now on (the list, through its ShellTreeView), or no longer.
+    // It is told TreeLinked, then the folder selected, if any.
+    void AddListener(ShellFolderListener* listener) override;
+    void RemoveListener(ShellFolderListener* listener) override;
+
+    // A problem found while only browsing (an entry of `folder` that cannot be shown), by any pane: told
+    // without blocking, once per listing of that folder, to every pane that follows the tree; the panes
+    // that show notices (the list) show it, and when none does, the tree shows it itself.
+    void TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message) override;
+    // The notice the tree shows itself, when no pane that follows it shows notices.
+    const NoticeBalloon& Notice() const noexcept { return m_notice; }
+    // Its nodes dragged, and what is dropped on it.
+    TreeDragDrop& DragDrop() noexcept { return m_dragDrop; }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    void DestroyWnd() override;
+    bool Notify(NMHDR& header, LRESULT& result) override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    TTreeNode* AddNode(TTreeNode* parent, std::unique_ptr<TShellFolder> folder);
+    std::vector<std::unique_ptr<TShellFolder>> ReadChildFolders(TTreeNode* node);
+    void LoadChildren(TTreeNode* node);
+    std::vector<std::unique_ptr<TShellFolder>> FoldersRead(TTreeNode* node, ChildFolderReader& reader);
+    struct NodeReading;
+    bool OpenNode(TTreeNode* node);
+    bool AddReadFolders(NodeReading& reading, double deadline);
+    void FinishReading(NodeReading& reading);
+    void ReadSlice();
+    void DropReadings(TTreeNode* under);
+    NodeReading* ReadingOf(TTreeNode* node) const;
+    void ShowHasChildren(TTreeNode* node);
+    void RereadChildren(TTreeNode* node);
+    void MarkStale(TTreeNode* node);
+    void RemoveNode(TTreeNode* node);
+    TTreeNode* ChildShowing(TTreeNode* node, PCUITEMID_CHILD id, const AbsolutePidl& wanted);
+    std::vector<AbsolutePidl> CommandFolders(const AbsolutePidl& target) const;
+    // As the commands the tree shares with the list see it: they act on the node selected.
+    HWND CommandWindow() const override { return Handle(); }
+    bool CommandsReady() const override { return Selected() && HandleAllocated(); }
+    CommandItems SelectedItems() override;
+    handles::com_ptr<IShellFolder> BackgroundFolder() override { return {}; }
+    handles::com_ptr<IShellFolder> PasteFolder(AbsolutePidl& target) override;
+    void StartRename() override;
+    void CommandDone(const AbsolutePidl& target) override;
+    bool BeginRename(TTreeNode* node);
+    void EndRename(TTreeNode* node, const wchar_t* text);
+    void Renamed(TTreeNode* node, ChildPidl renamed);
+    static std::wstring CutPath(const std::wstring& parentPath, const TShellFolder& folder);
+    void Reopening(TTreeNode* node);
+    void TellPanes(const TShellFolder& folder);
+    void Record(const AbsolutePidl& folder);
+    bool MoveInHistory(int step);
+    void Change(TTreeNode* node);
+    void FillDisplayInfo(TVITEMW& item);
+    void ShowContextMenu(TTreeNode* node, POINT screen);
+
+    TShellObjectTypes m_objectTypes = otFolders;
+    std::vector<std::unique_ptr<NodeReading>> m_readings; // nodes being read a slice at a time, in turn
+    TTreeNode* m_openingRead = nullptr;                   // opened after its slices, its names just read
+    std::vector<std::unique_ptr<TTreeNode>> m_nodes;
+    TTreeNode* m_root = nullptr;
+    ShellFolderListener* m_comboBox = nullptr;
+    std::vector<ShellFolderListener*> m_listeners; // the location box first, when there is one
+    bool m_changeSeen = false;
+    History m_history{ItemStillThere};
+    bool m_movingInHistory = false;
+    bool m_rootNameFailureShown = false;
+    std::vector<std::string> m_problemsToldFor; // the folders whose problems were told since the last move
+    PaneCommands m_commands{*this};
+    SlicePump m_pump;
+    LabelEditGate m_renameGate; // no editor on a node nobody clicked or chose to rename
+    NoticeBalloon m_notice;
+    TreeDragDrop m_dragDrop{*this};
+};
+
+class TShellTreeView : public TCustomShellTreeView {
+public:
+    using TCustomShellTreeView::TCustomShellTreeView;
+    std::wstring ClassName() const override { return L"TShellTreeView"; }
+};

@@ -1,0 +1,108 @@
+// The tree's commands, which it shares with the list (commands/pane_commands.h): they act on the node
+// selected, and the nodes they may change are read again.
+#include "tree/shell_tree_view.h"
+
+#include "core/shell_folder.h"
+
+#include <algorithm>
+
+using handles::com_ptr;
+
+void TCustomShellTreeView::ShowContextMenu(TTreeNode* node, POINT screen) {
+    if (node->Data()->AbsoluteID().IsDesktop()) return; // the desktop has no parent to ask for a menu
+    TShellFolder* folder = node->Data();
+    m_commands.ShowMenu({com_ptr<IShellFolder>::share(folder->ParentShellFolder()),
+                         {ChildPidl::CloneOf(folder->RelativeID())}},
+                        screen);
+}
+
+// A command changes the folder it ran in and the folder it ran on: the node shown, the folder it is in,
+// and the target, if any. (The whole tree read again at that moment lost, under Wine, the key pressed
+// next after a dialog.)
+std::vector<AbsolutePidl> TCustomShellTreeView::CommandFolders(const AbsolutePidl& target) const {
+    std::vector<AbsolutePidl> folders;
+    if (TTreeNode* shown = Selected()) {
+        if (shown->m_parent) folders.push_back(shown->m_parent->m_folder->AbsoluteID());
+        folders.push_back(shown->m_folder->AbsoluteID());
+    }
+    if (target && std::none_of(folders.begin(), folders.end(),
+                               [&](const AbsolutePidl& folder) { return folder.Equals(target); }))
+        folders.push_back(target);
+    return folders;
+}
+
+bool TCustomShellTreeView::HandleShortcut(const MSG& message) {
+    // A name being edited in place takes its own keys, Backspace included.
+    const bool editing = message.hwnd != Handle();
+    if (NavigationShortcut(message, editing)) return true;
+    return !editing && m_commands.Shortcut(message);
+}
+
+// Held apart from the node: a command's dialogs run a message loop.
+CommandItems TCustomShellTreeView::SelectedItems() {
+    TShellFolder* folder = Selected()->Data();
+    if (folder->AbsoluteID().IsDesktop()) return {};
+    return {com_ptr<IShellFolder>::share(folder->ParentShellFolder()),
+            {ChildPidl::CloneOf(folder->RelativeID())}};
+}
+
+// Into the folder of the node that has the focus, which is read again with the others.
+com_ptr<IShellFolder> TCustomShellTreeView::PasteFolder(AbsolutePidl& target) {
+    TShellFolder* folder = Selected()->Data();
+    target = folder->AbsoluteID();
+    return com_ptr<IShellFolder>::share(folder->ShellFolder());
+}
+
+void TCustomShellTreeView::CommandDone(const AbsolutePidl& target) { Reread(CommandFolders(target)); }
+
+// ---- renaming in place ----
+
+void TCustomShellTreeView::StartRename() {
+    TTreeNode* node = Selected();
+    if (!node) return;
+    ::SetFocus(Handle());
+    LabelEditGate::Asked asked(m_renameGate, std::uintptr_t(node));
+    TreeView_EditLabel(Handle(), node->m_item);
+}
+
+bool TCustomShellTreeView::BeginRename(TTreeNode* node) {
+    if (!node || node->m_folder->AbsoluteID().IsDesktop()) return false;
+    TShellFolder* folder = node->Data();
+    return m_commands.BeginRename(TreeView_GetEditControl(Handle()), folder->ParentShellFolder(),
+                                  folder->RelativeID(), folder->IsFileSystem(), false, false);
+}
+
+void TCustomShellTreeView::EndRename(TTreeNode* node, const wchar_t* text) {
+    if (!node || !text || !node->m_parent) return; // Esc
+    TShellFolder* folder = node->Data();
+    TShellFolder* above = node->m_parent->Data();
+    const bool fileSystem =
+        folder->IsFileSystem() && !above->AbsoluteID().IsDesktop() && above->IsFileSystem();
+    m_commands.EndRename(folder->ParentShellFolder(), ChildPidl::CloneOf(folder->RelativeID()),
+                         folder->IsFileSystem(), text, fileSystem ? above->PathName() : std::wstring(),
+                         [&](ChildPidl renamed) { Renamed(node, std::move(renamed)); });
+}
+
+// The node names the folder by its new name; the nodes below it named it by its old path, and are read
+// anew when needed. When the folder is shown, the panes follow it to its new name.
+void TCustomShellTreeView::Renamed(TTreeNode* node, ChildPidl renamed) {
+    DropReadings(node);
+    node->m_folder = node->m_parent->m_folder->Child(renamed.get());
+    node->m_haveText = false;
+    node->m_image = node->m_openImage = -1;
+    for (TTreeNode* child : std::vector<TTreeNode*>(node->m_children)) RemoveNode(child);
+    node->m_loaded = false;
+    node->m_stale = false;
+    TreeView_Expand(Handle(), node->m_item, TVE_COLLAPSE | TVE_COLLAPSERESET);
+    MarkStale(node);
+    TVITEMW item{};
+    item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE;
+    item.hItem = node->m_item;
+    item.pszText = LPSTR_TEXTCALLBACKW;
+    item.iImage = item.iSelectedImage = I_IMAGECALLBACK;
+    TreeView_SetItem(Handle(), &item);
+    if (Selected() == node) {
+        TellPanes(*node->m_folder);
+        Change(node);
+    }
+}

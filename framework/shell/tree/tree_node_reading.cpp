@@ -1,0 +1,364 @@
+// The tree's nodes read: a node's folders read when it is opened (a big one a slice at a time), and read
+// again, keeping the nodes of the folders still there.
+#include "tree/shell_tree_view.h"
+
+#include "core/file_system_path.h"
+#include "error.h"
+#include "reading/sliced_sort.h"
+#include "tree/node_merge.h"
+#include "tree/node_reading.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+// A slice of reading a big folder's folders; the window answers between slices.
+const double kReadSliceMs = 8;
+const double kNoDeadline = std::numeric_limits<double>::infinity();
+} // namespace
+
+// The node's folders as the shell has them now, in its order.
+std::vector<std::unique_ptr<TShellFolder>> TCustomShellTreeView::ReadChildFolders(TTreeNode* node) {
+    ChildFolderReader reader(*node->m_folder, Handle(), (m_objectTypes & otHidden) != 0);
+    reader.Step(kNoDeadline);
+    return FoldersRead(node, reader);
+}
+
+// What the reader found, as the node's folders. Those that the shell names by a cut path are left out,
+// and the first of them is told.
+std::vector<std::unique_ptr<TShellFolder>> TCustomShellTreeView::FoldersRead(TTreeNode* node,
+                                                                             ChildFolderReader& reader) {
+    // The file system's listing leaves them out itself; the shell's enumerator does not.
+    const bool check = !reader.ListedFileSystem() && !node->m_folder->AbsoluteID().IsDesktop() &&
+                       node->m_folder->IsFileSystem();
+    const std::wstring parentPath = check ? node->m_folder->PathName() : std::wstring();
+    std::wstring leftOut;
+    HRESULT why = reader.Skipped(leftOut);
+    std::vector<std::unique_ptr<TShellFolder>> folders;
+    std::vector<ChildPidl> children = reader.TakeFolders();
+    folders.reserve(children.size());
+    for (ChildPidl& child : children) {
+        std::unique_ptr<TShellFolder> childFolder = node->m_folder->Child(child.get());
+        if (check) {
+            std::wstring cut = CutPath(parentPath, *childFolder);
+            if (!cut.empty()) {
+                if (SUCCEEDED(why)) {
+                    why = HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+                    leftOut = cut;
+                }
+                continue;
+            }
+        }
+        folders.push_back(std::move(childFolder));
+    }
+    if (FAILED(why))
+        TellBrowsingProblem(node->m_folder->AbsoluteID(),
+                            EOSError(why, L"Listing the entry", leftOut).Message());
+    return folders;
+}
+
+void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
+    if (node->m_loaded) return;
+    if (NodeReading* reading = ReadingOf(node)) return FinishReading(*reading);
+    // A folder that cannot be read now (a drive not ready, say) is read again the next time it is asked.
+    node->m_loaded = true;
+    std::vector<std::unique_ptr<TShellFolder>> folders;
+    try {
+        folders = ReadChildFolders(node);
+    } catch (...) {
+        node->m_loaded = false;
+        throw;
+    }
+    node->m_stale = false;
+    SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+    for (std::unique_ptr<TShellFolder>& folder : folders) AddNode(node, std::move(folder));
+    SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+    ShowHasChildren(node);
+}
+
+TCustomShellTreeView::NodeReading* TCustomShellTreeView::ReadingOf(TTreeNode* node) const {
+    for (const std::unique_ptr<NodeReading>& reading : m_readings)
+        if (reading->node == node) return reading.get();
+    return nullptr;
+}
+
+// A node the user opens reads its folders within the message that opens it, as long as that takes
+// OpenNodeWithinMs; a bigger folder goes on a slice at a time, and the node opens once all are in. True
+// when the node opens now.
+bool TCustomShellTreeView::OpenNode(TTreeNode* node) {
+    if (node->m_loaded) {
+        if (node->m_stale) RereadChildren(node);
+        return true;
+    }
+    if (ReadingOf(node)) return false; // it opens when all are in
+    const double deadline = SliceClockMs() + OpenNodeWithinMs;
+    auto reading = std::make_unique<NodeReading>(node, Handle(), (m_objectTypes & otHidden) != 0);
+    // Read once, even when reading asks the user something and the tree is asked to open it again.
+    node->m_loaded = true;
+    bool read = false;
+    try {
+        read = reading->reader.Step(deadline);
+    } catch (...) {
+        node->m_loaded = false;
+        throw;
+    }
+    node->m_loaded = false;
+    if (read) {
+        reading->TakeWhatWasRead(*this);
+        if (AddReadFolders(*reading, deadline)) return true;
+    }
+    reading->sliced = true;
+    m_readings.push_back(std::move(reading));
+    if (m_readings.size() == 1) m_pump.Schedule(Handle());
+    return false;
+}
+
+// Adds the folders read as nodes until the deadline; true once all are in and the node counts as read.
+// The node stays closed meanwhile: Wine's tree lays itself out again for every node added to an open one
+// (8 ms each, with 10,000 nodes), and once for them all when a node opens.
+bool TCustomShellTreeView::AddReadFolders(NodeReading& reading, double deadline) {
+    TTreeNode* node = reading.node;
+    // Drawing is held off only for a node read at once: held off and let go again in every slice, it
+    // costs Wine's tree a layout of all the nodes added so far each time.
+    if (!reading.sliced) SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+    while (reading.added < reading.folders.size()) {
+        TTreeNode* added = AddNode(node, std::move(reading.folders[reading.added++]));
+        // Opening the node asks every node's name in one message: a big folder's names come from their
+        // entries (10,000 names asked of Wine's shell take half a second), as the shell names a
+        // folder that is not customized.
+        const size_t index = reading.added - 1;
+        if (reading.sliced && index < reading.names.size() && !reading.names[index].empty()) {
+            added->m_text = std::move(reading.names[index]);
+            added->m_haveText = true;
+        }
+        if (reading.added % 16 == 0 && SliceClockMs() >= deadline) break;
+    }
+    if (!reading.sliced) SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+    if (reading.added < reading.folders.size()) return false;
+    node->m_loaded = true;
+    node->m_stale = false;
+    ShowHasChildren(node);
+    return true;
+}
+
+// The node is needed now, read whole (the path to a folder passes through it, say).
+void TCustomShellTreeView::FinishReading(NodeReading& reading) {
+    try {
+        if (!reading.read) {
+            reading.reader.Step(kNoDeadline);
+            reading.TakeWhatWasRead(*this);
+        }
+        AddReadFolders(reading, kNoDeadline);
+    } catch (...) {
+        DropReadings(reading.node);
+        throw;
+    }
+    DropReadings(reading.node);
+}
+
+void TCustomShellTreeView::ReadSlice() {
+    const double deadline = SliceClockMs() + kReadSliceMs;
+    while (!m_readings.empty()) {
+        NodeReading& reading = *m_readings.front();
+        TTreeNode* node = reading.node;
+        bool done = false;
+        try {
+            if (!reading.read) {
+                if (!reading.reader.Step(deadline)) break;
+                reading.TakeWhatWasRead(*this);
+            }
+            done = AddReadFolders(reading, deadline);
+        } catch (...) {
+            // The node stays as it was, closed, and is read again when next opened.
+            m_readings.erase(m_readings.begin());
+            for (TTreeNode* child : std::vector<TTreeNode*>(node->m_children)) RemoveNode(child);
+            if (!m_readings.empty()) m_pump.Schedule(Handle());
+            throw;
+        }
+        if (!done) break;
+        m_readings.erase(m_readings.begin());
+        // Opened, as the user asked, with the names just read. The tree scrolls to show what it opens;
+        // when the user has gone to another node meanwhile, it stays where the user is.
+        HTREEITEM top = TreeView_GetFirstVisible(Handle());
+        m_openingRead = node;
+        TreeView_Expand(Handle(), node->m_item, TVE_EXPAND);
+        m_openingRead = nullptr;
+        if (Selected() != node && top) TreeView_Select(Handle(), top, TVGN_FIRSTVISIBLE);
+        if (SliceClockMs() >= deadline) break;
+    }
+    if (!m_readings.empty()) m_pump.Schedule(Handle());
+}
+
+// The readings of a node, and of the nodes below it, end: the node is gone or names another folder now.
+void TCustomShellTreeView::DropReadings(TTreeNode* under) {
+    std::erase_if(m_readings, [under](const std::unique_ptr<NodeReading>& reading) {
+        for (TTreeNode* node = reading->node; node; node = node->m_parent)
+            if (node == under) return true;
+        return false;
+    });
+}
+
+// Read again, a node keeps the nodes of the folders still there as they are (open, selected, with their
+// own children), gets nodes for new folders, and loses those of folders gone. Both lists are put in the
+// folder's order (a node renamed may stand out of it), so one pass matches them.
+void TCustomShellTreeView::RereadChildren(TTreeNode* node) {
+    m_renameGate.Cancel();
+    if (!node->m_loaded) return; // read when it is first needed
+    std::vector<std::unique_ptr<TShellFolder>> now = ReadChildFolders(node);
+    node->m_stale = false;
+    IShellFolder* parent = node->m_folder->ShellFolder();
+    std::vector<const TShellFolder*> shown, read;
+    for (TTreeNode* child : node->m_children) shown.push_back(child->m_folder.get());
+    for (const std::unique_ptr<TShellFolder>& folder : now) read.push_back(folder.get());
+    const NodeMerge merge = MergeNodes(
+        shown, read,
+        [parent](const TShellFolder* a, const TShellFolder* b) {
+            return CompareItems(parent, a->RelativeID(), b->RelativeID());
+        },
+        [](const TShellFolder* a, const TShellFolder* b) { return a->AbsoluteID().Equals(b->AbsoluteID()); });
+    const std::vector<TTreeNode*> before = std::exchange(node->m_children, {});
+    SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (merge.kept[i] < 0) {
+            AddNode(node, std::move(now[i]));
+            continue;
+        }
+        TTreeNode* kept = before[size_t(merge.kept[i])];
+        node->m_children.push_back(kept);
+        MarkStale(kept);
+    }
+    for (size_t index : merge.gone) RemoveNode(before[index]);
+    if (merge.reorder) {
+        // New nodes were added last, and a renamed one may stand out of place.
+        TVSORTCB sort{};
+        sort.hParent = node->m_item;
+        sort.lParam = reinterpret_cast<LPARAM>(parent);
+        sort.lpfnCompare = [](LPARAM a, LPARAM b, LPARAM folder) -> int {
+            return CompareItems(reinterpret_cast<IShellFolder*>(folder),
+                                reinterpret_cast<TTreeNode*>(a)->m_folder->RelativeID(),
+                                reinterpret_cast<TTreeNode*>(b)->m_folder->RelativeID());
+        };
+        TreeView_SortChildrenCB(Handle(), &sort, 0);
+    }
+    SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+    ShowHasChildren(node);
+}
+
+// A node kept whose own children were read is read again when it is next opened or passed through;
+// one never read may have come to hold folders since it was drawn without a button.
+void TCustomShellTreeView::MarkStale(TTreeNode* node) {
+    node->m_haveText = false;
+    if (node->m_loaded) {
+        if (!IsExpanded(node)) node->m_stale = true;
+        return;
+    }
+    node->m_hasChildren = -1;
+    TVITEMW item{};
+    item.mask = TVIF_CHILDREN | TVIF_HANDLE;
+    item.hItem = node->m_item;
+    item.cChildren = I_CHILDRENCALLBACK;
+    TreeView_SetItem(Handle(), &item);
+}
+
+void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
+    m_renameGate.Cancel();
+    DropReadings(node);
+    // The folder shown is gone: the panes move to the folder that held it.
+    for (TTreeNode* selected = Selected(); selected; selected = selected->m_parent) {
+        if (selected == node) {
+            TreeView_SelectItem(Handle(), node->m_parent->m_item);
+            break;
+        }
+    }
+    std::vector<TTreeNode*> doomed{node};
+    for (size_t i = 0; i < doomed.size(); ++i)
+        doomed.insert(doomed.end(), doomed[i]->m_children.begin(), doomed[i]->m_children.end());
+    TreeView_DeleteItem(Handle(), node->m_item);
+    if (node->m_parent) std::erase(node->m_parent->m_children, node);
+    std::sort(doomed.begin(), doomed.end());
+    std::erase_if(m_nodes, [&](const std::unique_ptr<TTreeNode>& owned) {
+        return std::binary_search(doomed.begin(), doomed.end(), owned.get());
+    });
+}
+
+void TCustomShellTreeView::RereadOpenNodes() {
+    if (!m_root) return;
+    std::vector<TTreeNode*> open{m_root};
+    for (size_t i = 0; i < open.size(); ++i) {
+        TTreeNode* node = open[i];
+        RereadChildren(node);
+        for (TTreeNode* child : node->m_children)
+            if (child->m_loaded && IsExpanded(child)) open.push_back(child);
+    }
+}
+
+void TCustomShellTreeView::RereadAll() {
+    RereadOpenNodes();
+    for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
+        listener->Reread({}, true);
+}
+
+void TCustomShellTreeView::Reread(const std::vector<AbsolutePidl>& folders) {
+    if (HandleAllocated()) {
+        // A node read again may take others with it (a folder gone): each is looked for in turn.
+        for (const AbsolutePidl& folder : folders) {
+            TTreeNode* node = NodeOf(folder);
+            if (!node) continue;
+            if (node->m_loaded) RereadChildren(node);
+            else MarkStale(node);
+        }
+    }
+    for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
+        listener->Reread(folders, false);
+}
+
+TTreeNode* TCustomShellTreeView::NodeOf(const AbsolutePidl& folder) const {
+    TTreeNode* node = m_root;
+    const int depth = folder.Depth();
+    for (int level = 0; node && level < depth; ++level) {
+        if (!node->m_loaded) return nullptr; // nothing below it is shown
+        AbsolutePidl wanted = folder.Prefix(level + 1);
+        TTreeNode* match = nullptr;
+        for (TTreeNode* child : node->m_children)
+            if (child->m_folder->AbsoluteID().Equals(wanted)) {
+                match = child;
+                break;
+            }
+        node = match;
+    }
+    return node;
+}
+
+// Under Wine, the shell names a folder whose path passes MAX_PATH by that path cut short: its node would
+// show one folder and open another. Gives the whole path of such a folder, or nothing.
+std::wstring TCustomShellTreeView::CutPath(const std::wstring& parentPath, const TShellFolder& folder) {
+    try {
+        std::wstring name =
+            NameOf(folder.ParentShellFolder(), folder.RelativeID(), SHGDN_INFOLDER | SHGDN_FORPARSING);
+        if (!PathPastLimit(parentPath, name)) return {};
+        std::wstring whole = JoinPath(parentPath, name);
+        return folder.PathName() == whole ? std::wstring() : whole;
+    } catch (const Exception&) {
+        return {}; // a name that cannot be read is the node's to tell, when it is shown
+    }
+}
+
+bool TCustomShellTreeView::IsExpanded(TTreeNode* node) const {
+    return (TreeView_GetItemState(Handle(), node->m_item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+// A node opened anew: its folders' names are read again, and a failing one is told again.
+void TCustomShellTreeView::Reopening(TTreeNode* node) {
+    node->m_childNameFailureShown = false;
+    for (TTreeNode* child : node->m_children) child->m_haveText = false;
+}
+
+void TCustomShellTreeView::ExpandNode(TTreeNode* node) {
+    LoadChildren(node);
+    // Expanding an open node again still costs Wine's tree a full layout and redraw.
+    if (IsExpanded(node)) return;
+    // The tree tells of a node opened by a call only the first time.
+    Reopening(node);
+    TreeView_Expand(Handle(), node->m_item, TVE_EXPAND);
+}
