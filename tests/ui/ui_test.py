@@ -432,6 +432,44 @@ def missing_drive_refused_in_place(s):
     poll("the location box to name the folder again", lambda: s.probe("combo")["text"] == shown)
 
 
+# Combining marks that begin a left-to-right run: Wine's shaping of an edit control's text died on them.
+MARKS_WINE_CANNOT_SHAPE = ["\u0654\u0636", "\u064e\u062a", "\u05df\u02c6\u064b"]
+
+
+def marks_typed_into_location_box(s):
+    """Each text typed with real keys: the program lives, the box holds the text as typed, and Esc puts
+    the folder back."""
+    shown = s.probe("combo")["text"]
+    for text in MARKS_WINE_CANNOT_SHAPE:
+        s.click(s.rect("combo", key="edit"))
+        s.keys("ctrl+a", "BackSpace")
+        s.type_text(text)
+        poll(f"the location box to hold {text!r}", lambda: s.probe("combo")["text"] == text)
+        s.keys("Escape")
+        poll("the location box to name the folder again", lambda: s.probe("combo")["text"] == shown)
+
+
+def click_on_selected_node_then_typed_path(s):
+    """A click on the tree's selected node, then at once a click into the location box, a path typed and
+    Return: the panes go there, and no editor opens on the new node when the tree's rename timer would
+    have fired, so what is typed next renames nothing."""
+    go_to_work(s)
+    node = s.rect("tree", *s.probe("tree-selected")["selected"].split(" > "))
+    box = s.rect("combo", key="edit")
+    music = f"C:\\{FIXTURE}\\music"
+    # The second click well within the double-click time after the first.
+    s.click(node)
+    s.click(box)
+    s.keys("ctrl+a")
+    s.type_text(music)
+    s.keys("Return")
+    s.wait_title(music)
+    time.sleep(1.5)  # past the double-click time, when the tree edits the node it was clicked on
+    wait_focus(s, "location box")
+    if not os.path.isdir(os.path.join(s.fixture, "music")):
+        raise Failure("the folder music is no longer there")
+
+
 def accept_suggestion(s):
     """Typing the start of a folder's name offers it below the box; Down and Return go there."""
     s.click(s.rect("combo", key="edit"))
@@ -796,6 +834,9 @@ CASES = [
     ("the tree's edge dragged wider keeps its width when the window is resized", drag_tree_edge),
     ("an environment variable typed into the location box is expanded", type_environment_variable),
     ("a missing drive is refused in place, and the text typed stays", missing_drive_refused_in_place),
+    ("marks that Wine cannot shape, typed into the location box, leave it running", marks_typed_into_location_box),
+    ("a click on the selected node, then a path typed, opens no editor on the new node",
+     click_on_selected_node_then_typed_path),
     ("a folder offered while its name is typed is taken with Down and Return", accept_suggestion),
     ("Delete on a row deletes the file after the shell's confirmation, and the row goes", delete_key),
     ("F2 renames a row in place", rename_key),

@@ -107,6 +107,34 @@ TEST_F(NavigationKeys, GoBackForwardAndUpWhicheverPaneMadeTheMove) {
     EXPECT_TRUE(window->tree->CanGoBack());
 }
 
+// A place without a file-system path (the desktop, My Computer, the Trash) is never "no longer there".
+TEST_F(NavigationKeys, BackGoesToPlacesWithoutAPath) {
+    const struct {
+        const char* what;
+        std::wstring parsingName;
+    } places[] = {
+        {"My Computer", L"::{20D04FE0-3AEA-1069-A2D8-08002B30309D}"},
+        {"the Trash", L"::{645FF040-5081-101B-9F08-00AA002F954E}"},
+        {"the desktop", {}},
+    };
+    HWND list = window->list->Handle();
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        const AbsolutePidl pidl =
+            place.parsingName.empty() ? AbsolutePidl::Desktop() : PidlOf(place.parsingName);
+        ASSERT_TRUE(window->tree->SelectFolder(pidl));
+        Settle();
+        const std::wstring title = window->Form().Caption();
+        window->GoTo(files.Path(L"A"));
+        Key(list, VK_LEFT, true);
+        EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+        EXPECT_EQ(U8(window->Form().Caption()), U8(title));
+        ASSERT_NE(window->tree->SelectedFolder(), nullptr);
+        EXPECT_TRUE(window->tree->SelectedFolder()->AbsoluteID().Equals(pidl));
+        errors.Clear();
+    }
+}
+
 TEST_F(NavigationKeys, BackspaceInTheLocationBoxEditsTheTextAndNothingGoesAboveTheDesktop) {
     window->GoTo(files.Path(L"A"));
     SetFocus(edit);
