@@ -443,8 +443,21 @@ def marks_typed_into_location_box(s):
     for text in MARKS_WINE_CANNOT_SHAPE:
         s.click(s.rect("combo", key="edit"))
         s.keys("ctrl+a", "BackSpace")
-        s.type_text(text)
-        poll(f"the location box to hold {text!r}", lambda: s.probe("combo")["text"] == text)
+        # A key at a time: xdotool types a character missing from the keyboard map through a key it maps
+        # for it, and Wine, reading the map again, lost the next such character when they came quickly.
+        for character in text:
+            s.type_text(character)
+            time.sleep(0.3)
+        seen = []
+
+        def holds_text():
+            seen[:] = [s.probe("combo")["text"]]
+            return seen[0] == text
+
+        try:
+            poll(f"the location box to hold {text!r}", holds_text)
+        except Failure:
+            raise Failure(f"the location box holds {seen[0] if seen else '?'!r}, not {text!r}")
         s.keys("Escape")
         poll("the location box to name the folder again", lambda: s.probe("combo")["text"] == shown)
 
