@@ -441,22 +441,28 @@ def marks_typed_into_location_box(s):
     the folder back."""
     shown = s.probe("combo")["text"]
     for text in MARKS_WINE_CANNOT_SHAPE:
-        s.click(s.rect("combo", key="edit"))
-        s.keys("ctrl+a", "BackSpace")
-        # A key at a time: xdotool types a character missing from the keyboard map through a key it maps
-        # for it, and Wine, reading the map again, lost the next such character when they came quickly.
-        for character in text:
-            s.type_text(character)
-            time.sleep(0.3)
         seen = []
 
         def holds_text():
             seen[:] = [s.probe("combo")["text"]]
             return seen[0] == text
 
-        try:
-            poll(f"the location box to hold {text!r}", holds_text)
-        except Failure:
+        # xdotool types a character missing from the keyboard map through a spare key that it maps for
+        # it, and Wine, which reads the map again when told, now and then takes the key before the new
+        # map and loses the character: typed a key at a time, and again when one was lost. What counts
+        # is that the program lives through each text and holds it as typed.
+        for _ in range(3):
+            s.click(s.rect("combo", key="edit"))
+            s.keys("ctrl+a", "BackSpace")
+            for character in text:
+                s.type_text(character)
+                time.sleep(0.3)
+            try:
+                poll(f"the location box to hold {text!r}", holds_text, timeout=3)
+                break
+            except Failure:
+                pass
+        else:
             raise Failure(f"the location box holds {seen[0] if seen else '?'!r}, not {text!r}")
         s.keys("Escape")
         poll("the location box to name the folder again", lambda: s.probe("combo")["text"] == shown)
