@@ -12,7 +12,7 @@
 // A node whose folders are read and added a slice at a time.
 struct TCustomShellTreeView::NodeReading {
     NodeReading(TTreeNode* opened, HWND owner, bool includeHidden)
-        : node(opened), reader(*opened->m_folder, owner, includeHidden) {}
+        : node(opened), reader(*opened->Data(), owner, includeHidden) {}
     TTreeNode* node;
     ChildFolderReader reader;
     void TakeWhatWasRead(TCustomShellTreeView& tree) {

@@ -16,21 +16,6 @@ const UINT kReadSliceMessage = WM_APP + 21;
 const UINT_PTR kReadSliceTimer = 1;
 } // namespace
 
-const std::wstring& TTreeNode::Text() {
-    if (!m_haveText) {
-        // A name that fails is asked for again the next time, so a folder that comes back is named.
-        try {
-            m_text = m_folder->DisplayName(SHGDN_INFOLDER);
-            m_haveText = true;
-            m_textFailure = nullptr;
-        } catch (const Exception&) {
-            m_text = L"?";
-            m_textFailure = std::current_exception();
-        }
-    }
-    return m_text;
-}
-
 TCustomShellTreeView::TCustomShellTreeView(TComponent* owner)
     : TWinControl(owner), m_pump(kReadSliceMessage, kReadSliceTimer) {
     m_width = 121;
@@ -79,47 +64,60 @@ void TCustomShellTreeView::CreateParams(TCreateParams& params) {
 void TCustomShellTreeView::HandleCreated() {
     if (UseShellImages) TreeView_SetImageList(Handle(), SystemImageList(true), TVSIL_NORMAL);
     m_readings.clear();
-    m_nodes.clear();
-    m_root = AddNode(nullptr, TShellFolder::Desktop());
-    ExpandNode(m_root);
-    TreeView_SelectItem(Handle(), m_root->m_item);
+    m_items.clear();
+    TTreeNode* root = m_store.Reset(TShellFolder::Desktop());
+    InsertItem(root);
+    ExpandNode(root);
+    TreeView_SelectItem(Handle(), ItemOf(root));
     m_dragDrop.Register(Handle());
 }
 
 void TCustomShellTreeView::DestroyWnd() {
     TWinControl::DestroyWnd();
     m_readings.clear();
-    m_root = nullptr;
-    m_nodes.clear();
+    m_items.clear();
+    m_store.Clear();
 }
 
 TTreeNode* TCustomShellTreeView::AddNode(TTreeNode* parent, std::unique_ptr<TShellFolder> folder) {
-    auto node = std::make_unique<TTreeNode>();
-    node->m_folder = std::move(folder);
-    node->m_parent = parent;
+    TTreeNode* node = m_store.Add(parent, std::move(folder));
+    try {
+        InsertItem(node);
+    } catch (...) {
+        m_store.Remove(node);
+        throw;
+    }
+    return node;
+}
+
+// The window's item for a node of the store, last among its parent's; its name, icons and button are
+// asked for when drawn.
+void TCustomShellTreeView::InsertItem(TTreeNode* node) {
     TVINSERTSTRUCTW insert{};
-    insert.hParent = parent ? parent->m_item : TVI_ROOT;
+    insert.hParent = node->Parent() ? ItemOf(node->Parent()) : TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;
     insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN | TVIF_PARAM;
     insert.item.pszText = LPSTR_TEXTCALLBACKW;
     insert.item.iImage = I_IMAGECALLBACK;
     insert.item.iSelectedImage = I_IMAGECALLBACK;
     insert.item.cChildren = I_CHILDRENCALLBACK;
-    insert.item.lParam = reinterpret_cast<LPARAM>(node.get());
-    node->m_item = TreeView_InsertItem(Handle(), &insert);
-    if (!node->m_item) throw Exception(L"The folder tree could not add a node.");
-    TTreeNode* raw = node.get();
-    m_nodes.push_back(std::move(node));
-    if (parent) parent->m_children.push_back(raw);
-    return raw;
+    insert.item.lParam = reinterpret_cast<LPARAM>(node);
+    HTREEITEM item = TreeView_InsertItem(Handle(), &insert);
+    if (!item) throw Exception(L"The folder tree could not add a node.");
+    m_items[node] = item;
+}
+
+HTREEITEM TCustomShellTreeView::ItemOf(const TTreeNode* node) const {
+    auto found = m_items.find(node);
+    return found == m_items.end() ? nullptr : found->second;
 }
 
 void TCustomShellTreeView::ShowHasChildren(TTreeNode* node) {
-    node->m_hasChildren = node->m_children.empty() ? 0 : 1;
+    node->hasChildren = node->Children().empty() ? 0 : 1;
     TVITEMW item{};
     item.mask = TVIF_CHILDREN | TVIF_HANDLE;
-    item.hItem = node->m_item;
-    item.cChildren = node->m_hasChildren;
+    item.hItem = ItemOf(node);
+    item.cChildren = node->hasChildren;
     TreeView_SetItem(Handle(), &item);
 }
 
@@ -142,43 +140,30 @@ TShellFolder* TCustomShellTreeView::SelectedFolder() const {
     return node ? node->Data() : nullptr;
 }
 
-TTreeNode* TCustomShellTreeView::ChildShowing(TTreeNode* node, PCUITEMID_CHILD id,
-                                              const AbsolutePidl& wanted) {
-    IShellFolder* folder = node->m_folder->ShellFolder();
-    for (TTreeNode* child : node->m_children) {
-        // CompareIDs orders by name, and two items may share one (under Wine, two non-ASCII names of one
-        // length do): the full lists decide.
-        if (CompareItems(folder, id, child->m_folder->RelativeID()) == 0 &&
-            child->m_folder->AbsoluteID().Equals(wanted))
-            return child;
-    }
-    return nullptr;
-}
-
 bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
     HandleNeeded();
-    TTreeNode* node = m_root;
+    TTreeNode* node = RootNode();
     int depth = target.Depth();
     for (int level = 0; node && level < depth; ++level) {
         LoadChildren(node);
-        if (node->m_stale) RereadChildren(node);
+        if (node->stale) RereadChildren(node);
         ChildPidl id = target.ItemAt(level);
         AbsolutePidl wanted = target.Prefix(level + 1);
-        TTreeNode* match = ChildShowing(node, id.get(), wanted);
+        TTreeNode* match = m_store.ChildShowing(node, id.get(), wanted);
         // The node's folders were read before this one was made: they are read again before the tree
         // gives up.
         if (!match) {
             RereadChildren(node);
-            match = ChildShowing(node, id.get(), wanted);
+            match = m_store.ChildShowing(node, id.get(), wanted);
         }
         node = match;
     }
     if (node) {
-        for (TTreeNode* up = node->m_parent; up; up = up->m_parent) ExpandNode(up);
+        for (TTreeNode* up = node->Parent(); up; up = up->Parent()) ExpandNode(up);
         // The folder selected already is announced again, so that a pane whose listing failed tries anew.
-        if (Selected() != node) TreeView_SelectItem(Handle(), node->m_item);
-        else TellPanes(*node->m_folder);
-        TreeView_EnsureVisible(Handle(), node->m_item);
+        if (Selected() != node) TreeView_SelectItem(Handle(), ItemOf(node));
+        else TellPanes(*node->Data());
+        TreeView_EnsureVisible(Handle(), ItemOf(node));
         return true;
     }
     // No node shows this folder (it is hidden, say): the other panes show it, the tree selects nothing.
@@ -286,29 +271,29 @@ void TCustomShellTreeView::FillDisplayInfo(TVITEMW& item) {
         const std::wstring& text = node->Text();
         lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
         // Told once for the folder the node is in: all its names may fail, and the tree redraws often.
-        bool& shown = node->m_parent ? node->m_parent->m_childNameFailureShown : m_rootNameFailureShown;
-        if (node->m_textFailure && !std::exchange(shown, true)) {
+        bool& shown = node->Parent() ? node->Parent()->childNameFailureShown : m_rootNameFailureShown;
+        if (node->TextFailure() && !std::exchange(shown, true)) {
             try {
-                std::rethrow_exception(node->m_textFailure);
+                std::rethrow_exception(node->TextFailure());
             } catch (...) {
-                TellBrowsingProblem(node->m_parent ? node->m_parent->m_folder->AbsoluteID()
+                TellBrowsingProblem(node->Parent() ? node->Parent()->Data()->AbsoluteID()
                                                    : AbsolutePidl::Desktop(),
                                     CurrentExceptionMessage());
             }
         }
     }
     if (item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)) {
-        if (node->m_image < 0) {
-            node->m_image = ItemIconIndex(node->m_folder->ParentShellFolder(), node->m_folder->RelativeID(),
-                                          &node->m_openImage);
-            if (node->m_image < 0) node->m_image = node->m_openImage = 0;
+        if (node->image < 0) {
+            node->image = ItemIconIndex(node->Data()->ParentShellFolder(), node->Data()->RelativeID(),
+                                        &node->openImage);
+            if (node->image < 0) node->image = node->openImage = 0;
         }
-        item.iImage = node->m_image;
-        item.iSelectedImage = node->m_openImage;
+        item.iImage = node->image;
+        item.iSelectedImage = node->openImage;
     }
     if (item.mask & TVIF_CHILDREN) {
-        if (node->m_hasChildren < 0) node->m_hasChildren = node->m_folder->HasSubFolder() ? 1 : 0;
-        item.cChildren = node->m_hasChildren;
+        if (node->hasChildren < 0) node->hasChildren = node->Data()->HasSubFolder() ? 1 : 0;
+        item.cChildren = node->hasChildren;
     }
 }
 
@@ -333,7 +318,7 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
         // The combo box and the list move before the selection does, so OnChange sees all three agree.
         auto& info = reinterpret_cast<NMTREEVIEWW&>(header);
         m_renameGate.Cancel();
-        if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) TellPanes(*node->m_folder);
+        if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) TellPanes(*node->Data());
         result = FALSE;
         return true;
     }
@@ -366,7 +351,7 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
             result = 0;
             return false;
         }
-        if (RightClickSelect) TreeView_SelectItem(Handle(), node->m_item);
+        if (RightClickSelect) TreeView_SelectItem(Handle(), ItemOf(node));
         if (AutoContextMenus) ShowContextMenu(node, screen);
         result = TRUE;
         return true;
@@ -415,7 +400,7 @@ LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         if (lParam == -1) {
             if (TTreeNode* node = Selected()) {
                 RECT r{};
-                TreeView_GetItemRect(Handle(), node->m_item, &r, TRUE);
+                TreeView_GetItemRect(Handle(), ItemOf(node), &r, TRUE);
                 POINT screen{r.left, r.bottom};
                 ClientToScreen(Handle(), &screen);
                 ShowContextMenu(node, screen);

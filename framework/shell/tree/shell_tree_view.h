@@ -13,6 +13,7 @@
 #include "reading/child_folder_reader.h"
 #include "reading/slice_pump.h"
 #include "tree/tree_drag_drop.h"
+#include "tree/tree_node_store.h"
 
 #include <commctrl.h>
 
@@ -20,37 +21,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
-
-class TTreeNode;
 
 // The tree's selection changed: Node is the one now selected, or null when the tree has none.
 using TTVChangedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
-
-class TTreeNode {
-public:
-    TShellFolder* Data() const noexcept { return m_folder.get(); }
-    TTreeNode* Parent() const noexcept { return m_parent; }
-    HTREEITEM ItemId() const noexcept { return m_item; }
-    const std::wstring& Text();
-    const std::vector<TTreeNode*>& Children() const noexcept { return m_children; }
-    bool ChildrenLoaded() const noexcept { return m_loaded; }
-
-private:
-    friend class TCustomShellTreeView;
-    std::unique_ptr<TShellFolder> m_folder;
-    TTreeNode* m_parent = nullptr;
-    HTREEITEM m_item = nullptr;
-    std::wstring m_text;
-    bool m_haveText = false;
-    std::exception_ptr m_textFailure;     // why the name could not be read the last time it was asked
-    bool m_childNameFailureShown = false; // told already, since the node was last opened
-    bool m_loaded = false;
-    bool m_stale = false;   // read, then closed when the tree was read again: read again when next opened
-    int m_hasChildren = -1; // not asked yet
-    int m_image = -1, m_openImage = -1;
-    std::vector<TTreeNode*> m_children; // owned by the tree
-};
 
 class TCustomShellTreeView : public TWinControl, public ShellNavigator, private CommandPane {
 public:
@@ -74,10 +49,12 @@ public:
 
     TTreeNode* Selected() const;
     TShellFolder* SelectedFolder() const;
-    TTreeNode* RootNode() const noexcept { return m_root; }
+    TTreeNode* RootNode() const noexcept { return m_store.Root(); }
     TTreeNode* NodeFromItem(HTREEITEM item) const;
+    // The window's item that shows the node (null when it has none).
+    HTREEITEM ItemOf(const TTreeNode* node) const;
     // The node that shows a folder, found through the nodes read so far (null when none shows it).
-    TTreeNode* NodeOf(const AbsolutePidl& folder) const;
+    TTreeNode* NodeOf(const AbsolutePidl& folder) const { return m_store.NodeOf(folder); }
     bool IsExpanded(TTreeNode* node) const;
 
     // Selects the folder, expanding the nodes on the way to it. When there is no node for it, clears
@@ -135,6 +112,7 @@ protected:
 
 private:
     TTreeNode* AddNode(TTreeNode* parent, std::unique_ptr<TShellFolder> folder);
+    void InsertItem(TTreeNode* node);
     std::vector<std::unique_ptr<TShellFolder>> ReadChildFolders(TTreeNode* node);
     void LoadChildren(TTreeNode* node);
     std::vector<std::unique_ptr<TShellFolder>> FoldersRead(TTreeNode* node, ChildFolderReader& reader);
@@ -149,7 +127,6 @@ private:
     void RereadChildren(TTreeNode* node);
     void MarkStale(TTreeNode* node);
     void RemoveNode(TTreeNode* node);
-    TTreeNode* ChildShowing(TTreeNode* node, PCUITEMID_CHILD id, const AbsolutePidl& wanted);
     std::vector<AbsolutePidl> CommandFolders(const AbsolutePidl& target) const;
     // As the commands the tree shares with the list see it: they act on the node selected.
     HWND CommandWindow() const override { return Handle(); }
@@ -174,8 +151,8 @@ private:
     TShellObjectTypes m_objectTypes = otFolders;
     std::vector<std::unique_ptr<NodeReading>> m_readings; // nodes being read a slice at a time, in turn
     TTreeNode* m_openingRead = nullptr;                   // opened after its slices, its names just read
-    std::vector<std::unique_ptr<TTreeNode>> m_nodes;
-    TTreeNode* m_root = nullptr;
+    TreeNodeStore m_store;
+    std::unordered_map<const TTreeNode*, HTREEITEM> m_items; // the window's item of each node of the store
     ShellFolderListener* m_comboBox = nullptr;
     std::vector<ShellFolderListener*> m_listeners; // the location box first, when there is one
     bool m_changeSeen = false;

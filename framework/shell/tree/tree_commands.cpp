@@ -22,8 +22,8 @@ void TCustomShellTreeView::ShowContextMenu(TTreeNode* node, POINT screen) {
 std::vector<AbsolutePidl> TCustomShellTreeView::CommandFolders(const AbsolutePidl& target) const {
     std::vector<AbsolutePidl> folders;
     if (TTreeNode* shown = Selected()) {
-        if (shown->m_parent) folders.push_back(shown->m_parent->m_folder->AbsoluteID());
-        folders.push_back(shown->m_folder->AbsoluteID());
+        if (shown->Parent()) folders.push_back(shown->Parent()->Data()->AbsoluteID());
+        folders.push_back(shown->Data()->AbsoluteID());
     }
     if (target && std::none_of(folders.begin(), folders.end(),
                                [&](const AbsolutePidl& folder) { return folder.Equals(target); }))
@@ -62,20 +62,20 @@ void TCustomShellTreeView::StartRename() {
     if (!node) return;
     ::SetFocus(Handle());
     LabelEditGate::Asked asked(m_renameGate, std::uintptr_t(node));
-    TreeView_EditLabel(Handle(), node->m_item);
+    TreeView_EditLabel(Handle(), ItemOf(node));
 }
 
 bool TCustomShellTreeView::BeginRename(TTreeNode* node) {
-    if (!node || node->m_folder->AbsoluteID().IsDesktop()) return false;
+    if (!node || node->Data()->AbsoluteID().IsDesktop()) return false;
     TShellFolder* folder = node->Data();
     return m_commands.BeginRename(TreeView_GetEditControl(Handle()), folder->ParentShellFolder(),
                                   folder->RelativeID(), folder->IsFileSystem(), false, false);
 }
 
 void TCustomShellTreeView::EndRename(TTreeNode* node, const wchar_t* text) {
-    if (!node || !text || !node->m_parent) return; // Esc
+    if (!node || !text || !node->Parent()) return; // Esc
     TShellFolder* folder = node->Data();
-    TShellFolder* above = node->m_parent->Data();
+    TShellFolder* above = node->Parent()->Data();
     const bool fileSystem =
         folder->IsFileSystem() && !above->AbsoluteID().IsDesktop() && above->IsFileSystem();
     m_commands.EndRename(folder->ParentShellFolder(), ChildPidl::CloneOf(folder->RelativeID()),
@@ -87,22 +87,18 @@ void TCustomShellTreeView::EndRename(TTreeNode* node, const wchar_t* text) {
 // anew when needed. When the folder is shown, the panes follow it to its new name.
 void TCustomShellTreeView::Renamed(TTreeNode* node, ChildPidl renamed) {
     DropReadings(node);
-    node->m_folder = node->m_parent->m_folder->Child(renamed.get());
-    node->m_haveText = false;
-    node->m_image = node->m_openImage = -1;
-    for (TTreeNode* child : std::vector<TTreeNode*>(node->m_children)) RemoveNode(child);
-    node->m_loaded = false;
-    node->m_stale = false;
-    TreeView_Expand(Handle(), node->m_item, TVE_COLLAPSE | TVE_COLLAPSERESET);
+    for (TTreeNode* child : std::vector<TTreeNode*>(node->Children())) RemoveNode(child);
+    m_store.ShowInstead(node, renamed.get());
+    TreeView_Expand(Handle(), ItemOf(node), TVE_COLLAPSE | TVE_COLLAPSERESET);
     MarkStale(node);
     TVITEMW item{};
     item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE;
-    item.hItem = node->m_item;
+    item.hItem = ItemOf(node);
     item.pszText = LPSTR_TEXTCALLBACKW;
     item.iImage = item.iSelectedImage = I_IMAGECALLBACK;
     TreeView_SetItem(Handle(), &item);
     if (Selected() == node) {
-        TellPanes(*node->m_folder);
+        TellPanes(*node->Data());
         Change(node);
     }
 }

@@ -20,7 +20,7 @@ const double kNoDeadline = std::numeric_limits<double>::infinity();
 
 // The node's folders as the shell has them now, in its order.
 std::vector<std::unique_ptr<TShellFolder>> TCustomShellTreeView::ReadChildFolders(TTreeNode* node) {
-    ChildFolderReader reader(*node->m_folder, Handle(), (m_objectTypes & otHidden) != 0);
+    ChildFolderReader reader(*node->Data(), Handle(), (m_objectTypes & otHidden) != 0);
     reader.Step(kNoDeadline);
     return FoldersRead(node, reader);
 }
@@ -30,16 +30,16 @@ std::vector<std::unique_ptr<TShellFolder>> TCustomShellTreeView::ReadChildFolder
 std::vector<std::unique_ptr<TShellFolder>> TCustomShellTreeView::FoldersRead(TTreeNode* node,
                                                                              ChildFolderReader& reader) {
     // The file system's listing leaves them out itself; the shell's enumerator does not.
-    const bool check = !reader.ListedFileSystem() && !node->m_folder->AbsoluteID().IsDesktop() &&
-                       node->m_folder->IsFileSystem();
-    const std::wstring parentPath = check ? node->m_folder->PathName() : std::wstring();
+    const bool check =
+        !reader.ListedFileSystem() && !node->Data()->AbsoluteID().IsDesktop() && node->Data()->IsFileSystem();
+    const std::wstring parentPath = check ? node->Data()->PathName() : std::wstring();
     std::wstring leftOut;
     HRESULT why = reader.Skipped(leftOut);
     std::vector<std::unique_ptr<TShellFolder>> folders;
     std::vector<ChildPidl> children = reader.TakeFolders();
     folders.reserve(children.size());
     for (ChildPidl& child : children) {
-        std::unique_ptr<TShellFolder> childFolder = node->m_folder->Child(child.get());
+        std::unique_ptr<TShellFolder> childFolder = node->Data()->Child(child.get());
         if (check) {
             std::wstring cut = CutPath(parentPath, *childFolder);
             if (!cut.empty()) {
@@ -53,24 +53,24 @@ std::vector<std::unique_ptr<TShellFolder>> TCustomShellTreeView::FoldersRead(TTr
         folders.push_back(std::move(childFolder));
     }
     if (FAILED(why))
-        TellBrowsingProblem(node->m_folder->AbsoluteID(),
+        TellBrowsingProblem(node->Data()->AbsoluteID(),
                             EOSError(why, L"Listing the entry", leftOut).Message());
     return folders;
 }
 
 void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
-    if (node->m_loaded) return;
+    if (node->loaded) return;
     if (NodeReading* reading = ReadingOf(node)) return FinishReading(*reading);
     // A folder that cannot be read now (a drive not ready, say) is read again the next time it is asked.
-    node->m_loaded = true;
+    node->loaded = true;
     std::vector<std::unique_ptr<TShellFolder>> folders;
     try {
         folders = ReadChildFolders(node);
     } catch (...) {
-        node->m_loaded = false;
+        node->loaded = false;
         throw;
     }
-    node->m_stale = false;
+    node->stale = false;
     SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
     for (std::unique_ptr<TShellFolder>& folder : folders) AddNode(node, std::move(folder));
     SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
@@ -87,23 +87,23 @@ TCustomShellTreeView::NodeReading* TCustomShellTreeView::ReadingOf(TTreeNode* no
 // OpenNodeWithinMs; a bigger folder goes on a slice at a time, and the node opens once all are in. True
 // when the node opens now.
 bool TCustomShellTreeView::OpenNode(TTreeNode* node) {
-    if (node->m_loaded) {
-        if (node->m_stale) RereadChildren(node);
+    if (node->loaded) {
+        if (node->stale) RereadChildren(node);
         return true;
     }
     if (ReadingOf(node)) return false; // it opens when all are in
     const double deadline = SliceClockMs() + OpenNodeWithinMs;
     auto reading = std::make_unique<NodeReading>(node, Handle(), (m_objectTypes & otHidden) != 0);
     // Read once, even when reading asks the user something and the tree is asked to open it again.
-    node->m_loaded = true;
+    node->loaded = true;
     bool read = false;
     try {
         read = reading->reader.Step(deadline);
     } catch (...) {
-        node->m_loaded = false;
+        node->loaded = false;
         throw;
     }
-    node->m_loaded = false;
+    node->loaded = false;
     if (read) {
         reading->TakeWhatWasRead(*this);
         if (AddReadFolders(*reading, deadline)) return true;
@@ -129,15 +129,14 @@ bool TCustomShellTreeView::AddReadFolders(NodeReading& reading, double deadline)
         // folder that is not customized.
         const size_t index = reading.added - 1;
         if (reading.sliced && index < reading.names.size() && !reading.names[index].empty()) {
-            added->m_text = std::move(reading.names[index]);
-            added->m_haveText = true;
+            added->SetText(std::move(reading.names[index]));
         }
         if (reading.added % 16 == 0 && SliceClockMs() >= deadline) break;
     }
     if (!reading.sliced) SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
     if (reading.added < reading.folders.size()) return false;
-    node->m_loaded = true;
-    node->m_stale = false;
+    node->loaded = true;
+    node->stale = false;
     ShowHasChildren(node);
     return true;
 }
@@ -172,7 +171,7 @@ void TCustomShellTreeView::ReadSlice() {
         } catch (...) {
             // The node stays as it was, closed, and is read again when next opened.
             m_readings.erase(m_readings.begin());
-            for (TTreeNode* child : std::vector<TTreeNode*>(node->m_children)) RemoveNode(child);
+            for (TTreeNode* child : std::vector<TTreeNode*>(node->Children())) RemoveNode(child);
             if (!m_readings.empty()) m_pump.Schedule(Handle());
             throw;
         }
@@ -182,7 +181,7 @@ void TCustomShellTreeView::ReadSlice() {
         // when the user has gone to another node meanwhile, it stays where the user is.
         HTREEITEM top = TreeView_GetFirstVisible(Handle());
         m_openingRead = node;
-        TreeView_Expand(Handle(), node->m_item, TVE_EXPAND);
+        TreeView_Expand(Handle(), ItemOf(node), TVE_EXPAND);
         m_openingRead = nullptr;
         if (Selected() != node && top) TreeView_Select(Handle(), top, TVGN_FIRSTVISIBLE);
         if (SliceClockMs() >= deadline) break;
@@ -193,7 +192,7 @@ void TCustomShellTreeView::ReadSlice() {
 // The readings of a node, and of the nodes below it, end: the node is gone or names another folder now.
 void TCustomShellTreeView::DropReadings(TTreeNode* under) {
     std::erase_if(m_readings, [under](const std::unique_ptr<NodeReading>& reading) {
-        for (TTreeNode* node = reading->node; node; node = node->m_parent)
+        for (TTreeNode* node = reading->node; node; node = node->Parent())
             if (node == under) return true;
         return false;
     });
@@ -204,12 +203,12 @@ void TCustomShellTreeView::DropReadings(TTreeNode* under) {
 // folder's order (a node renamed may stand out of it), so one pass matches them.
 void TCustomShellTreeView::RereadChildren(TTreeNode* node) {
     m_renameGate.Cancel();
-    if (!node->m_loaded) return; // read when it is first needed
+    if (!node->loaded) return; // read when it is first needed
     std::vector<std::unique_ptr<TShellFolder>> now = ReadChildFolders(node);
-    node->m_stale = false;
-    IShellFolder* parent = node->m_folder->ShellFolder();
+    node->stale = false;
+    IShellFolder* parent = node->Data()->ShellFolder();
     std::vector<const TShellFolder*> shown, read;
-    for (TTreeNode* child : node->m_children) shown.push_back(child->m_folder.get());
+    for (TTreeNode* child : node->Children()) shown.push_back(child->Data());
     for (const std::unique_ptr<TShellFolder>& folder : now) read.push_back(folder.get());
     const NodeMerge merge = MergeNodes(
         shown, read,
@@ -217,27 +216,20 @@ void TCustomShellTreeView::RereadChildren(TTreeNode* node) {
             return CompareItems(parent, a->RelativeID(), b->RelativeID());
         },
         [](const TShellFolder* a, const TShellFolder* b) { return a->AbsoluteID().Equals(b->AbsoluteID()); });
-    const std::vector<TTreeNode*> before = std::exchange(node->m_children, {});
+    TreeNodeStore::Merged merged = m_store.ApplyMerge(node, merge, std::move(now));
     SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
-    for (size_t i = 0; i < now.size(); ++i) {
-        if (merge.kept[i] < 0) {
-            AddNode(node, std::move(now[i]));
-            continue;
-        }
-        TTreeNode* kept = before[size_t(merge.kept[i])];
-        node->m_children.push_back(kept);
-        MarkStale(kept);
-    }
-    for (size_t index : merge.gone) RemoveNode(before[index]);
+    for (TTreeNode* added : merged.added) InsertItem(added);
+    for (TTreeNode* kept : merged.kept) MarkStale(kept);
+    for (TTreeNode* gone : merged.gone) RemoveNode(gone);
     if (merge.reorder) {
         // New nodes were added last, and a renamed one may stand out of place.
         TVSORTCB sort{};
-        sort.hParent = node->m_item;
+        sort.hParent = ItemOf(node);
         sort.lParam = reinterpret_cast<LPARAM>(parent);
         sort.lpfnCompare = [](LPARAM a, LPARAM b, LPARAM folder) -> int {
             return CompareItems(reinterpret_cast<IShellFolder*>(folder),
-                                reinterpret_cast<TTreeNode*>(a)->m_folder->RelativeID(),
-                                reinterpret_cast<TTreeNode*>(b)->m_folder->RelativeID());
+                                reinterpret_cast<TTreeNode*>(a)->Data()->RelativeID(),
+                                reinterpret_cast<TTreeNode*>(b)->Data()->RelativeID());
         };
         TreeView_SortChildrenCB(Handle(), &sort, 0);
     }
@@ -248,15 +240,15 @@ void TCustomShellTreeView::RereadChildren(TTreeNode* node) {
 // A node kept whose own children were read is read again when it is next opened or passed through;
 // one never read may have come to hold folders since it was drawn without a button.
 void TCustomShellTreeView::MarkStale(TTreeNode* node) {
-    node->m_haveText = false;
-    if (node->m_loaded) {
-        if (!IsExpanded(node)) node->m_stale = true;
+    node->ForgetText();
+    if (node->loaded) {
+        if (!IsExpanded(node)) node->stale = true;
         return;
     }
-    node->m_hasChildren = -1;
+    node->hasChildren = -1;
     TVITEMW item{};
     item.mask = TVIF_CHILDREN | TVIF_HANDLE;
-    item.hItem = node->m_item;
+    item.hItem = ItemOf(node);
     item.cChildren = I_CHILDRENCALLBACK;
     TreeView_SetItem(Handle(), &item);
 }
@@ -265,31 +257,26 @@ void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
     m_renameGate.Cancel();
     DropReadings(node);
     // The folder shown is gone: the panes move to the folder that held it.
-    for (TTreeNode* selected = Selected(); selected; selected = selected->m_parent) {
+    for (TTreeNode* selected = Selected(); selected; selected = selected->Parent()) {
         if (selected == node) {
-            TreeView_SelectItem(Handle(), node->m_parent->m_item);
+            TreeView_SelectItem(Handle(), ItemOf(node->Parent()));
             break;
         }
     }
-    std::vector<TTreeNode*> doomed{node};
-    for (size_t i = 0; i < doomed.size(); ++i)
-        doomed.insert(doomed.end(), doomed[i]->m_children.begin(), doomed[i]->m_children.end());
-    TreeView_DeleteItem(Handle(), node->m_item);
-    if (node->m_parent) std::erase(node->m_parent->m_children, node);
-    std::sort(doomed.begin(), doomed.end());
-    std::erase_if(m_nodes, [&](const std::unique_ptr<TTreeNode>& owned) {
-        return std::binary_search(doomed.begin(), doomed.end(), owned.get());
-    });
+    // (A node whose item could not be added has none; a null item would delete every item.)
+    if (HTREEITEM item = ItemOf(node)) TreeView_DeleteItem(Handle(), item);
+    for (TTreeNode* doomed : m_store.Subtree(node)) m_items.erase(doomed);
+    m_store.Remove(node);
 }
 
 void TCustomShellTreeView::RereadOpenNodes() {
-    if (!m_root) return;
-    std::vector<TTreeNode*> open{m_root};
+    if (!RootNode()) return;
+    std::vector<TTreeNode*> open{RootNode()};
     for (size_t i = 0; i < open.size(); ++i) {
         TTreeNode* node = open[i];
         RereadChildren(node);
-        for (TTreeNode* child : node->m_children)
-            if (child->m_loaded && IsExpanded(child)) open.push_back(child);
+        for (TTreeNode* child : node->Children())
+            if (child->loaded && IsExpanded(child)) open.push_back(child);
     }
 }
 
@@ -305,29 +292,12 @@ void TCustomShellTreeView::Reread(const std::vector<AbsolutePidl>& folders) {
         for (const AbsolutePidl& folder : folders) {
             TTreeNode* node = NodeOf(folder);
             if (!node) continue;
-            if (node->m_loaded) RereadChildren(node);
+            if (node->loaded) RereadChildren(node);
             else MarkStale(node);
         }
     }
     for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
         listener->Reread(folders, false);
-}
-
-TTreeNode* TCustomShellTreeView::NodeOf(const AbsolutePidl& folder) const {
-    TTreeNode* node = m_root;
-    const int depth = folder.Depth();
-    for (int level = 0; node && level < depth; ++level) {
-        if (!node->m_loaded) return nullptr; // nothing below it is shown
-        AbsolutePidl wanted = folder.Prefix(level + 1);
-        TTreeNode* match = nullptr;
-        for (TTreeNode* child : node->m_children)
-            if (child->m_folder->AbsoluteID().Equals(wanted)) {
-                match = child;
-                break;
-            }
-        node = match;
-    }
-    return node;
 }
 
 // Under Wine, the shell names a folder whose path passes MAX_PATH by that path cut short: its node would
@@ -345,13 +315,13 @@ std::wstring TCustomShellTreeView::CutPath(const std::wstring& parentPath, const
 }
 
 bool TCustomShellTreeView::IsExpanded(TTreeNode* node) const {
-    return (TreeView_GetItemState(Handle(), node->m_item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    return (TreeView_GetItemState(Handle(), ItemOf(node), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
 }
 
 // A node opened anew: its folders' names are read again, and a failing one is told again.
 void TCustomShellTreeView::Reopening(TTreeNode* node) {
-    node->m_childNameFailureShown = false;
-    for (TTreeNode* child : node->m_children) child->m_haveText = false;
+    node->childNameFailureShown = false;
+    for (TTreeNode* child : node->Children()) child->ForgetText();
 }
 
 void TCustomShellTreeView::ExpandNode(TTreeNode* node) {
@@ -360,5 +330,5 @@ void TCustomShellTreeView::ExpandNode(TTreeNode* node) {
     if (IsExpanded(node)) return;
     // The tree tells of a node opened by a call only the first time.
     Reopening(node);
-    TreeView_Expand(Handle(), node->m_item, TVE_EXPAND);
+    TreeView_Expand(Handle(), ItemOf(node), TVE_EXPAND);
 }

@@ -45,7 +45,7 @@ protected:
         HWND handle = window->tree->Handle();
         ::SetFocus(handle);
         RECT r{};
-        ASSERT_TRUE(TreeView_GetItemRect(handle, window->tree->Selected()->ItemId(), &r, TRUE));
+        ASSERT_TRUE(TreeView_GetItemRect(handle, window->tree->ItemOf(window->tree->Selected()), &r, TRUE));
         Click(handle, r);
     }
     void ClickRow(int row) {

@@ -200,13 +200,13 @@ public:
     TTreeNode* NodeOf(const std::wstring& name, TTreeNode* parent = nullptr) {
         TTreeNode* node = window->ChildNode(parent ? parent : tree->Selected(), name);
         EXPECT_NE(node, nullptr) << "no node " << U8(name);
-        if (node) TreeView_EnsureVisible(tree->Handle(), node->ItemId());
+        if (node) TreeView_EnsureVisible(tree->Handle(), tree->ItemOf(node));
         return node;
     }
     POINT NodePoint(TTreeNode* node) {
         // The message takes the item in the rect's place.
         RECT r{};
-        HTREEITEM item = node->ItemId();
+        HTREEITEM item = tree->ItemOf(node);
         memcpy(&r, &item, sizeof(item));
         SendMessageW(tree->Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
         return Middle(r);
@@ -234,7 +234,7 @@ public:
     }
     HTREEITEM MarkedNode() { return TreeView_GetDropHilight(tree->Handle()); }
     bool Expanded(TTreeNode* node) {
-        return TreeView_GetItemState(tree->Handle(), node->ItemId(), TVIS_EXPANDED) & TVIS_EXPANDED;
+        return TreeView_GetItemState(tree->Handle(), tree->ItemOf(node), TVIS_EXPANDED) & TVIS_EXPANDED;
     }
 
     ExceptionLog errors;
@@ -386,9 +386,9 @@ TEST_F(DragDrop, ThePlaceHoveredIsMarkedAndTheDropGoesWhereThePointerIs) {
         ASSERT_TRUE(target && other);
         Drag drag = OverTree(ShellDataOf({files.Path(L"hovering.txt")}));
         drag.Enter(NodePoint(target));
-        EXPECT_EQ(MarkedNode(), target->ItemId());
+        EXPECT_EQ(MarkedNode(), tree->ItemOf(target));
         drag.Over(NodePoint(other));
-        EXPECT_EQ(MarkedNode(), other->ItemId());
+        EXPECT_EQ(MarkedNode(), tree->ItemOf(other));
         // Entered over Target, moved to Other without a DragOver there: the drop goes to Other.
         drag.Over(NodePoint(target));
         drag.Drop(NodePoint(other));
@@ -543,7 +543,7 @@ TEST_F(DragDrop, TheTreeScrollsWhileThePointerIsNearAnEdge) {
     window->GoTo(files.Root());
     tree->ExpandNode(tree->Selected());
     HWND treeWindow = tree->Handle();
-    TreeView_EnsureVisible(treeWindow, NodeOf(L"Many 130")->ItemId());
+    TreeView_EnsureVisible(treeWindow, tree->ItemOf(NodeOf(L"Many 130")));
     RECT client{};
     GetClientRect(treeWindow, &client);
     const int x = (client.left + client.right) / 2;

@@ -91,7 +91,7 @@ TEST_F(HostileNamesInEdits, EveryEditShowsThemAndTheProgramGoesOn) {
                  window->GoTo(files.Root());
                  TTreeNode* node = window->ChildNode(window->tree->Selected(), name);
                  ASSERT_NE(node, nullptr);
-                 TreeView_SelectItem(window->tree->Handle(), node->ItemId());
+                 TreeView_SelectItem(window->tree->Handle(), window->tree->ItemOf(node));
                  ASSERT_TRUE(window->WaitListed());
                  EXPECT_EQ(U8(LocationText()), U8(name));
              }},

@@ -133,9 +133,9 @@ protected:
     void ClickNode(TTreeNode* node, UINT down, UINT up) {
         ASSERT_NE(node, nullptr);
         HWND handle = tree->Handle();
-        TreeView_EnsureVisible(handle, node->ItemId());
+        TreeView_EnsureVisible(handle, tree->ItemOf(node));
         RECT r{};
-        ASSERT_TRUE(TreeView_GetItemRect(handle, node->ItemId(), &r, TRUE));
+        ASSERT_TRUE(TreeView_GetItemRect(handle, tree->ItemOf(node), &r, TRUE));
         POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         POINT screen = at;
         ClientToScreen(handle, &screen);

@@ -266,7 +266,7 @@ TEST_F(HostileNamespace, GoesAsDeepAsTheShellReachesAndReportsTheFirstStepPastIt
     for (int opened = 0; opened < 2; ++opened) {
         AsTheLoopDoes([&] { tree->ExpandNode(deepest); });
         ASSERT_TRUE(PumpUntilQuiet());
-        TreeView_Expand(tree->Handle(), deepest->ItemId(), TVE_COLLAPSE);
+        TreeView_Expand(tree->Handle(), tree->ItemOf(deepest), TVE_COLLAPSE);
     }
     for (TTreeNode* child : deepest->Children())
         ADD_FAILURE() << "a node past the limit: " << U8(child->Text()) << " at "
@@ -334,15 +334,15 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
     TTreeNode* links = window->ChildNode(tree->Selected(), L"links");
     ASSERT_NE(links, nullptr);
     auto openLinks = [&] {
-        TreeView_Expand(tree->Handle(), links->ItemId(), TVE_COLLAPSE);
+        TreeView_Expand(tree->Handle(), tree->ItemOf(links), TVE_COLLAPSE);
         tree->ExpandNode(links);
         ASSERT_FALSE(links->Children().empty());
-        TreeView_EnsureVisible(tree->Handle(), links->Children().back()->ItemId());
+        TreeView_EnsureVisible(tree->Handle(), tree->ItemOf(links->Children().back()));
         RedrawWindow(tree->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     };
     auto shownInTree = [&](const std::wstring& name) {
         for (TTreeNode* child : links->Children())
-            if (ShownText(tree->Handle(), child->ItemId()) == name) return true;
+            if (ShownText(tree->Handle(), tree->ItemOf(child)) == name) return true;
         return false;
     };
     const Case cases[] = {

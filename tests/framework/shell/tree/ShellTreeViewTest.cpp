@@ -53,17 +53,18 @@ protected:
 
     // What the tree window shows for a node: its text and whether it has a button, as the window asks.
     std::wstring ShownText(TTreeNode* node) const {
-        return shell_fixture::ShownText(tree->Handle(), node->ItemId());
+        return shell_fixture::ShownText(tree->Handle(), tree->ItemOf(node));
     }
     int ShownChildren(TTreeNode* node) const {
         TVITEMW item{};
         item.mask = TVIF_CHILDREN | TVIF_HANDLE;
-        item.hItem = node->ItemId();
+        item.hItem = tree->ItemOf(node);
         TreeView_GetItem(tree->Handle(), &item);
         return item.cChildren;
     }
     bool Expanded(TTreeNode* node) const {
-        return (TreeView_GetItemState(tree->Handle(), node->ItemId(), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+        return (TreeView_GetItemState(tree->Handle(), tree->ItemOf(node), TVIS_EXPANDED) & TVIS_EXPANDED) !=
+               0;
     }
     TTreeNode* Child(TTreeNode* node, const std::wstring& name) const {
         for (TTreeNode* child : node->Children())
@@ -103,8 +104,8 @@ TEST_F(ShellTreeView, RootIsTheDesktopOpenAndSelectedWithTheDesktopsFolders) {
     EXPECT_TRUE(root->Data()->AbsoluteID().IsDesktop());
     EXPECT_EQ(tree->Selected(), root);
     EXPECT_EQ(root->Parent(), nullptr);
-    EXPECT_EQ(TreeView_GetRoot(tree->Handle()), root->ItemId()) << "the desktop is the one top node";
-    EXPECT_EQ(TreeView_GetNextSibling(tree->Handle(), root->ItemId()), nullptr);
+    EXPECT_EQ(TreeView_GetRoot(tree->Handle()), tree->ItemOf(root)) << "the desktop is the one top node";
+    EXPECT_EQ(TreeView_GetNextSibling(tree->Handle(), tree->ItemOf(root)), nullptr);
     EXPECT_EQ(U8(ShownText(root)), U8(TShellFolder::Desktop()->DisplayName()));
     EXPECT_TRUE(Expanded(root));
     ASSERT_TRUE(root->ChildrenLoaded());
@@ -150,7 +151,7 @@ TEST_F(ShellTreeView, ANodesFoldersAreReadWhenItIsFirstOpenedInTheFoldersOrderWi
     // the machine is: the time it may take is for a folder of thousands (the next test), and one of a
     // few dozen took more than its 40 ms while other tests ran beside this one.
     tree->OpenNodeWithinMs = 60000;
-    TreeView_Expand(tree->Handle(), node->ItemId(), TVE_EXPAND);
+    TreeView_Expand(tree->Handle(), tree->ItemOf(node), TVE_EXPAND);
     ASSERT_TRUE(node->ChildrenLoaded());
     EXPECT_TRUE(Expanded(node));
     const std::vector<std::wstring> names = Names(node);
@@ -166,7 +167,7 @@ TEST_F(ShellTreeView, ANodesFoldersAreReadWhenItIsFirstOpenedInTheFoldersOrderWi
     // A folder with none: opened, it loses its button.
     TTreeNode* beta = Child(node, L"beta");
     ASSERT_NE(beta, nullptr);
-    TreeView_Expand(tree->Handle(), beta->ItemId(), TVE_EXPAND);
+    TreeView_Expand(tree->Handle(), tree->ItemOf(beta), TVE_EXPAND);
     EXPECT_TRUE(beta->ChildrenLoaded());
     EXPECT_TRUE(beta->Children().empty());
     EXPECT_EQ(ShownChildren(beta), 0);
@@ -176,8 +177,8 @@ TEST_F(ShellTreeView, ANodesFoldersAreReadWhenItIsFirstOpenedInTheFoldersOrderWi
 
     // Read once: a folder made since does not appear (the tree does not watch the disk).
     files.AddFolder(L"Made later");
-    TreeView_Expand(tree->Handle(), node->ItemId(), TVE_COLLAPSE);
-    TreeView_Expand(tree->Handle(), node->ItemId(), TVE_EXPAND);
+    TreeView_Expand(tree->Handle(), tree->ItemOf(node), TVE_COLLAPSE);
+    TreeView_Expand(tree->Handle(), tree->ItemOf(node), TVE_EXPAND);
     EXPECT_EQ(Child(node, L"Made later"), nullptr);
     EXPECT_EQ(node->Children().size(), visibleFolders.size());
     ASSERT_TRUE(PumpUntilQuiet()) << "the tree keeps asking to be painted";
@@ -216,7 +217,7 @@ TEST_F(ShellTreeView, SelectFolderOpensTheWayToItAndTellsTheFollowersBeforeOnCha
         for (TTreeNode* up = node->Parent(); up; up = up->Parent())
             EXPECT_TRUE(Expanded(up)) << U8(up->Text()) << " on the way is not open";
         RECT shown{};
-        EXPECT_TRUE(TreeView_GetItemRect(tree->Handle(), node->ItemId(), &shown, TRUE))
+        EXPECT_TRUE(TreeView_GetItemRect(tree->Handle(), tree->ItemOf(node), &shown, TRUE))
             << "not scrolled into view";
     }
 
@@ -309,7 +310,7 @@ TEST_F(ShellTreeView, ABigFolderIsReadASliceAtATimeAndItsNodeOpensWhenAllAreIn) 
     TTreeNode* node = tree->Selected();
     ASSERT_NE(node, nullptr);
 
-    TreeView_Expand(tree->Handle(), node->ItemId(), TVE_EXPAND);
+    TreeView_Expand(tree->Handle(), tree->ItemOf(node), TVE_EXPAND);
     EXPECT_FALSE(node->ChildrenLoaded());
     EXPECT_FALSE(Expanded(node)) << "opened before its folders were read";
     // A message posted after the opening comes before the reading is done.
@@ -360,7 +361,7 @@ TEST_F(ShellTreeView, ANodeBeingReadIsReadWholeWhenNeededAndOnceWhenTheTreeIsRea
         ASSERT_TRUE(tree->SelectFolder(PidlOf(big.Path(L"Big"))));
         TTreeNode* node = tree->Selected();
         ASSERT_NE(node, nullptr);
-        TreeView_Expand(tree->Handle(), node->ItemId(), TVE_EXPAND);
+        TreeView_Expand(tree->Handle(), tree->ItemOf(node), TVE_EXPAND);
         ASSERT_FALSE(node->ChildrenLoaded());
         if (c.meanwhile == Meanwhile::SelectInside) {
             ASSERT_TRUE(tree->SelectFolder(PidlOf(big.Path(L"Big\\Folder 250"))));
@@ -371,8 +372,8 @@ TEST_F(ShellTreeView, ANodeBeingReadIsReadWholeWhenNeededAndOnceWhenTheTreeIsRea
             tree->RereadOpenNodes();
             ASSERT_TRUE(PumpUntil([&] { return node->ChildrenLoaded() && Expanded(node); }));
         } else {
-            TreeView_SelectItem(tree->Handle(), node->Parent()->ItemId());
-            TreeView_EnsureVisible(tree->Handle(), node->Parent()->ItemId());
+            TreeView_SelectItem(tree->Handle(), tree->ItemOf(node->Parent()));
+            TreeView_EnsureVisible(tree->Handle(), tree->ItemOf(node->Parent()));
             HTREEITEM top = TreeView_GetFirstVisible(tree->Handle());
             ASSERT_TRUE(PumpUntil([&] { return node->ChildrenLoaded() && Expanded(node); }));
             EXPECT_EQ(TreeView_GetFirstVisible(tree->Handle()), top);
