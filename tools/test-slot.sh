@@ -125,8 +125,19 @@ show() {
 }
 trap 'kill "$child" 2>/dev/null; show; exit 143' TERM INT
 status=0
+started=$(date +%s.%N)
 "$@" >"$out" 2>&1 9>&- &
 child=$!
 wait "$child" || status=$?
+# A test program that fails without a word did not get as far as running a test (it once happened,
+# after 0.2 s, and was not seen again): what the slot looked like then is the only trace to go on.
+if [ "$status" != 0 ] && [ ! -s "$out" ]; then
+  {
+    printf 'test-slot.sh: "%s" ended with status %s after %.2f s and wrote nothing; ' "$*" "$status" \
+      "$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')"
+    printf 'slot %s, display %s %s; ' "$slot" "$DISPLAY" "$(xdpyinfo >/dev/null 2>&1 && echo up || echo down)"
+    printf 'Wine servers on the machine: %s\n' "$(pgrep -f "wineserver" | wc -l)"
+  } >>"$out"
+fi
 show
 exit $status
