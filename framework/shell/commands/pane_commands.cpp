@@ -1,6 +1,7 @@
 #include "commands/pane_commands.h"
 
 #include "commands/clipboard.h"
+#include "commands/new_folder.h"
 #include "commands/shell_rename.h"
 #include "core/shell_folder.h"
 #include "error.h"
@@ -84,6 +85,10 @@ bool PaneCommands::Shortcut(const MSG& message) {
             PutOnClipboard(window, selected.folder.get(), selected.Raw(), message.wParam == 'X');
         return true;
     }
+    case 'N':
+        if (!ctrl || !shift) return false;
+        NewFolder();
+        return true;
     case 'V': {
         if (!ctrl || shift) return false;
         AbsolutePidl target;
@@ -110,15 +115,38 @@ void PaneCommands::ShowMenu(const CommandItems& items, POINT screen) {
     if (outcome == ShellContextMenu::Outcome::Rename) m_pane.StartRename();
 }
 
-void PaneCommands::ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
+UINT PaneCommands::ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
                                       POINT screen) {
     com_ptr<IShellFolder> held = com_ptr<IShellFolder>::share(folder);
+    ShellContextMenu::Choice choice;
     Run([&] {
-        ShellContextMenu::Choice choice =
-            m_menu.ShowBackground(m_pane.CommandWindow(), held.get(), own, screen);
+        choice = m_menu.ShowBackground(m_pane.CommandWindow(), held.get(), own, screen);
         return choice.outcome == ShellContextMenu::Outcome::Ran ||
                choice.outcome == ShellContextMenu::Outcome::Own;
     });
+    return choice.outcome == ShellContextMenu::Outcome::Own ? choice.own : 0;
+}
+
+void PaneCommands::NewFolder() {
+    AbsolutePidl place;
+    const std::wstring path = m_pane.NewFolderPlace(place);
+    if (path.empty() || !place) return; // a place without a path (My Computer) holds no folders of ours
+    std::wstring made;
+    Run(
+        [&] {
+            made = MakeNewFolder(m_pane.CommandWindow(), path);
+            return true;
+        },
+        place);
+    if (made.empty()) return;
+    std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(place);
+    PIDLIST_RELATIVE child = nullptr;
+    HRESULT hr = folder->ShellFolder()->ParseDisplayName(
+        m_pane.CommandWindow(), nullptr, const_cast<wchar_t*>(made.c_str()), nullptr, &child, nullptr);
+    handles::unique_cotaskmem owned(child);
+    // Made, but the shell cannot name it: the pane shows it after reading its folder, unrenamed.
+    if (FAILED(hr) || !child) return;
+    m_pane.RenameWhenShown(AbsolutePidl(AbsolutePidl::Adopt(ILCombine(place.get(), child))));
 }
 
 bool PaneCommands::BeginRename(HWND edit, IShellFolder* folder, PCUITEMID_CHILD item, bool fileSystem,
