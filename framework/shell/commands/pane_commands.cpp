@@ -6,12 +6,37 @@
 #include "core/shell_folder.h"
 #include "error.h"
 
+#include <utility>
+
 using handles::com_ptr;
 
 namespace {
 // A name as it is typed to rename the item: its file name, where it has one.
 SHGDNF RenameFlags(bool fileSystem) {
     return SHGDN_INFOLDER | (fileSystem ? SHGDN_FORPARSING : SHGDN_FOREDITING);
+}
+
+// Posted to the pane: the name is edited again once the notification that ended the edit has returned.
+const UINT kEditAgainMessage = WM_APP + 25;
+
+std::wstring ExtensionOf(const std::wstring& name) {
+    const size_t dot = name.rfind(L'.');
+    return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+}
+
+// A folder has no extension to ask about (a zip file, folder and stream at once, has one).
+bool IsPlainFolder(IShellFolder* folder, PCUITEMID_CHILD item) {
+    SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
+    if (FAILED(folder->GetAttributesOf(1, &item, &attributes))) return false;
+    return (attributes & SFGAO_FOLDER) && !(attributes & SFGAO_STREAM);
+}
+
+bool MayChangeExtension(HWND owner) {
+    return MessageBoxW(
+               owner,
+               L"If you change a file name extension, the file might become unusable.\n\nAre you sure "
+               L"you want to change it?",
+               L"Rename", MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 } // namespace
 
@@ -161,6 +186,7 @@ bool PaneCommands::BeginRename(HWND edit, IShellFolder* folder, PCUITEMID_CHILD 
         return false;
     }
     if (!edit) return false;
+    if (!m_editAgain.empty()) name = std::exchange(m_editAgain, std::wstring());
     SetWindowTextW(edit, name.c_str());
     SendMessageW(edit, EM_LIMITTEXT, MAX_PATH - 1, 0);
     const size_t dot = name.rfind(L'.');
@@ -179,6 +205,13 @@ void PaneCommands::EndRename(IShellFolder* folder, const ChildPidl& item, bool f
     const std::wstring before = NameOf(held.get(), kept.get(), RenameFlags(fileSystem));
     const std::wstring after = text;
     if (after == before) return;
+    if (fileSystem && after.find_first_not_of(L' ') != std::wstring::npos &&
+        lstrcmpiW(ExtensionOf(before).c_str(), ExtensionOf(after).c_str()) != 0 &&
+        !IsPlainFolder(held.get(), kept.get()) && !MayChangeExtension(m_pane.CommandWindow())) {
+        m_editAgain = after;
+        PostMessageW(m_pane.CommandWindow(), kEditAgainMessage, 0, 0);
+        return;
+    }
     Run([&] {
         ChildPidl now = RenameItem(m_pane.CommandWindow(), held.get(), kept.get(), after, folderPath);
         if (now) renamed(std::move(now));
@@ -186,6 +219,12 @@ void PaneCommands::EndRename(IShellFolder* folder, const ChildPidl& item, bool f
     });
 }
 
-bool PaneCommands::HandleMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool PaneCommands::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == kEditAgainMessage) {
+        m_pane.StartRename();
+        m_editAgain.clear(); // used by the edit begun, or by none
+        result = 0;
+        return true;
+    }
     return m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result);
 }

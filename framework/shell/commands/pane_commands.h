@@ -81,16 +81,19 @@ public:
     bool BeginRename(HWND edit, IShellFolder* folder, PCUITEMID_CHILD item, bool fileSystem, bool selectStem,
                      bool selectLater);
     // LVN_ENDLABELEDIT / TVN_ENDLABELEDIT: the name typed (null: Esc) is set through the shell, unless it
-    // is the name the item has; `renamed` gets the item's new identifier, when the shell gives one.
+    // is the name the item has; `renamed` gets the item's new identifier, when the shell gives one. A
+    // file's new extension is asked about first, as Explorer asks; No goes back to editing the name.
     // folderPath: the folder's file-system path, or "" when it has none.
     void EndRename(IShellFolder* folder, const ChildPidl& item, bool fileSystem, const wchar_t* text,
                    const std::wstring& folderPath, const std::function<void(ChildPidl)>& renamed);
-    // For the pane's window procedure: true when the open menu took the message.
-    bool HandleMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // For the pane's window procedure: true when the open menu, or the commands themselves, took the
+    // message.
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 private:
     void RunVerb(const CommandItems& items, const char* verb, bool extended);
 
     CommandPane& m_pane;
     ShellContextMenu m_menu;
+    std::wstring m_editAgain; // the name typed, edited again after No to the question of its extension
 };

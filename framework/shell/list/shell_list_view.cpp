@@ -534,7 +534,7 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
 
 LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
-    if (m_commands.HandleMenuMessage(message, wParam, lParam, result)) return result;
+    if (m_commands.HandleMessage(message, wParam, lParam, result)) return result;
     WPARAM tag = 0;
     if (m_pump.Take(Handle(), message, wParam, tag)) {
         if (unsigned(tag) == m_generation && m_listing) RunSlice();

@@ -523,6 +523,55 @@ TEST_F(WorkingInPanes, CtrlAThenDeleteTakesEveryItemAndLeavesNoRow) {
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
+// As Explorer does, a file's new extension is asked about first; No goes back to editing the name typed.
+TEST_F(WorkingInPanes, ChangingAFilesExtensionAsksFirst) {
+    files.AddFolder(L"Folder.old");
+    struct Case {
+        const char* what;
+        std::wstring from, to;
+        int answer;         // 0: no question is expected
+        std::wstring after; // on disk afterwards
+    };
+    const Case cases[] = {
+        {"No keeps the file and edits the name typed again", L"gamma.txt", L"gamma.doc", IDNO, L"gamma.txt"},
+        {"Yes renames it", L"gamma.txt", L"gamma.doc", IDYES, L"gamma.doc"},
+        {"no extension left is a change too", L"beta.txt", L"beta", IDYES, L"beta"},
+        {"the same extension asks nothing", L"alpha.txt", L"first.txt", 0, L"first.txt"},
+        {"nor does a change of its case", L"first.txt", L"first.TXT", 0, L"first.TXT"},
+        {"a folder has no extension to ask about", L"Folder.old", L"Folder.new", 0, L"Folder.new"},
+    };
+    window->GoTo(files.Root());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.Clear();
+        ListView_SetItemState(list->Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        Select(c.from, true);
+        ::SetFocus(list->Handle());
+        ASSERT_TRUE(Press(list, VK_F2));
+        {
+            Answering answering(c.answer ? c.answer : IDCANCEL);
+            TypeName(ListView_GetEditControl(list->Handle()), c.to, true);
+            EXPECT_EQ(g_confirmed, c.answer != 0) << "asked about the extension";
+        }
+        ASSERT_TRUE(window->WaitListed());
+        PumpUntilQuiet();
+        EXPECT_EQ(OnDisk(files.Root()).count(c.after), 1u);
+        EXPECT_EQ(Rows(), OnDisk(files.Root()));
+        HWND edit = ListView_GetEditControl(list->Handle());
+        if (c.answer == IDNO) {
+            ASSERT_NE(edit, nullptr) << "No goes back to editing";
+            wchar_t shown[MAX_PATH] = L"";
+            GetWindowTextW(edit, shown, MAX_PATH);
+            EXPECT_EQ(U8(shown), U8(c.to)) << "the name typed, to be mended";
+            TypeName(edit, L"", false);
+            PumpUntilQuiet();
+        } else {
+            EXPECT_EQ(edit, nullptr);
+        }
+        EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+    }
+}
+
 TEST_F(WorkingInPanes, F2RenamesAFolderInTheTreeAndThePanesFollowIt) {
     files.AddFolder(L"Sub\\Inner");
     files.AddFolder(L"Taken");
