@@ -415,8 +415,9 @@ bool TShellComboBox::Command(WORD code, LRESULT& result) {
         SetTimer(Handle(), kSuggestTimer, kSuggestAfterMs, nullptr);
         return false;
     case CBN_CLOSEUP:
-        // Wine's combo box takes the focus from the edit as its list drops down, and keeps it once the
-        // list has closed: the keys typed next would go nowhere.
+        // Wine's combo box takes the focus from the edit as its list drops down (tests/wine/
+        // combo_box_ex_keys.cpp); this one, whose list is filled again as it drops, keeps it once the
+        // list has closed, and the keys typed next would reach no edit.
         PostMessageW(Handle(), kFocusEditPosted, 0, 0);
         return false;
     case CBN_SELENDOK:
