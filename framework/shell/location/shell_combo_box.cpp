@@ -197,12 +197,15 @@ bool TShellComboBox::HandleFormShortcut(const MSG& message) {
 void TShellComboBox::EnterBox() {
     HWND edit = Edit();
     if (!edit) return;
+    // From an edit inside a pane (a name being renamed), which is no control of ours, the pane itself.
+    if (TWinControl* from = FindControl(GetFocus()); from && from != this) FocusCameFrom(from);
     if (GetFocus() != edit) ::SetFocus(edit);
     SendMessageW(edit, EM_SETSEL, 0, -1);
 }
 
+// A pane, not the form, which only passes the focus on to one.
 void TShellComboBox::FocusCameFrom(TWinControl* from) {
-    if (from && from->HandleAllocated()) m_cameFrom = from->Handle();
+    if (from && from->Parent() && from->HandleAllocated()) m_cameFrom = from->Handle();
 }
 
 // Esc gives up what was typed, and the focus goes back to the pane it came from, if it is still there.

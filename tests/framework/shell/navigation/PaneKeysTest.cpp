@@ -154,6 +154,27 @@ TEST_F(PaneKeys, AltDCtrlLAndF4GoToTheLocationBoxFromEveryPaneAndEscGoesBack) {
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
+// From a name being edited in the list: the edit ends as it loses the focus, and Esc in the box goes
+// back to the list.
+TEST_F(PaneKeys, AltDFromANameBeingEditedGoesBackToItsPane) {
+    const int row = window->RowOf(L"file.txt");
+    ASSERT_GE(row, 0);
+    Give(Pane::List);
+    ListView_SetItemState(window->list->Handle(), row, LVIS_SELECTED | LVIS_FOCUSED,
+                          LVIS_SELECTED | LVIS_FOCUSED);
+    Key(VK_F2);
+    HWND rename = ListView_GetEditControl(window->list->Handle());
+    ASSERT_NE(rename, nullptr) << "F2 opened no edit box";
+    ASSERT_EQ(GetFocus(), rename);
+    Key('D', true);
+    EXPECT_EQ(Focus(), NameOf(Pane::Box));
+    EXPECT_EQ(ListView_GetEditControl(window->list->Handle()), nullptr) << "the edit ended";
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Focus(), NameOf(Pane::List));
+    EXPECT_EQ(window->RowOf(L"file.txt"), row) << "the name is as it was";
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
 // The box's own keys keep their meaning there: F4 opens and closes its list, Alt+Down opens it, and
 // Home, End and Backspace edit the text.
 TEST_F(PaneKeys, TheBoxKeepsTheKeysItsEditNeeds) {
