@@ -19,27 +19,6 @@ using namespace shell_fixture;
 
 namespace {
 
-// Holds Ctrl and Shift down for the panes' keys, as GetKeyState reads them.
-struct CtrlShiftHeld {
-    CtrlShiftHeld() { Set(0x80); }
-    ~CtrlShiftHeld() { Set(0); }
-    CtrlShiftHeld(const CtrlShiftHeld&) = delete;
-    CtrlShiftHeld& operator=(const CtrlShiftHeld&) = delete;
-    static void Set(BYTE state) {
-        BYTE keys[256];
-        GetKeyboardState(keys);
-        keys[VK_CONTROL] = keys[VK_SHIFT] = state;
-        SetKeyboardState(keys);
-    }
-};
-
-struct FaultScope {
-    explicit FaultScope(std::function<HRESULT(ShellCall, const std::wstring&)> hook) {
-        SetShellFault(std::move(hook));
-    }
-    ~FaultScope() { SetShellFault(nullptr); }
-};
-
 class NewFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,7 +33,7 @@ protected:
     // Ctrl+Shift+N as the keyboard sends it to the pane's window, through the message loop.
     void PressCtrlShiftN(TWinControl* pane) {
         ::SetFocus(pane->Handle());
-        CtrlShiftHeld held;
+        HeldKey ctrl(VK_CONTROL), shift(VK_SHIFT);
         PostMessageW(pane->Handle(), WM_KEYDOWN, 'N', 1);
         PostMessageW(pane->Handle(), WM_KEYUP, 'N', 0xC0000001);
         Application->ProcessMessages();
@@ -95,13 +74,15 @@ protected:
     TShellTreeView* tree = nullptr;
 };
 
+// A new folder made, then its name: kept with Esc, or the one typed with Enter.
+struct Step {
+    const char* what;
+    bool commit;
+    std::wstring typed;
+    std::wstring made, kept;
+};
+
 TEST_F(NewFolder, InTheListIsShownAtOnceAndRenamedInPlace) {
-    struct Step {
-        const char* what;
-        bool commit;
-        std::wstring typed;
-        std::wstring made, kept;
-    };
     const Step steps[] = {
         {"Esc keeps the name it was given", false, L"", L"New Folder", L"New Folder"},
         {"the next one takes the next name, and Enter the name typed", true, L"Typed by hand",
@@ -132,12 +113,6 @@ TEST_F(NewFolder, InTheTreeGoesIntoTheFocusedNodesFolderAndItsNodeIsRenamed) {
     window->GoTo(files.Path(L"Sub"));
     TTreeNode* sub = tree->Selected();
     ASSERT_NE(sub, nullptr);
-    struct Step {
-        const char* what;
-        bool commit;
-        std::wstring typed;
-        std::wstring made, kept;
-    };
     const Step steps[] = {
         {"Esc keeps the name it was given", false, L"", L"Sub\\New Folder", L"New Folder"},
         {"the next one takes the next name, and Enter the name typed", true, L"Typed", L"Sub\\New Folder (2)",

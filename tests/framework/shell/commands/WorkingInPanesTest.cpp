@@ -209,19 +209,6 @@ TEST_F(WorkingInPanes, F2RenamesAnItemInPlaceThroughTheShell) {
     }
 }
 
-// Holds Ctrl (or Shift) down for the panes' keys, as GetKeyState reads it.
-struct HeldKey {
-    explicit HeldKey(int key) : m_key(key) { Set(0x80); }
-    ~HeldKey() { Set(0); }
-    void Set(BYTE state) {
-        BYTE keys[256];
-        GetKeyboardState(keys);
-        keys[m_key] = state;
-        SetKeyboardState(keys);
-    }
-    int m_key;
-};
-
 bool g_confirmed = false;
 int g_answer = IDYES;
 

@@ -19,21 +19,6 @@ using namespace shell_fixture;
 
 namespace {
 
-// Holds a modifier down for the panes' keys, as GetKeyState reads it.
-struct HeldKey {
-    explicit HeldKey(int key) : m_key(key) { Set(0x80); }
-    ~HeldKey() { Set(0); }
-    HeldKey(const HeldKey&) = delete;
-    HeldKey& operator=(const HeldKey&) = delete;
-    void Set(BYTE state) {
-        BYTE keys[256];
-        GetKeyboardState(keys);
-        keys[m_key] = state;
-        SetKeyboardState(keys);
-    }
-    int m_key;
-};
-
 enum class Pane { Box, Tree, List };
 
 const char* NameOf(Pane pane) {
