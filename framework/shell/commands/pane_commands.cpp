@@ -205,18 +205,26 @@ void PaneCommands::EndRename(IShellFolder* folder, const ChildPidl& item, bool f
     const std::wstring before = NameOf(held.get(), kept.get(), RenameFlags(fileSystem));
     const std::wstring after = text;
     if (after == before) return;
-    if (fileSystem && after.find_first_not_of(L' ') != std::wstring::npos &&
-        lstrcmpiW(ExtensionOf(before).c_str(), ExtensionOf(after).c_str()) != 0 &&
-        !IsPlainFolder(held.get(), kept.get()) && !MayChangeExtension(m_pane.CommandWindow())) {
-        m_editAgain = after;
-        PostMessageW(m_pane.CommandWindow(), kEditAgainMessage, 0, 0);
-        return;
-    }
+    const bool asks = fileSystem && lstrcmpiW(ExtensionOf(before).c_str(), ExtensionOf(after).c_str()) != 0 &&
+                      !IsPlainFolder(held.get(), kept.get());
+    bool editAgain = false;
     Run([&] {
+        // A name that cannot be is refused before the question: no answer to it would help.
+        if (asks) {
+            CheckNewName(held.get(), kept.get(), after, folderPath);
+            if (!MayChangeExtension(m_pane.CommandWindow())) {
+                editAgain = true;
+                return false;
+            }
+        }
         ChildPidl now = RenameItem(m_pane.CommandWindow(), held.get(), kept.get(), after, folderPath);
         if (now) renamed(std::move(now));
         return true;
     });
+    if (editAgain) {
+        m_editAgain = after;
+        PostMessageW(m_pane.CommandWindow(), kEditAgainMessage, 0, 0);
+    }
 }
 
 bool PaneCommands::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

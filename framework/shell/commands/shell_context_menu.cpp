@@ -90,7 +90,8 @@ void InvokeNamed(IContextMenu* menu, HWND owner, const char* verb, bool shift) {
     std::wstring verbW(verb, verb + strlen(verb));
     Invoke(menu, owner, verb, verbW.c_str(), shift, nullptr);
 }
-// Owned by the menu it goes into once inserted.
+
+// A submenu is owned by the menu it goes into, once inserted.
 void InsertOwnItem(HMENU menu, int position, const ShellContextMenu::OwnItem& item) {
     if (item.items.empty()) {
         InsertMenuW(menu, UINT(position), MF_BYPOSITION | MF_STRING, item.id, item.text.c_str());
@@ -141,11 +142,11 @@ ShellContextMenu::Choice ShellContextMenu::Track(IContextMenu* menu, HWND owner,
             if (std::any_of(own.begin(), own.end(), [&](const OwnItem& item) { return item.text == text; }))
                 DeleteMenu(popup.get(), UINT(i), MF_BYPOSITION);
         }
-        InsertMenuW(popup.get(), 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
         int first = 0;
         for (const OwnItem& item : own) {
             if (item.place == OwnItem::First) InsertOwnItem(popup.get(), first++, item);
         }
+        if (first > 0) InsertMenuW(popup.get(), UINT(first++), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
         for (const OwnItem& item : own) {
             if (item.place != OwnItem::BeforeLast) continue;
             const int last = std::max(first, GetMenuItemCount(popup.get()) - 1);

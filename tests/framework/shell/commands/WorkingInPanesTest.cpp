@@ -518,6 +518,7 @@ TEST_F(WorkingInPanes, ChangingAFilesExtensionAsksFirst) {
         std::wstring from, to;
         int answer;         // 0: no question is expected
         std::wstring after; // on disk afterwards
+        std::wstring told;  // a part of the message, or "" when none is expected
     };
     const Case cases[] = {
         {"No keeps the file and edits the name typed again", L"gamma.txt", L"gamma.doc", IDNO, L"gamma.txt"},
@@ -526,6 +527,8 @@ TEST_F(WorkingInPanes, ChangingAFilesExtensionAsksFirst) {
         {"the same extension asks nothing", L"alpha.txt", L"first.txt", 0, L"first.txt"},
         {"nor does a change of its case", L"first.txt", L"first.TXT", 0, L"first.TXT"},
         {"a folder has no extension to ask about", L"Folder.old", L"Folder.new", 0, L"Folder.new"},
+        // No answer would help: refused before the question.
+        {"a name taken", L"first.TXT", L"gamma.doc", 0, L"first.TXT", L"already"},
     };
     window->GoTo(files.Root());
     for (const Case& c : cases) {
@@ -536,7 +539,7 @@ TEST_F(WorkingInPanes, ChangingAFilesExtensionAsksFirst) {
         ::SetFocus(list->Handle());
         ASSERT_TRUE(Press(list, VK_F2));
         {
-            Answering answering(c.answer ? c.answer : IDCANCEL);
+            Answering answering(c.answer ? c.answer : IDNO);
             TypeName(ListView_GetEditControl(list->Handle()), c.to, true);
             EXPECT_EQ(g_confirmed, c.answer != 0) << "asked about the extension";
         }
@@ -555,7 +558,12 @@ TEST_F(WorkingInPanes, ChangingAFilesExtensionAsksFirst) {
         } else {
             EXPECT_EQ(edit, nullptr);
         }
-        EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+        if (c.told.empty()) {
+            EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+        } else {
+            ASSERT_EQ(errors.messages.size(), 1u);
+            EXPECT_NE(errors.messages[0].find(c.told), std::wstring::npos) << U8(errors.messages[0]);
+        }
     }
 }
 
