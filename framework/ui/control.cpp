@@ -339,6 +339,8 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_KILLFOCUS:
         if (!wParam) FocusDropped(m_handle.get());
+        else if (TWinControl* to = FindControl(reinterpret_cast<HWND>(wParam)); to && to != this)
+            to->FocusCameFrom(this);
         break;
     case WM_SIZE:
         Realign();

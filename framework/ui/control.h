@@ -124,6 +124,10 @@ public:
     // (Alt+Left in an inner edit box, say), seen before the window it was sent to. True: it is used up.
     // The message loop offers it to the control of that window first, then to each parent.
     virtual bool HandleShortcut(const MSG& message) { return false; }
+    // A key that means something to this control wherever the focus is in its form (Alt+D goes to the
+    // location box from any pane). The form offers it to each of its controls once the focused control
+    // and its parents have let it pass, still before the focused window sees it. True: it is used up.
+    virtual bool HandleFormShortcut(const MSG& message) { return false; }
 
 protected:
     virtual void CreateParams(TCreateParams& params);
@@ -138,6 +142,9 @@ protected:
     virtual void FocusDropped(HWND window) {
         if (m_parent) m_parent->FocusDropped(window);
     }
+    // The focus came into this control (or one of its inner windows) from `from`, another control of
+    // ours: the location box goes back there on Esc.
+    virtual void FocusCameFrom(TWinControl* from) {}
     virtual void DestroyWnd();
 
     virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);

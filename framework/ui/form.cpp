@@ -362,6 +362,24 @@ void TForm::Close() {
     if (HandleAllocated()) SendMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
+bool TForm::HandleShortcut(const MSG& message) {
+    if (message.message == WM_KEYDOWN && message.wParam == VK_F6 && GetKeyState(VK_CONTROL) >= 0 &&
+        GetKeyState(VK_MENU) >= 0) {
+        TWinControl* focused = FindControl(message.hwnd);
+        return SelectNext(focused == this ? nullptr : focused, GetKeyState(VK_SHIFT) >= 0);
+    }
+    return OfferFormShortcut(*this, message);
+}
+
+bool TForm::OfferFormShortcut(TWinControl& parent, const MSG& message) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        auto* control = dynamic_cast<TWinControl*>(parent.Controls(i));
+        if (control && (control->HandleFormShortcut(message) || OfferFormShortcut(*control, message)))
+            return true;
+    }
+    return false;
+}
+
 void TForm::FocusDropped(HWND window) {
     if (HandleAllocated() && IsChild(Handle(), window)) m_lastFocus = window;
 }

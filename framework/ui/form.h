@@ -80,6 +80,10 @@ public:
 
     void ScaleForPPI(int newPPI) override;
 
+    // The form's own keys, F6 and Shift+F6 to the next and the previous pane in Tab order, then every
+    // control's form-wide keys (HandleFormShortcut): the last parent that the message loop offers a key.
+    bool HandleShortcut(const MSG& message) override;
+
     // The DPI of the monitor that the system will show a new window on.
     static int DefaultMonitorPPI();
 
@@ -102,6 +106,7 @@ private:
     DWORD WindowExStyle() const;
     SIZE FrameSize(int ppi) const;
     void UpdateIcons();
+    static bool OfferFormShortcut(TWinControl& parent, const MSG& message);
 
     std::wstring m_caption;
     TColor m_color = clBtnFace;

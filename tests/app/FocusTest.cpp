@@ -66,14 +66,6 @@ private:
     static inline DialogCloser* s_current = nullptr;
 };
 
-// Sets the fault hook for one scope, so a failed assertion never leaves it set for the next test.
-struct FaultScope {
-    explicit FaultScope(std::function<HRESULT(ShellCall, const std::wstring&)> hook) {
-        SetShellFault(std::move(hook));
-    }
-    ~FaultScope() { SetShellFault(nullptr); }
-};
-
 // A modal property sheet of one empty page over `parent`, as the shell's Properties are.
 void ShowPropertySheet(HWND parent, const wchar_t* caption) {
     struct alignas(DWORD) {

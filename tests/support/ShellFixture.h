@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "core/pidl.h"
+#include "core/shell_faults.h"
 #include "core/shell_folder.h"
 #include "error.h"
 #include "form.h"
@@ -89,6 +90,35 @@ int ComboEntryOf(TShellComboBox& combo, const std::wstring& path);
 // A key pressed in a pane, as the application's message loop hands it to the pane's shortcuts (alt: with
 // Alt held, WM_SYSKEYDOWN); what it raises is reported as the loop reports it. True when the pane took it.
 bool PressKey(TWinControl& pane, WPARAM key, bool alt = false);
+
+// Holds a key down (Ctrl, Shift) while the object lives, as the panes read it with GetKeyState: a key
+// posted or pressed meanwhile comes with it.
+class HeldKey {
+public:
+    explicit HeldKey(int key) : m_key(key) { Set(0x80); }
+    ~HeldKey() { Set(0); }
+    HeldKey(const HeldKey&) = delete;
+    HeldKey& operator=(const HeldKey&) = delete;
+
+private:
+    void Set(BYTE state) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[m_key] = state;
+        SetKeyboardState(keys);
+    }
+    int m_key;
+};
+
+// Sets the fault hook for one scope, so a failed assertion never leaves it set for the next test.
+struct FaultScope {
+    explicit FaultScope(std::function<HRESULT(ShellCall, const std::wstring&)> hook) {
+        SetShellFault(std::move(hook));
+    }
+    ~FaultScope() { SetShellFault(nullptr); }
+    FaultScope(const FaultScope&) = delete;
+    FaultScope& operator=(const FaultScope&) = delete;
+};
 
 // Dispatches messages until done() holds or about timeoutMs have gone by; returns done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000);

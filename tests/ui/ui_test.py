@@ -674,6 +674,61 @@ def paste_from_background_menu(s):
          lambda: on_disk(s, "other", "paste-me.txt") and row_shown(s, "paste-me.txt"))
 
 
+def alt_d_then_typed_path(s):
+    """Alt+D from the list puts the focus in the location box with its text selected: the path typed
+    replaces it, and Return goes there."""
+    go_to_work(s)
+    click_row(s, "target")
+    wait_focus(s, "list")
+    s.keys("alt+d")
+    wait_focus(s, "location box")
+    s.type_text(work_path("other"))
+    s.keys("Return")
+    s.wait_title(work_path("other"))
+
+
+def f6_goes_round_the_panes(s):
+    """F6 three times: from the location box to the tree, to the list, and back to the location box."""
+    s.keys("alt+d")
+    wait_focus(s, "location box")
+    for pane in ("tree", "list", "location box"):
+        s.keys("F6")
+        wait_focus(s, pane)
+
+
+def new_folder_by_keys(s):
+    """Ctrl+Shift+N in the list makes "New Folder" and edits its name at once: the name typed with
+    Return is the folder's, on the disk and in the list, without F5."""
+    go_to_work(s)
+    click_list_background(s)
+    wait_focus(s, "list")
+    s.keys("ctrl+shift+n")
+    poll('"New Folder" on the disk', lambda: on_disk(s, "New Folder"))
+    time.sleep(0.5)  # the edit box opens once the list has read its folder again
+    s.type_text("made by keys")
+    s.keys("Return")
+    poll('"made by keys" on the disk and in the list, "New Folder" in neither',
+         lambda: on_disk(s, "made by keys") and row_shown(s, "made by keys") and not on_disk(s, "New Folder")
+         and not row_shown(s, "New Folder"))
+    if not os.path.isdir(os.path.join(s.fixture, "work", "made by keys")):
+        raise Failure('"made by keys" is not a folder')
+
+
+def new_folder_from_background_menu(s):
+    """New > Folder in the list's background menu, just above Properties: the folder is made and its
+    name edited; Esc keeps "New Folder"."""
+    go_to_work(s)
+    click_list_background(s, "3")
+    poll("the background menu", lambda: s.probe("menu"))
+    s.keys("Up", "Up", "Right", "Return")  # up from the top to Properties, then New, and its Folder
+    poll('"New Folder" on the disk and in the list', lambda: on_disk(s, "New Folder") and row_shown(s, "New Folder"))
+    time.sleep(0.5)
+    s.keys("Escape")
+    time.sleep(0.5)
+    if not on_disk(s, "New Folder"):
+        raise Failure('Esc did not keep "New Folder"')
+
+
 def open_text_file_in_list(s):
     """A .txt goes to the prefix's own program for it, Notepad, as in a fresh Wine prefix."""
     type_into_location_box(s, f"C:\\{FIXTURE}")
@@ -861,6 +916,12 @@ CASES = [
     ("F2 renames a row in place", rename_key),
     ("Ctrl+C on a row and Ctrl+V in another folder copy the file there", copy_and_paste_keys),
     ("Paste from the list's background menu pastes into the folder shown", paste_from_background_menu),
+    ("Alt+D in the list, then a path typed and Return, goes there", alt_d_then_typed_path),
+    ("F6 three times goes from the location box round the panes and back", f6_goes_round_the_panes),
+    ("Ctrl+Shift+N in the list makes a folder named as typed, on the disk and in the list at once",
+     new_folder_by_keys),
+    ("New > Folder in the list's background menu makes a folder, Esc keeping its name",
+     new_folder_from_background_menu),
     ("a file row dragged onto a folder row moves the file into that folder", drag_file_onto_folder),
     ("a folder's node dragged onto another node moves the folder into that one", drag_node_onto_node),
 ]

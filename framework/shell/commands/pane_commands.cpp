@@ -1,9 +1,12 @@
 #include "commands/pane_commands.h"
 
 #include "commands/clipboard.h"
+#include "commands/new_folder.h"
 #include "commands/shell_rename.h"
 #include "core/shell_folder.h"
 #include "error.h"
+
+#include <utility>
 
 using handles::com_ptr;
 
@@ -11,6 +14,29 @@ namespace {
 // A name as it is typed to rename the item: its file name, where it has one.
 SHGDNF RenameFlags(bool fileSystem) {
     return SHGDN_INFOLDER | (fileSystem ? SHGDN_FORPARSING : SHGDN_FOREDITING);
+}
+
+// Posted to the pane: the name is edited again once the notification that ended the edit has returned.
+const UINT kEditAgainMessage = WM_APP + 25;
+
+std::wstring ExtensionOf(const std::wstring& name) {
+    const size_t dot = name.rfind(L'.');
+    return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+}
+
+// A folder has no extension to ask about (a zip file, folder and stream at once, has one).
+bool IsPlainFolder(IShellFolder* folder, PCUITEMID_CHILD item) {
+    SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
+    if (FAILED(folder->GetAttributesOf(1, &item, &attributes))) return false;
+    return (attributes & SFGAO_FOLDER) && !(attributes & SFGAO_STREAM);
+}
+
+bool MayChangeExtension(HWND owner) {
+    return MessageBoxW(
+               owner,
+               L"If you change a file name extension, the file might become unusable.\n\nAre you sure "
+               L"you want to change it?",
+               L"Rename", MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 } // namespace
 
@@ -84,6 +110,10 @@ bool PaneCommands::Shortcut(const MSG& message) {
             PutOnClipboard(window, selected.folder.get(), selected.Raw(), message.wParam == 'X');
         return true;
     }
+    case 'N':
+        if (!ctrl || !shift) return false;
+        NewFolder();
+        return true;
     case 'V': {
         if (!ctrl || shift) return false;
         AbsolutePidl target;
@@ -110,15 +140,38 @@ void PaneCommands::ShowMenu(const CommandItems& items, POINT screen) {
     if (outcome == ShellContextMenu::Outcome::Rename) m_pane.StartRename();
 }
 
-void PaneCommands::ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
+UINT PaneCommands::ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
                                       POINT screen) {
     com_ptr<IShellFolder> held = com_ptr<IShellFolder>::share(folder);
+    ShellContextMenu::Choice choice;
     Run([&] {
-        ShellContextMenu::Choice choice =
-            m_menu.ShowBackground(m_pane.CommandWindow(), held.get(), own, screen);
+        choice = m_menu.ShowBackground(m_pane.CommandWindow(), held.get(), own, screen);
         return choice.outcome == ShellContextMenu::Outcome::Ran ||
                choice.outcome == ShellContextMenu::Outcome::Own;
     });
+    return choice.outcome == ShellContextMenu::Outcome::Own ? choice.own : 0;
+}
+
+void PaneCommands::NewFolder() {
+    AbsolutePidl place;
+    const std::wstring path = m_pane.NewFolderPlace(place);
+    if (path.empty() || !place) return; // a place without a path (My Computer) holds no folders of ours
+    std::wstring made;
+    Run(
+        [&] {
+            made = MakeNewFolder(m_pane.CommandWindow(), path);
+            return true;
+        },
+        place);
+    if (made.empty()) return;
+    std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(place);
+    PIDLIST_RELATIVE child = nullptr;
+    HRESULT hr = folder->ShellFolder()->ParseDisplayName(
+        m_pane.CommandWindow(), nullptr, const_cast<wchar_t*>(made.c_str()), nullptr, &child, nullptr);
+    handles::unique_cotaskmem owned(child);
+    // Made, but the shell cannot name it: the pane shows it after reading its folder, unrenamed.
+    if (FAILED(hr) || !child) return;
+    m_pane.RenameWhenShown(AbsolutePidl(AbsolutePidl::Adopt(ILCombine(place.get(), child))));
 }
 
 bool PaneCommands::BeginRename(HWND edit, IShellFolder* folder, PCUITEMID_CHILD item, bool fileSystem,
@@ -133,6 +186,7 @@ bool PaneCommands::BeginRename(HWND edit, IShellFolder* folder, PCUITEMID_CHILD 
         return false;
     }
     if (!edit) return false;
+    if (!m_editAgain.empty()) name = std::exchange(m_editAgain, std::wstring());
     SetWindowTextW(edit, name.c_str());
     SendMessageW(edit, EM_LIMITTEXT, MAX_PATH - 1, 0);
     const size_t dot = name.rfind(L'.');
@@ -151,13 +205,34 @@ void PaneCommands::EndRename(IShellFolder* folder, const ChildPidl& item, bool f
     const std::wstring before = NameOf(held.get(), kept.get(), RenameFlags(fileSystem));
     const std::wstring after = text;
     if (after == before) return;
+    const bool asks = fileSystem && lstrcmpiW(ExtensionOf(before).c_str(), ExtensionOf(after).c_str()) != 0 &&
+                      !IsPlainFolder(held.get(), kept.get());
+    bool editAgain = false;
     Run([&] {
+        // A name that cannot be is refused before the question: no answer to it would help.
+        if (asks) {
+            CheckNewName(held.get(), kept.get(), after, folderPath);
+            if (!MayChangeExtension(m_pane.CommandWindow())) {
+                editAgain = true;
+                return false;
+            }
+        }
         ChildPidl now = RenameItem(m_pane.CommandWindow(), held.get(), kept.get(), after, folderPath);
         if (now) renamed(std::move(now));
         return true;
     });
+    if (editAgain) {
+        m_editAgain = after;
+        PostMessageW(m_pane.CommandWindow(), kEditAgainMessage, 0, 0);
+    }
 }
 
-bool PaneCommands::HandleMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool PaneCommands::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == kEditAgainMessage) {
+        m_pane.StartRename();
+        m_editAgain.clear(); // used by the edit begun, or by none
+        result = 0;
+        return true;
+    }
     return m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result);
 }

@@ -1,6 +1,7 @@
 // The commands that the list and the tree both offer, written once: the keys that stand for them (F5,
-// F2, Delete, Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Alt+Enter), the shell's context menu and what comes of
-// it, renaming in place, and the reading again that follows every command, whether it worked or not.
+// F2, Delete, Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Shift+N, Alt+Enter), the shell's context menu and
+// what comes of it, a new folder, renaming in place, and the reading again that follows every command,
+// whether it worked or not.
 // A pane offers them through the small interface CommandPane, and holds one PaneCommands.
 #pragma once
 
@@ -36,6 +37,12 @@ public:
     // Where a paste goes, and the folder it goes into, to be read again with the others.
     virtual handles::com_ptr<IShellFolder> PasteFolder(AbsolutePidl& target) = 0;
     virtual void StartRename() = 0;
+    // Where a new folder goes (Ctrl+Shift+N): the folder's file-system path, "" when it has none (no
+    // folder is made there), and its identifier list in `folder`.
+    virtual std::wstring NewFolderPlace(AbsolutePidl& folder) = 0;
+    // A new item that a command made: shown at once, once the pane has read its folder again, and
+    // renamed in place.
+    virtual void RenameWhenShown(const AbsolutePidl& item) = 0;
     // Ctrl+A: false when the pane has no such command.
     virtual bool SelectAll() { return false; }
     // F5: everything shown read again.
@@ -59,10 +66,12 @@ public:
     bool Shortcut(const MSG& message);
     // The shell's menu of some items at a screen point; its Rename starts the rename in place.
     void ShowMenu(const CommandItems& items, POINT screen);
-    // The menu of a folder's background, with the pane's own items first. The pane reads again after a
-    // shell command, and after one of its own items (the list's only one is Refresh).
-    void ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
+    // The menu of a folder's background, with the pane's own items. The pane reads again after a shell
+    // command, and after one of its own items; returns the own item picked, or 0.
+    UINT ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
                             POINT screen);
+    // A new folder in the pane's folder for new folders, shown at once and renamed in place.
+    void NewFolder();
 
     // Renaming in place, LVN_BEGINLABELEDIT / TVN_BEGINLABELEDIT: fills the pane's edit box with the name
     // as it is typed to rename the item (a file-system item's file name, extension included); false when
@@ -72,16 +81,19 @@ public:
     bool BeginRename(HWND edit, IShellFolder* folder, PCUITEMID_CHILD item, bool fileSystem, bool selectStem,
                      bool selectLater);
     // LVN_ENDLABELEDIT / TVN_ENDLABELEDIT: the name typed (null: Esc) is set through the shell, unless it
-    // is the name the item has; `renamed` gets the item's new identifier, when the shell gives one.
+    // is the name the item has; `renamed` gets the item's new identifier, when the shell gives one. A
+    // file's new extension is asked about first, as Explorer asks; No goes back to editing the name.
     // folderPath: the folder's file-system path, or "" when it has none.
     void EndRename(IShellFolder* folder, const ChildPidl& item, bool fileSystem, const wchar_t* text,
                    const std::wstring& folderPath, const std::function<void(ChildPidl)>& renamed);
-    // For the pane's window procedure: true when the open menu took the message.
-    bool HandleMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // For the pane's window procedure: true when the open menu, or the commands themselves, took the
+    // message.
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 private:
     void RunVerb(const CommandItems& items, const char* verb, bool extended);
 
     CommandPane& m_pane;
     ShellContextMenu m_menu;
+    std::wstring m_editAgain; // the name typed, edited again after No to the question of its extension
 };

@@ -90,6 +90,20 @@ void InvokeNamed(IContextMenu* menu, HWND owner, const char* verb, bool shift) {
     std::wstring verbW(verb, verb + strlen(verb));
     Invoke(menu, owner, verb, verbW.c_str(), shift, nullptr);
 }
+
+// A submenu is owned by the menu it goes into, once inserted.
+void InsertOwnItem(HMENU menu, int position, const ShellContextMenu::OwnItem& item) {
+    if (item.items.empty()) {
+        InsertMenuW(menu, UINT(position), MF_BYPOSITION | MF_STRING, item.id, item.text.c_str());
+        return;
+    }
+    handles::unique_hmenu submenu(CreatePopupMenu());
+    if (!submenu) RaiseLastOSError(L"Making a context menu");
+    for (size_t i = 0; i < item.items.size(); ++i) InsertOwnItem(submenu.get(), int(i), item.items[i]);
+    if (InsertMenuW(menu, UINT(position), MF_BYPOSITION | MF_POPUP | MF_STRING,
+                    reinterpret_cast<UINT_PTR>(submenu.get()), item.text.c_str()))
+        submenu.release();
+}
 } // namespace
 
 ShellContextMenu::Choice ShellContextMenu::Show(HWND owner, IShellFolder* folder,
@@ -122,14 +136,23 @@ ShellContextMenu::Choice ShellContextMenu::Track(IContextMenu* menu, HWND owner,
         // Under Wine the background menu has a Refresh of its own, which only a shell view answers.
         for (int i = GetMenuItemCount(popup.get()) - 1; i >= 0; --i) {
             UINT id = GetMenuItemID(popup.get(), i);
-            if (id == UINT(-1) || !VerbOf(menu, id).empty()) continue;
+            // A submenu (New, say) has no verb of its own either.
+            if (id != UINT(-1) && !VerbOf(menu, id).empty()) continue;
             std::wstring text = PlainText(popup.get(), UINT(i));
             if (std::any_of(own.begin(), own.end(), [&](const OwnItem& item) { return item.text == text; }))
                 DeleteMenu(popup.get(), UINT(i), MF_BYPOSITION);
         }
-        InsertMenuW(popup.get(), 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-        for (auto item = own.rbegin(); item != own.rend(); ++item)
-            InsertMenuW(popup.get(), 0, MF_BYPOSITION | MF_STRING, item->id, item->text.c_str());
+        int first = 0;
+        for (const OwnItem& item : own) {
+            if (item.place == OwnItem::First) InsertOwnItem(popup.get(), first++, item);
+        }
+        if (first > 0) InsertMenuW(popup.get(), UINT(first++), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        for (const OwnItem& item : own) {
+            if (item.place != OwnItem::BeforeLast) continue;
+            const int last = std::max(first, GetMenuItemCount(popup.get()) - 1);
+            InsertOwnItem(popup.get(), last, item);
+            InsertMenuW(popup.get(), UINT(last + 1), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        }
         // No separator twice in a row, where the one left out stood.
         for (int i = GetMenuItemCount(popup.get()) - 1; i > 0; --i) {
             if ((GetMenuState(popup.get(), UINT(i), MF_BYPOSITION) & MF_SEPARATOR) &&

@@ -20,11 +20,15 @@ public:
         Outcome outcome = Outcome::NoMenu;
         UINT own = 0; // the pane's own item picked
     };
-    // An item of the pane's own, shown first; a shell item of the same text, which would need a shell
-    // view that the panes do not have, is left out.
+    // An item of the pane's own, shown first, or before the menu's last item (Properties); one with
+    // items of its own is a submenu. A shell item of the same text, which would need a shell view that
+    // the panes do not have, is left out.
     struct OwnItem {
+        enum Place { First, BeforeLast };
         UINT id;
         std::wstring text;
+        Place place = First;
+        std::vector<OwnItem> items;
     };
     static const UINT kFirstOwnId = 0x8000;
 

@@ -24,8 +24,8 @@ std::wstring NameOnDisk(const std::wstring& path) {
 }
 } // namespace
 
-ChildPidl RenameItem(HWND owner, IShellFolder* folder, PCUITEMID_CHILD item, const std::wstring& newName,
-                     const std::wstring& folderPath) {
+void CheckNewName(IShellFolder* folder, PCUITEMID_CHILD item, const std::wstring& newName,
+                  const std::wstring& folderPath) {
     const bool fileSystem = !folderPath.empty();
     const std::wstring old = NameOf(folder, item, SHGDN_INFOLDER | (fileSystem ? SHGDN_FORPARSING : 0));
     const std::wstring what = L"Renaming \"" + old + L"\"";
@@ -58,6 +58,13 @@ ChildPidl RenameItem(HWND owner, IShellFolder* folder, PCUITEMID_CHILD item, con
             throw Exception(what + L" failed: there is already an item named \"" + newName + L"\" in \"" +
                             folderPath + L"\".");
     }
+}
+
+ChildPidl RenameItem(HWND owner, IShellFolder* folder, PCUITEMID_CHILD item, const std::wstring& newName,
+                     const std::wstring& folderPath) {
+    CheckNewName(folder, item, newName, folderPath);
+    const bool fileSystem = !folderPath.empty();
+    const std::wstring old = NameOf(folder, item, SHGDN_INFOLDER | (fileSystem ? SHGDN_FORPARSING : 0));
     ChildPidl result;
     HRESULT hr = SetName(owner, folder, item, newName, fileSystem, result);
     if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return ChildPidl(); // the shell has told the user

@@ -9,6 +9,11 @@
 
 #include <string>
 
+// What would make the rename fail that the user can act on, found before the shell is asked: throws an
+// Exception that names the item and says why. folderPath as for RenameItem.
+void CheckNewName(IShellFolder* folder, PCUITEMID_CHILD item, const std::wstring& newName,
+                  const std::wstring& folderPath);
+
 // folderPath is the folder's file-system path, or "" for a folder that has none. Throws an Exception
 // that names the item and says why; returns the item's new identifier list, or none when the shell
 // gave none or told the user itself.

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-enum class ShellCall { Enumerate, Name, Bind, Attributes, ContextMenu };
+enum class ShellCall { Enumerate, Name, Bind, Attributes, ContextMenu, MakeFolder };
 
 // Null removes the hook. The hook gets the call and the item's name (a path where there is one).
 void SetShellFault(std::function<HRESULT(ShellCall, const std::wstring& item)> hook);

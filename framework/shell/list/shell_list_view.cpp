@@ -100,6 +100,7 @@ void TCustomShellListView::FoldersChanged(const std::vector<AbsolutePidl>& folde
 void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keepRows) {
     ++m_generation;
     m_renameGate.Cancel();
+    if (!keepRows) m_renameWhenListed = ChildPidl();
     m_folder = std::move(folder);
     m_listing.reset();
     // Read again, the folder keeps its rows (and the folder object that names them) until the new
@@ -223,6 +224,7 @@ void TCustomShellListView::Publish() {
         InvalidateRect(Handle(), nullptr, TRUE);
     }
     m_refreshing = false;
+    RenameIfListed();
     if (OnListed) OnListed(this);
 }
 
@@ -343,6 +345,7 @@ void TCustomShellListView::OpenItem(int index) {
 
 namespace {
 const UINT kRereadCommand = ShellContextMenu::kFirstOwnId;
+const UINT kNewFolderCommand = ShellContextMenu::kFirstOwnId + 1;
 } // namespace
 
 // Copies: a command's dialogs run a message loop, in which the rows may be read again.
@@ -395,7 +398,18 @@ void TCustomShellListView::ShowContextMenu(POINT screen) {
 
 void TCustomShellListView::ShowBackgroundMenu(POINT screen) {
     if (!m_folder) return;
-    m_commands.ShowBackgroundMenu(m_folder->ShellFolder(), {{kRereadCommand, L"Refresh"}}, screen);
+    if (m_commands.ShowBackgroundMenu(m_folder->ShellFolder(), BackgroundMenuItems(), screen) ==
+        kNewFolderCommand)
+        m_commands.NewFolder();
+}
+
+// The list's own items in its folder's background menu, where the shell's menu has none that works
+// without a shell view: Refresh first, and New > Folder before Properties in a folder on a disk.
+std::vector<ShellContextMenu::OwnItem> TCustomShellListView::BackgroundMenuItems() const {
+    std::vector<ShellContextMenu::OwnItem> items{{kRereadCommand, L"Refresh"}};
+    if (m_folder && IsFileSystemPath(m_folder->PathName()))
+        items.push_back({0, L"New", ShellContextMenu::OwnItem::BeforeLast, {{kNewFolderCommand, L"Folder"}}});
+    return items;
 }
 
 // ---- renaming in place ----
@@ -407,6 +421,33 @@ void TCustomShellListView::StartRename() {
     ::SetFocus(Handle());
     LabelEditGate::Asked asked(m_renameGate, std::uintptr_t(index) + 1);
     ListView_EditLabel(Handle(), index);
+}
+
+std::wstring TCustomShellListView::NewFolderPlace(AbsolutePidl& folder) {
+    if (!m_folder) return {};
+    std::wstring path = m_folder->PathName();
+    if (!IsFileSystemPath(path)) return {};
+    folder = m_folder->AbsoluteID();
+    return path;
+}
+
+void TCustomShellListView::RenameWhenShown(const AbsolutePidl& item) {
+    if (!m_folder || !item || !item.Parent().Equals(m_folder->AbsoluteID())) return;
+    m_renameWhenListed = item.ItemAt(item.Depth() - 1);
+    if (!m_listing) RenameIfListed();
+}
+
+// The new item alone selected and brought into view, its name edited.
+void TCustomShellListView::RenameIfListed() {
+    if (!m_renameWhenListed || !HandleAllocated()) return;
+    const int row = FindRow(std::exchange(m_renameWhenListed, ChildPidl()).get());
+    if (row < 0) return;
+    HWND list = Handle();
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetSelectionMark(list, row);
+    ListView_EnsureVisible(list, row, FALSE);
+    StartRename();
 }
 
 // A file's name is edited whole, extension included, with the part before the extension selected.
@@ -493,7 +534,7 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
 
 LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
-    if (m_commands.HandleMenuMessage(message, wParam, lParam, result)) return result;
+    if (m_commands.HandleMessage(message, wParam, lParam, result)) return result;
     WPARAM tag = 0;
     if (m_pump.Take(Handle(), message, wParam, tag)) {
         if (unsigned(tag) == m_generation && m_listing) RunSlice();

@@ -113,6 +113,8 @@ private:
     int FindItem(const NMLVFINDITEMW& find);
     void ShowContextMenu(POINT screen);
     void ShowBackgroundMenu(POINT screen);
+    std::vector<ShellContextMenu::OwnItem> BackgroundMenuItems() const;
+    void RenameIfListed();
     std::vector<AbsolutePidl> CommandFolders() const;
     std::vector<ChildPidl> SelectedRows() const;
     // As the commands the list shares with the tree see it.
@@ -122,6 +124,8 @@ private:
     handles::com_ptr<IShellFolder> BackgroundFolder() override;
     handles::com_ptr<IShellFolder> PasteFolder(AbsolutePidl& target) override;
     void StartRename() override;
+    std::wstring NewFolderPlace(AbsolutePidl& folder) override;
+    void RenameWhenShown(const AbsolutePidl& item) override;
     bool SelectAll() override;
     void RereadAll() override;
     void CommandDone(const AbsolutePidl& target) override;
@@ -155,7 +159,8 @@ private:
     bool m_progressShown = false;
     PaneCommands m_commands{*this};
     SlicePump m_pump;
-    LabelEditGate m_renameGate; // keyed by row + 1: no editor on a row nobody clicked or chose to rename
+    LabelEditGate m_renameGate;   // keyed by row + 1: no editor on a row nobody clicked or chose to rename
+    ChildPidl m_renameWhenListed; // a new folder, renamed once the listing under way shows it
     BufferedPaint m_buffer;
     NoticeBalloon m_notice;
     ListDragDrop m_dragDrop{*this};

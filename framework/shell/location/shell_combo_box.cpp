@@ -5,6 +5,7 @@
 #include "location/typed_location.h"
 
 #include <algorithm>
+#include <utility>
 
 using handles::com_ptr;
 
@@ -156,8 +157,66 @@ bool TShellComboBox::HandleShortcut(const MSG& message) {
             break;
         }
     }
-    if (!m_navigator || SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0)) return false;
-    return m_navigator->NavigationShortcut(message, true);
+    // F4 opens and closes the list, Alt+Down opens it: Wine's edit of an extended combo box passes
+    // neither key on to its combo box.
+    const bool dropped = SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0) != 0;
+    const bool plain = GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0;
+    if ((message.message == WM_KEYDOWN && message.wParam == VK_F4 && plain && GetKeyState(VK_MENU) >= 0) ||
+        (message.message == WM_SYSKEYDOWN && message.wParam == VK_DOWN && (message.lParam & (1 << 29)) &&
+         plain && !dropped)) {
+        SendMessageW(Handle(), CB_SHOWDROPDOWN, !dropped, 0);
+        return true;
+    }
+    if (dropped) return false;
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) return LeaveBox();
+    return m_navigator && m_navigator->NavigationShortcut(message, true);
+}
+
+bool TShellComboBox::HandleFormShortcut(const MSG& message) {
+    if (!HandleAllocated() || !IsWindowVisible(Handle()) || !IsWindowEnabled(Handle())) return false;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    const bool alt = message.message == WM_SYSKEYDOWN && (message.lParam & (1 << 29));
+    if (message.message == WM_SYSKEYDOWN) {
+        if (!alt || ctrl || shift || message.wParam != 'D') return false;
+        EnterBox();
+        return true;
+    }
+    if (message.message != WM_KEYDOWN || GetKeyState(VK_MENU) < 0) return false;
+    if (message.wParam == 'L' && ctrl && !shift) {
+        EnterBox();
+        return true;
+    }
+    if (message.wParam == VK_F4 && !ctrl && !shift && !Focused()) {
+        EnterBox();
+        SendMessageW(Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+        return true;
+    }
+    return false;
+}
+
+void TShellComboBox::EnterBox() {
+    HWND edit = Edit();
+    if (!edit) return;
+    // From an edit inside a pane (a name being renamed), which is no control of ours, the pane itself.
+    if (TWinControl* from = FindControl(GetFocus()); from && from != this) FocusCameFrom(from);
+    if (GetFocus() != edit) ::SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+}
+
+// A pane, not the form, which only passes the focus on to one.
+void TShellComboBox::FocusCameFrom(TWinControl* from) {
+    if (from && from->Parent() && from->HandleAllocated()) m_cameFrom = from->Handle();
+}
+
+// Esc gives up what was typed, and the focus goes back to the pane it came from, if it is still there.
+bool TShellComboBox::LeaveBox() {
+    m_keepTyped = false;
+    ShowCurrentText();
+    HWND back = std::exchange(m_cameFrom, nullptr);
+    HWND form = GetAncestor(Handle(), GA_ROOT);
+    if (back && IsWindow(back) && IsChild(form, back) && IsWindowVisible(back) && IsWindowEnabled(back))
+        ::SetFocus(back);
+    return true;
 }
 
 void TShellComboBox::FolderSelected(const TShellFolder& folder) {
@@ -321,6 +380,7 @@ namespace {
 // Navigation refills the box, which it must not do inside the box's own notification: it is posted.
 const UINT kPickPosted = WM_APP + 10;
 const UINT kPathPosted = WM_APP + 11;
+const UINT kFocusEditPosted = WM_APP + 12;
 } // namespace
 
 LRESULT TShellComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -331,6 +391,11 @@ LRESULT TShellComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kPathPosted) {
         std::wstring typed = std::move(m_typed);
         GoToPath(typed);
+        return 0;
+    }
+    if (message == kFocusEditPosted) {
+        HWND combo = reinterpret_cast<HWND>(SendMessageW(Handle(), CBEM_GETCOMBOCONTROL, 0, 0));
+        if (HWND edit = Edit(); edit && combo && GetFocus() == combo) ::SetFocus(edit);
         return 0;
     }
     if (message == WM_TIMER && wParam == kSuggestTimer) {
@@ -351,6 +416,12 @@ bool TShellComboBox::Command(WORD code, LRESULT& result) {
         // Mended by hand: leaving the box now puts the current folder back, as usual.
         m_keepTyped = false;
         SetTimer(Handle(), kSuggestTimer, kSuggestAfterMs, nullptr);
+        return false;
+    case CBN_CLOSEUP:
+        // Wine's combo box takes the focus from the edit as its list drops down (tests/wine/
+        // combo_box_ex_keys.cpp); this one, whose list is filled again as it drops, keeps it once the
+        // list has closed, and the keys typed next would reach no edit.
+        PostMessageW(Handle(), kFocusEditPosted, 0, 0);
         return false;
     case CBN_SELENDOK:
         PostMessageW(Handle(), kPickPosted, WPARAM(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)), 0);

@@ -46,6 +46,9 @@ public:
 
     void FolderSelected(const TShellFolder& folder) override;
     bool HandleShortcut(const MSG& message) override;
+    // Alt+D and Ctrl+L from any pane put the focus here with the text selected; F4 from another pane
+    // also drops the list down (in the box, F4 is the box's own).
+    bool HandleFormShortcut(const MSG& message) override;
     void NavigatorLinked(ShellNavigator* navigator) override { m_navigator = navigator; }
     void NavigatorUnlinked() override { m_navigator = nullptr; }
 
@@ -57,6 +60,7 @@ protected:
     bool Command(WORD code, LRESULT& result) override;
     bool Notify(NMHDR& header, LRESULT& result) override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void FocusCameFrom(TWinControl* from) override;
 
 private:
     struct Entry {
@@ -75,6 +79,8 @@ private:
     void KeepTypedText(const std::wstring& typed);
     void GoToLater(std::wstring typed);
     HWND Edit();
+    void EnterBox();
+    bool LeaveBox();
     void Navigate(const AbsolutePidl& target);
     void ReadHeight();
     int DropDownHeight() const;
@@ -89,4 +95,5 @@ private:
     std::wstring m_typed;
     bool m_keepTyped = false;
     TSuggestionList* m_suggestions = nullptr; // owned as a component
+    HWND m_cameFrom = nullptr;                // the pane that had the focus before the box, for Esc
 };

@@ -5,6 +5,7 @@
 #include "error.h"
 
 #include <shlobj.h>
+#include <shlwapi.h>
 #include <shobjidl.h>
 
 #include <vector>
@@ -57,6 +58,19 @@ std::wstring DosPathOfUnixPath(const std::wstring& typed, const std::wstring& un
     handles::unique_process_heap mapped(map(ToUtf8(unixPath).c_str()));
     if (!mapped) Refuse(typed, L"The Unix path has no Windows drive.");
     return static_cast<const wchar_t*>(mapped.get());
+}
+
+// The shell's own reading of a file: URL ("file:///C:/My%20Files" is C:\My Files), as Explorer takes
+// one typed into its address bar.
+std::wstring PathOfFileUrl(const std::wstring& typed, const std::wstring& url) {
+    // A URL's path, its escapes decoded, is never longer than the URL.
+    std::wstring path(url.size() + MAX_PATH, L'\0');
+    DWORD length = DWORD(path.size());
+    if (FAILED(PathCreateFromUrlW(url.c_str(), path.data(), &length, 0)) || length == 0)
+        Refuse(typed, L"It is not a file URL the shell can read, such as file:///C:/folder.");
+    path.resize(wcsnlen(path.c_str(), length));
+    if (path.empty()) Refuse(typed, L"It is not a file URL the shell can read, such as file:///C:/folder.");
+    return path;
 }
 
 std::vector<std::wstring> SplitPath(const std::wstring& text) {
@@ -135,8 +149,13 @@ PlainLocation MakeLocationPlain(const std::wstring& typed, const std::wstring& c
         if (c < L' ' || c == 0x7F) Refuse(typed, L"It holds a control character, which no name can hold.");
     if (StartsWithNoCase(text, L"shell:") || text.rfind(L"::", 0) == 0) return {Kind::ShellName, text};
 
-    text = ExpandedVariables(text);
-    if (text[0] == L'/' && (text.size() == 1 || text[1] != L'/')) text = DosPathOfUnixPath(typed, text);
+    // What a URL's escapes spell is a name as it stands: no variables in it are expanded.
+    if (StartsWithNoCase(text, L"file:")) {
+        text = PathOfFileUrl(typed, text);
+    } else {
+        text = ExpandedVariables(text);
+        if (text[0] == L'/' && (text.size() == 1 || text[1] != L'/')) text = DosPathOfUnixPath(typed, text);
+    }
     for (wchar_t& c : text)
         if (c == L'/') c = L'\\';
     if (StartsWithNoCase(text, L"\\\\?\\UNC\\")) text = L"\\\\" + text.substr(8);
@@ -226,7 +245,21 @@ AbsolutePidl ParsePathByNames(const std::wstring& path) {
     return target;
 }
 
-AbsolutePidl ParsePath(const std::wstring& typed, const std::wstring& path) {
+// Windows drops the dots and spaces that end a path's last name ("C:\windows." is C:\windows); a
+// folder whose name really ends in one (Wine's file system can hold it) is kept as typed.
+std::wstring WithoutTrailingDotsAndSpaces(const std::wstring& path) {
+    size_t nameStart = path.find_last_of(L'\\') + 1;
+    size_t end = path.size();
+    while (end > nameStart && (path[end - 1] == L'.' || path[end - 1] == L' ')) --end;
+    if (end == path.size() || end == nameStart) return path;
+    std::wstring dropped = path.substr(0, end);
+    if (AttributesOf(path) != INVALID_FILE_ATTRIBUTES || AttributesOf(dropped) == INVALID_FILE_ATTRIBUTES)
+        return path;
+    return dropped;
+}
+
+AbsolutePidl ParsePath(const std::wstring& typed, const std::wstring& typedPath) {
+    const std::wstring path = WithoutTrailingDotsAndSpaces(typedPath);
     CheckPathExists(typed, path);
     AbsolutePidl target;
     HRESULT hr = SHParseDisplayName(path.c_str(), nullptr, target.put(), 0, nullptr);

@@ -30,7 +30,8 @@ struct PlainLocation {
     int levels = 0;
 };
 
-// Trims spaces and quotes, expands environment variables, maps a Unix path ("/usr") to the drive Wine
+// Trims spaces and quotes, reads a file: URL as the shell reads it (or else expands environment
+// variables), maps a Unix path ("/usr") to the drive Wine
 // gives it, turns "/" into "\", drops a "\\?\" prefix and resolves "." and ".." against
 // `currentPath`, the file-system path of the folder shown ("" when it has none). `atDesktop`: ".."
 // stays at the desktop. Throws Exception with a message naming the text when it cannot be a place.
@@ -38,5 +39,6 @@ PlainLocation MakeLocationPlain(const std::wstring& typed, const std::wstring& c
 
 // The item that the typed text names, relative to the folder shown (`current`, may be null). Throws
 // Exception naming the text and the part that is missing ("There is no drive Q:.") when it names
-// nothing, or names something that is not a folder.
+// nothing, or names something that is not a folder. Dots and spaces that end the path's last name are
+// dropped, as Windows drops them, when no folder has the name with them and one has it without.
 AbsolutePidl ResolveTypedLocation(const std::wstring& typed, TShellFolder* current);

@@ -363,7 +363,7 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
 
 LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
-    if (m_commands.HandleMenuMessage(message, wParam, lParam, result)) return result;
+    if (m_commands.HandleMessage(message, wParam, lParam, result)) return result;
     if (message == WM_DESTROY) m_dragDrop.Revoke();
     WPARAM tag = 0;
     if (m_pump.Take(Handle(), message, wParam, tag)) {

@@ -135,6 +135,8 @@ private:
     handles::com_ptr<IShellFolder> BackgroundFolder() override { return {}; }
     handles::com_ptr<IShellFolder> PasteFolder(AbsolutePidl& target) override;
     void StartRename() override;
+    std::wstring NewFolderPlace(AbsolutePidl& folder) override;
+    void RenameWhenShown(const AbsolutePidl& item) override;
     void CommandDone(const AbsolutePidl& target) override;
     bool BeginRename(TTreeNode* node);
     void EndRename(TTreeNode* node, const wchar_t* text);

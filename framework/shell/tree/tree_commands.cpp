@@ -2,6 +2,7 @@
 // selected, and the nodes they may change are read again.
 #include "tree/shell_tree_view.h"
 
+#include "core/file_system_path.h"
 #include "core/shell_folder.h"
 
 #include <algorithm>
@@ -63,6 +64,30 @@ void TCustomShellTreeView::StartRename() {
     ::SetFocus(Handle());
     LabelEditGate::Asked asked(m_renameGate, std::uintptr_t(node));
     TreeView_EditLabel(Handle(), ItemOf(node));
+}
+
+// Into the folder of the node that has the focus.
+std::wstring TCustomShellTreeView::NewFolderPlace(AbsolutePidl& folder) {
+    TShellFolder* selected = SelectedFolder();
+    if (!selected) return {};
+    std::wstring path = selected->PathName();
+    if (!IsFileSystemPath(path)) return {};
+    folder = selected->AbsoluteID();
+    return path;
+}
+
+// The node of the new folder, shown under its folder's node opened, is renamed where it is: the
+// selection stays on the folder that holds it.
+void TCustomShellTreeView::RenameWhenShown(const AbsolutePidl& item) {
+    TTreeNode* parent = item ? NodeOf(item.Parent()) : nullptr;
+    if (!parent) return;
+    ExpandNode(parent);
+    TTreeNode* node = NodeOf(item);
+    if (!node) return;
+    TreeView_EnsureVisible(Handle(), node->m_item);
+    ::SetFocus(Handle());
+    LabelEditGate::Asked asked(m_renameGate, std::uintptr_t(node));
+    TreeView_EditLabel(Handle(), node->m_item);
 }
 
 bool TCustomShellTreeView::BeginRename(TTreeNode* node) {

@@ -209,19 +209,6 @@ TEST_F(WorkingInPanes, F2RenamesAnItemInPlaceThroughTheShell) {
     }
 }
 
-// Holds Ctrl (or Shift) down for the panes' keys, as GetKeyState reads it.
-struct HeldKey {
-    explicit HeldKey(int key) : m_key(key) { Set(0x80); }
-    ~HeldKey() { Set(0); }
-    void Set(BYTE state) {
-        BYTE keys[256];
-        GetKeyboardState(keys);
-        keys[m_key] = state;
-        SetKeyboardState(keys);
-    }
-    int m_key;
-};
-
 bool g_confirmed = false;
 int g_answer = IDYES;
 
@@ -521,6 +508,63 @@ TEST_F(WorkingInPanes, CtrlAThenDeleteTakesEveryItemAndLeavesNoRow) {
     EXPECT_TRUE(OnDisk(files.Root()).empty());
     EXPECT_EQ(list->ItemCount(), 0);
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+// As Explorer does, a file's new extension is asked about first; No goes back to editing the name typed.
+TEST_F(WorkingInPanes, ChangingAFilesExtensionAsksFirst) {
+    files.AddFolder(L"Folder.old");
+    struct Case {
+        const char* what;
+        std::wstring from, to;
+        int answer;         // 0: no question is expected
+        std::wstring after; // on disk afterwards
+        std::wstring told;  // a part of the message, or "" when none is expected
+    };
+    const Case cases[] = {
+        {"No keeps the file and edits the name typed again", L"gamma.txt", L"gamma.doc", IDNO, L"gamma.txt"},
+        {"Yes renames it", L"gamma.txt", L"gamma.doc", IDYES, L"gamma.doc"},
+        {"no extension left is a change too", L"beta.txt", L"beta", IDYES, L"beta"},
+        {"the same extension asks nothing", L"alpha.txt", L"first.txt", 0, L"first.txt"},
+        {"nor does a change of its case", L"first.txt", L"first.TXT", 0, L"first.TXT"},
+        {"a folder has no extension to ask about", L"Folder.old", L"Folder.new", 0, L"Folder.new"},
+        // No answer would help: refused before the question.
+        {"a name taken", L"first.TXT", L"gamma.doc", 0, L"first.TXT", L"already"},
+    };
+    window->GoTo(files.Root());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.Clear();
+        ListView_SetItemState(list->Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        Select(c.from, true);
+        ::SetFocus(list->Handle());
+        ASSERT_TRUE(Press(list, VK_F2));
+        {
+            Answering answering(c.answer ? c.answer : IDNO);
+            TypeName(ListView_GetEditControl(list->Handle()), c.to, true);
+            EXPECT_EQ(g_confirmed, c.answer != 0) << "asked about the extension";
+        }
+        ASSERT_TRUE(window->WaitListed());
+        PumpUntilQuiet();
+        EXPECT_EQ(OnDisk(files.Root()).count(c.after), 1u);
+        EXPECT_EQ(Rows(), OnDisk(files.Root()));
+        HWND edit = ListView_GetEditControl(list->Handle());
+        if (c.answer == IDNO) {
+            ASSERT_NE(edit, nullptr) << "No goes back to editing";
+            wchar_t shown[MAX_PATH] = L"";
+            GetWindowTextW(edit, shown, MAX_PATH);
+            EXPECT_EQ(U8(shown), U8(c.to)) << "the name typed, to be mended";
+            TypeName(edit, L"", false);
+            PumpUntilQuiet();
+        } else {
+            EXPECT_EQ(edit, nullptr);
+        }
+        if (c.told.empty()) {
+            EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+        } else {
+            ASSERT_EQ(errors.messages.size(), 1u);
+            EXPECT_NE(errors.messages[0].find(c.told), std::wstring::npos) << U8(errors.messages[0]);
+        }
+    }
 }
 
 TEST_F(WorkingInPanes, F2RenamesAFolderInTheTreeAndThePanesFollowIt) {

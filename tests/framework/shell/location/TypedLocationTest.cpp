@@ -90,6 +90,10 @@ TEST_F(TypedLocation, GoesWhereThePlainTextLeads) {
         {L"%SystemRoot%", L"C:\\windows"},
         {L"shell:Desktop", TShellFolder::Desktop()->PathName()},
         {L"::{20d04fe0-3aea-1069-a2d8-08002b30309d}", L"My Computer"},
+        {L"file:///" + root + L"/Alpha/Inner", files.Path(L"Alpha\\Inner")},
+        // Dots and spaces that end the last name are dropped as Windows drops them.
+        {L"C:\\windows.", L"C:\\windows"},
+        {root + L"\\Alpha\\Inner. .", files.Path(L"Alpha\\Inner")},
     };
     for (const Go& c : cases) {
         SCOPED_TRACE(U8(c.typed));

@@ -59,6 +59,11 @@ TEST(TypedLocationText, IsMadePlainBeforeTheShellSeesIt) {
         {L"..\\..", L"", false, Kind::InFolder, L"", 2},
         {L"..\\Documents", L"", false, Kind::InFolder, L"Documents", 1},
         {L"C:", L"", false, Kind::Path, L"C:\\"},
+        // A file: URL, as the shell reads it: its escapes decoded, nothing in it taken for a variable.
+        {L"file:///C:/windows", L"C:\\a\\b", false, Kind::Path, L"C:\\windows"},
+        {L" FILE:///c:/My%20Files/x/../y/ ", L"C:\\a\\b", false, Kind::Path, L"C:\\My Files\\y"},
+        {L"file:///C:/100%25%FOLVANE_TYPED%", L"C:\\a\\b", false, Kind::Path, L"C:\\100%%FOLVANE_TYPED%"},
+        {L"file://server/share/d", L"C:\\a\\b", false, Kind::Path, L"\\\\server\\share\\d"},
     };
     for (const PlainCase& c : cases) {
         SCOPED_TRACE(U8(c.typed));
@@ -86,6 +91,7 @@ TEST(TypedLocationText, RefusesWhatCanBeNoPlaceNamingTheTextShortly) {
          L"control character"},
         {L"C:\\a\nb", L"control character"},
         {L"\\" + longName, L"folder shown is on no drive"},
+        {L"file:", L"not a file URL"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(U8(c.typed.substr(0, 40)));

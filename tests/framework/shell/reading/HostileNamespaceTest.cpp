@@ -42,14 +42,6 @@ std::vector<std::wstring> RowNames(TShellListView* list) {
     return names;
 }
 
-// Sets the fault hook for one scope, so a failed assertion never leaves it set for the next test.
-struct FaultScope {
-    explicit FaultScope(std::function<HRESULT(ShellCall, const std::wstring&)> hook) {
-        SetShellFault(std::move(hook));
-    }
-    ~FaultScope() { SetShellFault(nullptr); }
-};
-
 // What the program's message loop does with an exception a move throws.
 void AsTheLoopDoes(const std::function<void()>& move) {
     try {
