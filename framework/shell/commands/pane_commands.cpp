@@ -111,14 +111,16 @@ void PaneCommands::ShowMenu(const CommandItems& items, POINT screen) {
 }
 
 void PaneCommands::ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
-                                      POINT screen) {
+                                      POINT screen, const std::function<bool(UINT)>& ownChosen) {
     com_ptr<IShellFolder> held = com_ptr<IShellFolder>::share(folder);
+    ShellContextMenu::Choice choice;
     Run([&] {
-        ShellContextMenu::Choice choice =
-            m_menu.ShowBackground(m_pane.CommandWindow(), held.get(), own, screen);
+        choice = m_menu.ShowBackground(m_pane.CommandWindow(), held.get(), own, screen);
         return choice.outcome == ShellContextMenu::Outcome::Ran ||
-               choice.outcome == ShellContextMenu::Outcome::Own;
+               (choice.outcome == ShellContextMenu::Outcome::Own && !ownChosen);
     });
+    if (choice.outcome == ShellContextMenu::Outcome::Own && ownChosen && ownChosen(choice.own))
+        m_pane.CommandDone(AbsolutePidl());
 }
 
 bool PaneCommands::BeginRename(HWND edit, IShellFolder* folder, PCUITEMID_CHILD item, bool fileSystem,

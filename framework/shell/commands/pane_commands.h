@@ -60,9 +60,10 @@ public:
     // The shell's menu of some items at a screen point; its Rename starts the rename in place.
     void ShowMenu(const CommandItems& items, POINT screen);
     // The menu of a folder's background, with the pane's own items first. The pane reads again after a
-    // shell command, and after one of its own items (the list's only one is Refresh).
+    // shell command, and after one of its own items unless `ownChosen` is given: then it runs the item
+    // and says whether the pane is to read again.
     void ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
-                            POINT screen);
+                            POINT screen, const std::function<bool(UINT)>& ownChosen = {});
 
     // Renaming in place, LVN_BEGINLABELEDIT / TVN_BEGINLABELEDIT: fills the pane's edit box with the name
     // as it is typed to rename the item (a file-system item's file name, extension included); false when

@@ -21,10 +21,13 @@ public:
         UINT own = 0; // the pane's own item picked
     };
     // An item of the pane's own, shown first; a shell item of the same text, which would need a shell
-    // view that the panes do not have, is left out.
+    // view that the panes do not have, is left out. An item with items of its own is a submenu (its id
+    // unused); `checked` marks the current choice among a submenu's items; id 0 is a separator there.
     struct OwnItem {
         UINT id;
         std::wstring text;
+        std::vector<OwnItem> items;
+        bool checked = false;
     };
     static const UINT kFirstOwnId = 0x8000;
 
@@ -42,6 +45,7 @@ public:
     bool IsOpen() const noexcept { return bool(m_menu2); }
 
 private:
+    static void InsertOwnItem(HMENU menu, UINT position, const OwnItem& item);
     Choice Track(IContextMenu* menu, HWND owner, UINT flags, const std::vector<OwnItem>& own, POINT screen);
 
     // What the menu shown is for: the items of a folder, or the folder's background when there are none.
