@@ -188,6 +188,10 @@ int wmain(int argc, wchar_t** argv) {
         SortMs(list, L"Modified", "date", size.c_str());
         const size_t sorted = CommittedBytes();
         const double items = std::max(1, list->ItemCount());
+        // The identifiers themselves, which the figures below include (and the heap's own few bytes each).
+        double pidlBytes = 0;
+        for (int row = 0; row < list->ItemCount(); ++row) pidlBytes += ILGetSize(list->ItemID(row));
+        std::printf("pidl_bytes_per_item_%s=%.0f\n", size.c_str(), pidlBytes / items);
         std::printf("bytes_per_item_details_%s=%.0f\n", size.c_str(),
                     double(after > empty ? after - empty : 0) / items);
         std::printf("bytes_per_item_details_sorted_%s=%.0f\n", size.c_str(),

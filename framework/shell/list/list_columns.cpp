@@ -78,3 +78,10 @@ bool SameColumn(const ListColumn& a, const ListColumn& b) {
     if (a.hasKey && b.hasKey) return a.key.fmtid == b.key.fmtid && a.key.pid == b.key.pid;
     return a.title == b.title;
 }
+
+std::wstring TypeExtension(const std::wstring& fileName) {
+    const size_t dot = fileName.rfind(L'.');
+    std::wstring extension = dot == std::wstring::npos ? std::wstring() : fileName.substr(dot + 1);
+    CharLowerBuffW(extension.data(), DWORD(extension.size()));
+    return extension;
+}

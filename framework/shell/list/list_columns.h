@@ -31,5 +31,9 @@ std::wstring ColumnText(IShellFolder2* details, PCUITEMID_CHILD child, UINT shel
 enum class RecordKey { None, Name, Size, Written, Type };
 RecordKey RecordKeyOf(const ListColumn& column);
 
+// The part of a file's name that gives its type: after the last dot, in lower case ("" for none). Files
+// of one extension are of one type.
+std::wstring TypeExtension(const std::wstring& fileName);
+
 // Two columns of two folders are the same column: the same property key, else the same title.
 bool SameColumn(const ListColumn& a, const ListColumn& b);

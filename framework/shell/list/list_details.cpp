@@ -47,6 +47,7 @@ bool TCustomShellListView::ViewStyleShortcut(const MSG& message) {
 void TCustomShellListView::ReadColumns() {
     m_details = m_shellFolder ? m_shellFolder.query<IShellFolder2>() : handles::com_ptr<IShellFolder2>();
     m_columns = ReadListColumns(m_shellFolder.get());
+    m_typeOfExtension.clear();
     m_shownColumns.clear();
     for (size_t i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].onByDefault) m_shownColumns.push_back(i);
@@ -126,10 +127,22 @@ std::wstring TCustomShellListView::DetailText(int row, int subItem) {
     if (row < 0 || row >= m_rows.Count() || subItem < 0 || size_t(subItem) >= m_shownColumns.size())
         return {};
     if (subItem == 0) return ItemName(row);
-    const UINT column = m_columns[m_shownColumns[size_t(subItem)]].shellColumn;
+    const ListColumn& shown = m_columns[m_shownColumns[size_t(subItem)]];
+    const UINT column = shown.shellColumn;
     if (const std::wstring* kept = m_rows.Detail(row, column)) return *kept;
+    // A file's type is its extension's: asked of the shell once per extension, since the shell looks it
+    // up in the registry each time (most of what a page of the details view cost).
+    std::wstring* typeOfExtension = nullptr;
+    if (m_fileSystem && !m_rows.IsFolder(row) && RecordKeyOf(shown) == RecordKey::Type) {
+        try {
+            auto [at, added] = m_typeOfExtension.try_emplace(TypeExtension(ItemName(row)));
+            if (!added) return at->second;
+            typeOfExtension = &at->second;
+        } catch (const Exception&) {} // its name reports itself; the shell is asked for this row
+    }
     std::wstring text = ColumnText(m_details.get(), m_rows.Child(row), column);
-    m_rows.KeepDetail(row, column, text);
+    if (typeOfExtension) *typeOfExtension = text;
+    else m_rows.KeepDetail(row, column, text);
     return text;
 }
 

@@ -5,16 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-// The part of a file name that gives its type: after the last dot, in lower case ("" for none).
-std::wstring ExtensionOf(const std::wstring& name) {
-    const size_t dot = name.rfind(L'.');
-    std::wstring extension = dot == std::wstring::npos ? std::wstring() : name.substr(dot + 1);
-    CharLowerBuffW(extension.data(), DWORD(extension.size()));
-    return extension;
-}
-} // namespace
-
 bool ListSort::UsesRecords(const ListRows& rows, bool fileSystem, RecordKey key) {
     if (!fileSystem || key == RecordKey::None || rows.Empty()) return false;
     // Items the shell's enumerator gave carry no record of their entry.
@@ -37,7 +27,7 @@ bool ListSort::TakeTypeKeys(double deadline) {
             PCUITEMID_CHILD child = m_rows.ChildOfItem(m_next);
             std::wstring extension;
             try {
-                extension = ExtensionOf(NameOf(m_folder.get(), child, SHGDN_INFOLDER | SHGDN_FORPARSING));
+                extension = TypeExtension(NameOf(m_folder.get(), child, SHGDN_INFOLDER | SHGDN_FORPARSING));
             } catch (const Exception&) {} // a name the shell cannot give sorts with the files of no type
             auto [at, added] = m_typeOfExtension.try_emplace(extension, uint32_t(m_typeNames.size()));
             if (added) m_typeNames.push_back(ColumnText(m_details.get(), child, m_by.typeColumn));

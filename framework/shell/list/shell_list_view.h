@@ -180,6 +180,7 @@ private:
     std::vector<ListColumn> m_columns{ListColumn{.title = L"Name"}};
     std::vector<size_t> m_shownColumns{0};
     bool m_columnsBuilt = false; // the window has the columns of m_shownColumns
+    std::unordered_map<std::wstring, std::wstring> m_typeOfExtension; // a file-system folder's files
     // The sort chosen, kept across folders by the column it names.
     size_t m_sortColumn = 0;
     bool m_sortDescending = false;

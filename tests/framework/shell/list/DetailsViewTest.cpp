@@ -158,18 +158,21 @@ TEST_F(DetailsView, ShowsTheColumnsTheFoldersShellDeclares) {
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
-// The values are the shell's own words for each item; what the shell has none for (a folder's size) is
-// a blank cell, and nothing is reported.
+// The values are the shell's own words for each item (a file's type too, which the list asks once per
+// extension); what the shell has none for (a folder's size) is a blank cell, and nothing is reported.
 TEST_F(DetailsView, ShowsTheShellsValuesAndABlankWhereItHasNone) {
     files.AddFolder(L"inner");
-    files.AddFile(L"note.txt", "hello");
+    files.AddFolder(L"folder.txt");
+    for (const wchar_t* name : {L"note.txt", L"other.TXT", L"picture.png", L"no extension", L"run.exe",
+                                L"link.lnk", L"archive.tar.gz", L"dotted."})
+        files.AddFile(name, "hello");
     Show(files.Root());
     std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(PidlOf(files.Root()));
     com_ptr<IShellFolder2> details =
         com_ptr<IShellFolder>::share(folder->ShellFolder()).query<IShellFolder2>();
     ASSERT_TRUE(details);
-    ASSERT_EQ(list->ItemCount(), 2);
-    for (int row = 0; row < 2; ++row) {
+    ASSERT_EQ(list->ItemCount(), 10);
+    for (int row = 0; row < list->ItemCount(); ++row) {
         for (size_t place = 1; place < list->ShownColumns().size(); ++place) {
             SHELLDETAILS value{};
             const UINT column = list->Columns()[list->ShownColumns()[place]].shellColumn;
@@ -185,7 +188,7 @@ TEST_F(DetailsView, ShowsTheShellsValuesAndABlankWhereItHasNone) {
         int(std::find(list->ShownColumns().begin(), list->ShownColumns().end(), sizeColumn) -
             list->ShownColumns().begin());
     EXPECT_EQ(CellText(list->Handle(), 0, sizePlace), L"") << "a folder has no size";
-    EXPECT_NE(CellText(list->Handle(), 1, sizePlace), L"") << "a file has one";
+    EXPECT_NE(CellText(list->Handle(), list->FolderCount(), sizePlace), L"") << "a file has one";
     ASSERT_TRUE(PumpUntilQuiet());
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
