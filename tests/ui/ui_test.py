@@ -712,6 +712,24 @@ def details_view_sorted_by_size_header(s):
              lambda: shown_rows(s) == ["sub"] + files and s.probe("header", "Size")["sort"] == arrow)
 
 
+def header_menu_chooses_columns(s):
+    """A right click on the details view's header offers the folder's columns, checked when shown (the
+    name greyed, always shown): Size picked hides it, and picked again shows it again."""
+    def header_shown(title):
+        try:
+            s.probe("header", title)
+            return True
+        except Failure:
+            return False
+
+    for shown_after in (False, True):
+        s.click(poll("the Type header", lambda: s.rect("header", "Type")), button="3")
+        poll("the header's menu", lambda: s.probe("menu"))
+        s.keys("Down", "Down", "Return")  # past the greyed name column to Size
+        poll(f"the Size column {'shown' if shown_after else 'hidden'}",
+             lambda: header_shown("Size") == shown_after and header_shown("Type"))
+
+
 def view_submenu_and_keys_from_any_pane(s):
     """The background menu's View > List shows the list; Ctrl+Shift+6 pressed in the tree shows the
     details again, and Ctrl+Shift+5 the list."""
@@ -921,6 +939,7 @@ CASES = [
     ("a folder's node dragged onto another node moves the folder into that one", drag_node_onto_node),
     ("Ctrl+Shift+6 shows the details; the Size header sorts by size, and a second click reverses",
      details_view_sorted_by_size_header),
+    ("the header's menu hides and shows a column", header_menu_chooses_columns),
     ("the View submenu and Ctrl+Shift+5/6 from the tree switch the view", view_submenu_and_keys_from_any_pane),
 ]
 
