@@ -66,15 +66,34 @@ void TCustomShellListView::ReadColumns() {
     m_sortDescending = descending;
 }
 
-int TCustomShellListView::ColumnWidth(const ListColumn& column) const {
+namespace {
+// Rows whose values a new column is made wide enough for: the first page's, which are drawn at once.
+const int kRowsMeasured = 40;
+} // namespace
+
+// As wide as the shell asks (in characters of the list's font), and wider where the title or a value
+// of the first rows would not fit: Wine's widths cut a date short.
+int TCustomShellListView::ColumnWidth(size_t place) {
+    const ListColumn& column = m_columns[m_shownColumns[place]];
     HDC dc = GetDC(Handle());
     HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
+    const int average = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 7;
+    auto widthOf = [dc](const std::wstring& text) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+        return int(size.cx);
+    };
+    // Room for the sort arrow beside the title, and for the icon beside a name.
+    int width = std::max(column.widthChars * average, widthOf(column.title) + 4 * average);
+    if (place > 0) {
+        for (int row = 0; row < std::min(m_rows.Count(), kRowsMeasured); ++row)
+            width = std::max(width, widthOf(DetailText(row, int(place))) + 2 * average);
+    }
     SelectObject(dc, old);
     ReleaseDC(Handle(), dc);
-    const int average = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 7;
-    return column.widthChars * average + 2 * average;
+    return width + 2 * average;
 }
 
 void TCustomShellListView::BuildColumns() {
@@ -86,7 +105,7 @@ void TCustomShellListView::BuildColumns() {
         LVCOLUMNW added{};
         added.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
         added.fmt = column.format;
-        added.cx = ColumnWidth(column);
+        added.cx = ColumnWidth(place);
         added.pszText = const_cast<wchar_t*>(column.title.c_str());
         added.iSubItem = int(place);
         ListView_InsertColumn(list, int(place), &added);

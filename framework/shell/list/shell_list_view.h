@@ -134,7 +134,7 @@ private:
     void ReadColumns();
     void BuildColumns();
     void ShowSortArrow();
-    int ColumnWidth(const ListColumn& column) const;
+    int ColumnWidth(size_t place);
     void StartSort(bool afterListing);
     void RunSortSlice();
     void ApplyOrder(std::vector<ListRows::Item> order);

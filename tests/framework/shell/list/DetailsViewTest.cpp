@@ -350,4 +350,28 @@ TEST_F(DetailsView, KeepsTheSelectionAndTheFocusAcrossASortAndAChangeOfView) {
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
+// The row at the top of the details view is the same item after a sort: the view scrolls with it.
+TEST_F(DetailsView, TheTopRowStaysWithItsItemAcrossASort) {
+    // Sizes that run against the names, so the size order turns the rows around.
+    for (int i = 0; i < 200; ++i) {
+        wchar_t name[32];
+        swprintf(name, 32, L"f%03d.dat", i);
+        files.AddFile(name, std::string(size_t(200 - i), 'x'));
+    }
+    Show(files.Root());
+    HWND window = list->Handle();
+    ASSERT_EQ(list->ItemCount(), 200);
+    RECT row{};
+    ASSERT_TRUE(ListView_GetItemRect(window, 0, &row, LVIR_BOUNDS));
+    ListView_Scroll(window, 0, 50 * (row.bottom - row.top));
+    ASSERT_TRUE(PumpUntilQuiet());
+    const int top = ListView_GetTopIndex(window);
+    ASSERT_GT(top, 0) << "the view did not scroll";
+    const std::wstring topName = list->ItemName(top);
+    Sort(ColumnTitled(L"Size"), false);
+    ASSERT_NE(list->ItemName(top), topName) << "the sort left the row in place: the test shows nothing";
+    EXPECT_EQ(list->ItemName(ListView_GetTopIndex(window)), topName);
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
 } // namespace
