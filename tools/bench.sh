@@ -40,6 +40,9 @@ export FOLVANE_BUILD_DIR="$build"
 # Folvane.exe itself, driven and timed from another process: FOLVANE_BENCH_RUNS runs of each size
 # (5, and 3 for a million, by default).
 "$here/wine-run.sh" "$build/bench/outside_bench.exe" "Z:${build//\//\\}\\Folvane.exe" "Z:${data//\//\\}"
+# The same in the details view (Ctrl+Shift+6 typed first), for the sizes FOLVANE_DETAILS_SIZES names.
+FOLVANE_BENCH_VIEW=details FOLVANE_BENCH_SIZES=${FOLVANE_DETAILS_SIZES:-100000 1000000} \
+  "$here/wine-run.sh" "$build/bench/outside_bench.exe" "Z:${build//\//\\}\\Folvane.exe" "Z:${data//\//\\}"
 # Moves through the main window's three panes: FOLVANE_SOAK_MOVES of them, 10,000 by default (about
 # 55 ms each under Wine, so some 9 minutes).
 "$here/wine-run.sh" "$build/bench/soak_bench.exe" "${FOLVANE_SOAK_MOVES:-10000}"
