@@ -731,8 +731,8 @@ def header_menu_chooses_columns(s):
 
 
 def view_submenu_and_keys_from_any_pane(s):
-    """The background menu's View > List shows the list; Ctrl+Shift+6 pressed in the tree shows the
-    details again, and Ctrl+Shift+5 the list."""
+    """The background menu's View > List shows the list; Ctrl+Shift+6 pressed in the tree, or in the
+    location box, shows the details again, and Ctrl+Shift+5 the list."""
     click_list_background(s, "3")
     poll("the background menu", lambda: s.probe("menu"))
     s.keys("Down", "Right")  # View, then into its submenu at Large icons
@@ -746,6 +746,12 @@ def view_submenu_and_keys_from_any_pane(s):
     poll("the details view, asked from the tree", lambda: list_view(s) == "details")
     s.keys("ctrl+shift+5")
     poll("the list view, asked from the tree", lambda: list_view(s) == "list")
+    s.keys("shift+Tab")
+    wait_focus(s, "location box")
+    s.keys("ctrl+shift+6")
+    poll("the details view, asked from the location box", lambda: list_view(s) == "details")
+    s.keys("ctrl+shift+5")
+    poll("the list view, asked from the location box", lambda: list_view(s) == "list")
 
 
 def open_text_file_in_list(s):
@@ -940,7 +946,8 @@ CASES = [
     ("Ctrl+Shift+6 shows the details; the Size header sorts by size, and a second click reverses",
      details_view_sorted_by_size_header),
     ("the header's menu hides and shows a column", header_menu_chooses_columns),
-    ("the View submenu and Ctrl+Shift+5/6 from the tree switch the view", view_submenu_and_keys_from_any_pane),
+    ("the View submenu, and Ctrl+Shift+5/6 from the tree and the location box, switch the view",
+     view_submenu_and_keys_from_any_pane),
 ]
 
 
