@@ -3,6 +3,7 @@
 // time, and the selection and focus kept across a sort and a change of view.
 #include "support/ShellFixture.h"
 
+#include "core/shell_images.h"
 #include "list/shell_list_view.h"
 
 #include <gtest/gtest.h>
@@ -348,6 +349,21 @@ TEST_F(DetailsView, KeepsTheSelectionAndTheFocusAcrossASortAndAChangeOfView) {
     Sort(0, false);
     expectKept();
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+// Large icons are the shell's own large ones, from its large system image list.
+TEST_F(DetailsView, LargeIconsComeFromTheShellsLargeImageList) {
+    files.AddFile(L"one.txt", "1");
+    Show(files.Root());
+    list->SetViewStyle(vsIcon);
+    ASSERT_EQ(GetWindowLongW(list->Handle(), GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
+    HIMAGELIST large = ListView_GetImageList(list->Handle(), LVSIL_NORMAL);
+    EXPECT_EQ(large, SystemImageList(false));
+    int largeWidth = 0, largeHeight = 0, smallWidth = 0, smallHeight = 0;
+    ImageList_GetIconSize(large, &largeWidth, &largeHeight);
+    ImageList_GetIconSize(ListView_GetImageList(list->Handle(), LVSIL_SMALL), &smallWidth, &smallHeight);
+    EXPECT_GT(largeWidth, smallWidth);
+    EXPECT_EQ(U8(CellText(list->Handle(), 0, 0)), "one.txt");
 }
 
 // The row at the top of the details view is the same item after a sort: the view scrolls with it.
