@@ -2,8 +2,9 @@
 // tools/bench.sh), in one run: how long each lists the folder, how long a sort by the size and by the
 // date column takes to put the rows in their new order and how long the window then keeps from
 // answering, how long a page of the details view takes to scroll, what an item costs in memory, and how
-// many row texts the list view asks for when its item count is set in each style (Wine's list view asks
-// for every row's in the list style). Prints name=value lines.
+// many row texts the list view asks for when its item count is set in each style and when the view
+// changes (the question of whether Wine's list view asks for every row's, as it was seen to in the list
+// style). Prints name=value lines.
 #include "answer_probe.h"
 #include "application.h"
 #include "form.h"
@@ -145,6 +146,20 @@ void TextRequests(CountingListView* list, TViewStyle style, const char* label, c
     std::fflush(stdout);
 }
 
+// A change of view on a listed folder: how long until it is painted, and how many row texts it asks for.
+void ViewSwitch(CountingListView* list, TViewStyle from, TViewStyle to, const char* label, const char* size) {
+    list->SetViewStyle(from);
+    UpdateWindow(list->Handle());
+    Application->ProcessMessages();
+    list->textRequests = 0;
+    const double start = SliceClockMs();
+    list->SetViewStyle(to);
+    UpdateWindow(list->Handle());
+    std::printf("view_switch_ms_%s_%s=%.0f\n", label, size, SliceClockMs() - start);
+    std::printf("view_switch_text_requests_%s_%s=%ld\n", label, size, list->textRequests);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -198,6 +213,9 @@ int wmain(int argc, wchar_t** argv) {
                     double(sorted > empty ? sorted - empty : 0) / items);
         TextRequests(list, vsList, "list", size.c_str());
         TextRequests(list, vsReport, "details", size.c_str());
+        ViewSwitch(list, vsReport, vsList, "details_to_list", size.c_str());
+        ViewSwitch(list, vsList, vsReport, "list_to_details", size.c_str());
+        ViewSwitch(list, vsReport, vsIcon, "details_to_large_icons", size.c_str());
         list->SortBy(0, false);
         while (list->Listing()) PumpOne();
     }

@@ -58,7 +58,7 @@ void TCustomShellListView::ReadColumns() {
         for (size_t i = 0; i < m_columns.size(); ++i) {
             if (SameColumn(m_columns[i], *m_sortChosen)) {
                 m_sortColumn = i;
-                descending = m_sortDescending;
+                descending = m_sortChosenDescending;
                 break;
             }
         }
@@ -172,6 +172,7 @@ void TCustomShellListView::SortBy(size_t column, bool descending) {
     m_sortColumn = column;
     m_sortDescending = descending;
     m_sortChosen = m_columns[column];
+    m_sortChosenDescending = descending;
     ShowSortArrow();
     if (m_listing) return; // the listing, once done, sorts its rows this way
     StartSort(false);

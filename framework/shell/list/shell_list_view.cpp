@@ -559,7 +559,7 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         });
         return 0;
     case WM_SETCURSOR:
-        if (ShowBusyCursor(m_listing != nullptr, lParam)) return TRUE;
+        if (ShowBusyCursor(Listing(), lParam)) return TRUE;
         break;
     case WM_CONTEXTMENU:
         if (HWND header = ListView_GetHeader(Handle()); header && HWND(wParam) == header) {

@@ -185,6 +185,7 @@ private:
     size_t m_sortColumn = 0;
     bool m_sortDescending = false;
     std::optional<ListColumn> m_sortChosen;
+    bool m_sortChosenDescending = false;
     std::unique_ptr<ListSort> m_sort;
     bool m_sortAfterListing = false; // OnListed waits for the sort
 

@@ -278,7 +278,7 @@ TEST_F(DetailsView, SortsByEveryColumnBothWaysFoldersFirst) {
 }
 
 // A click on a header sorts by its column, a second one reverses; the order holds in the next folder
-// that has the column, and falls back to the names in one that lacks it.
+// that has the column, falls back to the names in one that lacks it, and comes back after it.
 TEST_F(DetailsView, AHeaderClickSortsAndTheOrderHoldsAcrossFolders) {
     MakeMixedFixture();
     files.AddFile(L"Mid\\large.txt", std::string(900, 'x'));
@@ -305,9 +305,16 @@ TEST_F(DetailsView, AHeaderClickSortsAndTheOrderHoldsAcrossFolders) {
 
     Show(files.Path(L"Mid"));
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"large.txt", L"medium.txt", L"small.txt"}));
-    Show(L"::{20d04fe0-3aea-1069-a2d8-08002b30309d}");
-    EXPECT_EQ(list->Columns()[list->SortColumn()].title, list->Columns()[ColumnTitled(L"Size")].title)
-        << "My Computer has a Size column too";
+    // A folder without the column is in name order; the next one with it is in its order again, the
+    // same way round.
+    Show(L"::{20d04fe0-3aea-1069-a2d8-08002b30309d}\\::{21ec2020-3aea-1069-a2dd-08002b30309d}");
+    ASSERT_GE(list->Columns().size(), 2u) << "the Control Panel has a name and comments";
+    EXPECT_EQ(list->SortColumn(), 0u) << "the Control Panel has no size column";
+    EXPECT_FALSE(list->SortDescending());
+    Show(files.Root());
+    EXPECT_EQ(list->SortColumn(), sizeColumn);
+    EXPECT_TRUE(list->SortDescending());
+    EXPECT_EQ(Rows().back(), L"zz.txt");
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
