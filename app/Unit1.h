@@ -15,6 +15,7 @@ public:
 
 protected:
     std::span<const TPublishedMethod> PublishedMethods() const override;
+    bool HandleShortcut(const MSG& message) override;
 
 private:
     void TreeViewOnChange(TObject* Sender, TTreeNode* Node);

@@ -28,6 +28,9 @@
 //                            nothing left to paint; the floor's parts, the FindNextFileW calls after
 //                            the first, and one look-up of a name the folder does not hold
 //
+// With FOLVANE_BENCH_VIEW=details the list is put in its details view first, by Ctrl+Shift+6 typed
+// into the program, and every figure's name says so (outside_list_ms_details_N, ...).
+//
 // Usage: outside_bench <Folvane.exe> <folder holding the benchmark folders>
 // FOLVANE_BENCH_SIZES picks the folders ("100000 200000 1000000" by default), FOLVANE_BENCH_RUNS the
 // runs of each (5, and 3 for a million items, by default); each figure is the median of its runs, and
@@ -248,6 +251,27 @@ void OpenNodeAndDropDown(const Panes& panes, HTREEITEM node, size_t folders, Run
     PostMessageW(panes.combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
+bool DetailsView() {
+    const char* view = std::getenv("FOLVANE_BENCH_VIEW");
+    return view && std::string(view) == "details";
+}
+
+// Ctrl+Shift+6 as the keyboard gives it (the program reads the keys' state), to the program in front.
+bool TypeDetailsKey(const Panes& panes) {
+    SetForegroundWindow(panes.main);
+    e2e::WaitUntil([&] { return GetForegroundWindow() == panes.main; }, 5000);
+    INPUT keys[6] = {};
+    const WORD codes[3] = {VK_CONTROL, VK_SHIFT, '6'};
+    for (int i = 0; i < 3; ++i) {
+        keys[i].type = keys[5 - i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = keys[5 - i].ki.wVk = codes[i];
+        keys[5 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    SendInput(6, keys, sizeof(INPUT));
+    return e2e::WaitUntil(
+        [&] { return (GetWindowLongW(panes.list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT; }, 10000);
+}
+
 Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstring& name, size_t expected,
              size_t folders) {
     Run run;
@@ -267,6 +291,11 @@ Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstri
     }
     // To the folder that holds the big ones, typed into the location box as a user would.
     e2e::WaitUntil([&] { return AskValue(panes.list, LVM_GETITEMCOUNT) > 0; }, e2e::kStartTimeoutMs);
+    if (DetailsView() && !TypeDetailsKey(panes)) {
+        std::printf("# Ctrl+Shift+6 did not bring the details view\n");
+        CloseHandle(process);
+        return run;
+    }
     LRESULT ignored = 0;
     SendMessageTimeoutW(panes.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(root.c_str()), SMTO_NORMAL, 10000,
                         nullptr);
@@ -385,7 +414,7 @@ int wmain(int argc, wchar_t** argv) {
     if (FAILED(OleInitialize(nullptr))) return 1;
     const std::wstring exe = argv[1], root = argv[2];
     for (const std::wstring& name : Sizes()) {
-        const std::string label = Utf8(name);
+        const std::string label = (DetailsView() ? "details_" : "") + Utf8(name);
         const std::wstring path = root + L"\\" + name;
         AbsolutePidl folder;
         try {

@@ -33,9 +33,16 @@ for name in sorted(set(sys.argv[2:])):
 PY
 export FOLVANE_BUILD_DIR="$build"
 "$here/wine-run.sh" "$build/bench/list_bench.exe" "Z:${data//\//\\}"
+# The details view against the list view, in one run: FOLVANE_DETAILS_SIZES (100,000 and 1,000,000 by
+# default).
+# shellcheck disable=SC2086 # the sizes are words
+"$here/wine-run.sh" "$build/bench/details_bench.exe" "Z:${data//\//\\}" ${FOLVANE_DETAILS_SIZES:-100000 1000000}
 # Folvane.exe itself, driven and timed from another process: FOLVANE_BENCH_RUNS runs of each size
 # (5, and 3 for a million, by default).
 "$here/wine-run.sh" "$build/bench/outside_bench.exe" "Z:${build//\//\\}\\Folvane.exe" "Z:${data//\//\\}"
+# The same in the details view (Ctrl+Shift+6 typed first), for the sizes FOLVANE_DETAILS_SIZES names.
+FOLVANE_BENCH_VIEW=details FOLVANE_BENCH_SIZES=${FOLVANE_DETAILS_SIZES:-100000 1000000} \
+  "$here/wine-run.sh" "$build/bench/outside_bench.exe" "Z:${build//\//\\}\\Folvane.exe" "Z:${data//\//\\}"
 # Moves through the main window's three panes: FOLVANE_SOAK_MOVES of them, 10,000 by default (about
 # 55 ms each under Wine, so some 9 minutes).
 "$here/wine-run.sh" "$build/bench/soak_bench.exe" "${FOLVANE_SOAK_MOVES:-10000}"

@@ -3,10 +3,12 @@
 # starts it in a private display, types the folder's path into the location box, waits until the list
 # shows it and the picture stops changing, saves BUILD/screenshot-window.png and closes the window.
 #   tools/screenshot.sh [BUILD]        (BUILD defaults to build)
+# FOLVANE_SCREENSHOT_KEYS: keys pressed in the list before the picture is taken (ctrl+shift+6: the
+# details view), and FOLVANE_SCREENSHOT_NAME the picture's name in BUILD (screenshot-window.png).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
-out="$build/screenshot-window.png"
+out="$build/${FOLVANE_SCREENSHOT_NAME:-screenshot-window.png}"
 
 if [ -z "${FOLVANE_IN_DISPLAY:-}" ]; then
   cmake --build "$build" --target Folvane folvane_ui_probe >/dev/null
@@ -58,6 +60,7 @@ until_ok 200 ask list "settings.ini"
 ask list "settings.ini"
 read -r l t r b <<<"$(fact rect)"
 xdotool mousemove --sync $((l + 300)) $((b + 80)) click 1
+for key in ${FOLVANE_SCREENSHOT_KEYS:-}; do xdotool key "$key"; done
 xdotool mousemove 1200 1000
 
 # The frame that the window manager put around the window: the top-level ancestor of Wine's window.

@@ -11,6 +11,10 @@
 //   probe tree TEXT...       rect of the tree node reached by that path of texts from the root
 //   probe tree-selected      texts from the root to the selected node, joined by " > "
 //   probe list TEXT          rect of the list item with that text
+//   probe rows               the list's view (icon, smallicon, list, details) and its rows' texts in order
+//                            (row=TEXT, one a line)
+//   probe header TEXT        rect of the details view's column header with that text, and its sort arrow
+//                            (sort=up, down or none)
 //   probe combo              rects of the location box's edit and drop-down button, and the edit's text
 //   probe dropdown TEXT      rect of the entry with that text in the open drop-down of the location box
 //   probe desktop            the desktop's parsing name, as the shell of this prefix gives it
@@ -242,6 +246,53 @@ int List(HWND main, const wchar_t* wanted) {
     return Fail(L"no item \"" + std::wstring(wanted) + L"\" among " + std::to_wstring(count));
 }
 
+int Rows(HWND main) {
+    HWND list = FindChild(main, WC_LISTVIEWW);
+    if (!list) return Fail(L"no list");
+    Remote remote(list);
+    if (!remote.Ok()) return Fail(L"no memory in the window's process");
+    static const wchar_t* views[] = {L"icon", L"details", L"smallicon", L"list"};
+    Out("view", views[GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK]);
+    int count = int(SendPlain(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        LVITEMW item{};
+        item.pszText = remote.Text();
+        item.cchTextMax = int(Remote::kTextChars);
+        remote.Put(item);
+        remote.Send(list, LVM_GETITEMTEXTW, WPARAM(i));
+        Out("row", remote.GetText());
+    }
+    return 0;
+}
+
+int Header(HWND main, const wchar_t* wanted) {
+    HWND list = FindChild(main, WC_LISTVIEWW);
+    HWND header = list ? HWND(SendPlain(list, LVM_GETHEADER, 0, 0)) : nullptr;
+    if (!header || !IsWindowVisible(header)) return Fail(L"no header shown");
+    Remote remote(header);
+    if (!remote.Ok()) return Fail(L"no memory in the window's process");
+    int count = int(SendPlain(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_FORMAT;
+        item.pszText = remote.Text();
+        item.cchTextMax = int(Remote::kTextChars);
+        remote.Put(item);
+        if (!remote.Send(header, HDM_GETITEMW, WPARAM(i))) continue;
+        if (remote.GetText() != wanted) continue;
+        remote.Get(item);
+        const int fmt = item.fmt;
+        RECT r{};
+        remote.Put(r);
+        if (!remote.Send(header, HDM_GETITEMRECT, WPARAM(i))) return Fail(L"no rect for the header");
+        remote.Get(r);
+        OutRect("rect", ToScreen(header, r));
+        Out("sort", fmt & HDF_SORTUP ? L"up" : fmt & HDF_SORTDOWN ? L"down" : L"none");
+        return 0;
+    }
+    return Fail(L"no header \"" + std::wstring(wanted) + L"\" among " + std::to_wstring(count));
+}
+
 // The combo box's parts, read in its own process; null, or what went wrong.
 const wchar_t* ReadComboInfo(HWND combo, COMBOBOXINFO& info) {
     Remote remote(combo);
@@ -388,6 +439,10 @@ int Answer(int argc, wchar_t** argv) {
             status = TreeSelected(main);
         } else if (query == L"list" && argc == 3) {
             status = List(main, argv[2]);
+        } else if (query == L"rows") {
+            status = Rows(main);
+        } else if (query == L"header" && argc == 3) {
+            status = Header(main, argv[2]);
         } else if (query == L"combo") {
             status = Combo(main);
         } else if (query == L"dropdown" && argc == 3) {
@@ -398,7 +453,7 @@ int Answer(int argc, wchar_t** argv) {
             status = Menu();
         } else {
             status = Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | "
-                          L"dropdown TEXT | desktop | panes | focus | menu | serve");
+                          L"dropdown TEXT | desktop | panes | focus | menu | rows | header TEXT | serve");
         }
     }
     return status;

@@ -28,6 +28,7 @@ FIXTURE = "folvane-ui"  # under the prefix's C:, outside the user's profile
 FILE_TYPE = ".folvaneui"
 MARKER = "opened.txt"
 DRAGGED = "dragged.txt"
+SIZED_FILES = {"big.dat": 30000, "mid.dat": 5000, "small.dat": 10}
 
 
 class Failure(Exception):
@@ -159,6 +160,13 @@ class Session:
             raise Failure(f"probe {' '.join(args)}: {facts.get('error', '?')}")
         return facts
 
+    def probe_values(self, key, *args):
+        """Every value of one key in the probe's facts, in order (the list's rows, say)."""
+        lines, ok = self.prober.ask(args)
+        if not ok:
+            raise Failure(f"probe {' '.join(args)}: {lines}")
+        return [line.partition("=")[2] for line in lines if line.partition("=")[0] == key]
+
     def rect(self, *args, key="rect"):
         return [int(n) for n in self.probe(*args)[key].split()]
 
@@ -234,6 +242,11 @@ class Session:
         for name in ("doomed.txt", "rename-me.txt", "copy-me.txt", "paste-me.txt"):
             with open(os.path.join(self.fixture, "work", name), "w") as f:
                 f.write(name + "\n")
+        # Files whose size order is not their name order, and a folder that stays first in every order.
+        os.makedirs(os.path.join(self.fixture, "sizes", "sub"))
+        for name, size in SIZED_FILES.items():
+            with open(os.path.join(self.fixture, "sizes", name), "w") as f:
+                f.write("x" * size)
         with open(os.path.join(self.fixture, DRAGGED), "w") as f:
             f.write("dragged onto a folder\n")
 
@@ -667,9 +680,9 @@ def paste_from_background_menu(s):
     go_to_work(s, "other")
     click_list_background(s, "3")
     poll("the background menu", lambda: s.probe("menu"))
-    # Wine's menu for a folder's background, with the list's own Refresh first: Refresh, Line up Icons,
-    # Paste, ...; Down passes over separators.
-    s.keys("Down", "Down", "Down", "Return")
+    # Wine's menu for a folder's background, with the list's own items first: View, Sort by, Refresh,
+    # then Wine's Line up Icons, Paste, ...; Down passes over separators.
+    s.keys("Down", "Down", "Down", "Down", "Down", "Return")
     poll('"paste-me.txt" pasted into "other" and listed there',
          lambda: on_disk(s, "other", "paste-me.txt") and row_shown(s, "paste-me.txt"))
 
@@ -727,6 +740,73 @@ def new_folder_from_background_menu(s):
     time.sleep(0.5)
     if not on_disk(s, "New Folder"):
         raise Failure('Esc did not keep "New Folder"')
+
+
+def list_view(s):
+    return s.probe("rows")["view"]
+
+
+def shown_rows(s):
+    return s.probe_values("row", "rows")
+
+
+def details_view_sorted_by_size_header(s):
+    """Ctrl+Shift+6 shows the details; a click on the Size header puts the files in size order with the
+    folder first and shows the arrow up, a second click reverses the files and shows it down."""
+    folder = f"C:\\{FIXTURE}\\sizes"
+    type_into_location_box(s, folder)
+    s.wait_title(folder)
+    poll('"big.dat" in the list', lambda: row_shown(s, "big.dat"))
+    click_list_background(s)
+    s.keys("ctrl+shift+6")
+    poll("the details view", lambda: list_view(s) == "details")
+    by_size = ["sub"] + sorted(SIZED_FILES, key=SIZED_FILES.get)
+    for clicks, arrow, files in ((1, "up", by_size[1:]), (2, "down", by_size[:0:-1])):
+        s.click(poll("the Size header", lambda: s.rect("header", "Size")))
+        poll(f"the rows by size, the arrow {arrow} (click {clicks})",
+             lambda: shown_rows(s) == ["sub"] + files and s.probe("header", "Size")["sort"] == arrow)
+
+
+def header_menu_chooses_columns(s):
+    """A right click on the details view's header offers the folder's columns, checked when shown (the
+    name greyed, always shown): Size picked hides it, and picked again shows it again."""
+    def header_shown(title):
+        try:
+            s.probe("header", title)
+            return True
+        except Failure:
+            return False
+
+    for shown_after in (False, True):
+        s.click(poll("the Type header", lambda: s.rect("header", "Type")), button="3")
+        poll("the header's menu", lambda: s.probe("menu"))
+        s.keys("Down", "Down", "Return")  # past the greyed name column to Size
+        poll(f"the Size column {'shown' if shown_after else 'hidden'}",
+             lambda: header_shown("Size") == shown_after and header_shown("Type"))
+
+
+def view_submenu_and_keys_from_any_pane(s):
+    """The background menu's View > List shows the list; Ctrl+Shift+6 pressed in the tree, or in the
+    location box, shows the details again, and Ctrl+Shift+5 the list."""
+    click_list_background(s, "3")
+    poll("the background menu", lambda: s.probe("menu"))
+    s.keys("Down", "Right")  # View, then into its submenu at Large icons
+    time.sleep(0.5)
+    s.keys("Down", "Down", "Return")  # Small icons, List
+    poll("the list view", lambda: list_view(s) == "list")
+    wait_focus(s, "list")
+    s.keys("Tab", "Tab")  # list, location box, tree
+    wait_focus(s, "tree")
+    s.keys("ctrl+shift+6")
+    poll("the details view, asked from the tree", lambda: list_view(s) == "details")
+    s.keys("ctrl+shift+5")
+    poll("the list view, asked from the tree", lambda: list_view(s) == "list")
+    s.keys("shift+Tab")
+    wait_focus(s, "location box")
+    s.keys("ctrl+shift+6")
+    poll("the details view, asked from the location box", lambda: list_view(s) == "details")
+    s.keys("ctrl+shift+5")
+    poll("the list view, asked from the location box", lambda: list_view(s) == "list")
 
 
 def open_text_file_in_list(s):
@@ -924,6 +1004,11 @@ CASES = [
      new_folder_from_background_menu),
     ("a file row dragged onto a folder row moves the file into that folder", drag_file_onto_folder),
     ("a folder's node dragged onto another node moves the folder into that one", drag_node_onto_node),
+    ("Ctrl+Shift+6 shows the details; the Size header sorts by size, and a second click reverses",
+     details_view_sorted_by_size_header),
+    ("the header's menu hides and shows a column", header_menu_chooses_columns),
+    ("the View submenu, and Ctrl+Shift+5/6 from the tree and the location box, switch the view",
+     view_submenu_and_keys_from_any_pane),
 ]
 
 

@@ -140,16 +140,17 @@ void PaneCommands::ShowMenu(const CommandItems& items, POINT screen) {
     if (outcome == ShellContextMenu::Outcome::Rename) m_pane.StartRename();
 }
 
-UINT PaneCommands::ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
-                                      POINT screen) {
+void PaneCommands::ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
+                                      POINT screen, const std::function<bool(UINT)>& ownChosen) {
     com_ptr<IShellFolder> held = com_ptr<IShellFolder>::share(folder);
     ShellContextMenu::Choice choice;
     Run([&] {
         choice = m_menu.ShowBackground(m_pane.CommandWindow(), held.get(), own, screen);
         return choice.outcome == ShellContextMenu::Outcome::Ran ||
-               choice.outcome == ShellContextMenu::Outcome::Own;
+               (choice.outcome == ShellContextMenu::Outcome::Own && !ownChosen);
     });
-    return choice.outcome == ShellContextMenu::Outcome::Own ? choice.own : 0;
+    if (choice.outcome == ShellContextMenu::Outcome::Own && ownChosen && ownChosen(choice.own))
+        m_pane.CommandDone(AbsolutePidl());
 }
 
 void PaneCommands::NewFolder() {

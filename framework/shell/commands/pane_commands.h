@@ -67,9 +67,10 @@ public:
     // The shell's menu of some items at a screen point; its Rename starts the rename in place.
     void ShowMenu(const CommandItems& items, POINT screen);
     // The menu of a folder's background, with the pane's own items. The pane reads again after a shell
-    // command, and after one of its own items; returns the own item picked, or 0.
-    UINT ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
-                            POINT screen);
+    // command, and after one of its own items unless `ownChosen` is given: then it runs the item and
+    // says whether the pane is to read again.
+    void ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
+                            POINT screen, const std::function<bool(UINT)>& ownChosen = {});
     // A new folder in the pane's folder for new folders, shown at once and renamed in place.
     void NewFolder();
 

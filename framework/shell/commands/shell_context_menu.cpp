@@ -126,6 +126,21 @@ ShellContextMenu::Choice ShellContextMenu::ShowBackground(HWND owner, IShellFold
     return Track(menu.get(), owner, CMF_NORMAL, own, screen);
 }
 
+// A submenu is made here and owned by the menu it is put in, which destroys it with itself.
+void ShellContextMenu::InsertOwnItem(HMENU menu, UINT position, const OwnItem& item) {
+    if (item.items.empty()) {
+        UINT flags = MF_BYPOSITION | (item.id ? MF_STRING : MF_SEPARATOR) | (item.checked ? MF_CHECKED : 0);
+        InsertMenuW(menu, position, flags, item.id, item.id ? item.text.c_str() : nullptr);
+        return;
+    }
+    handles::unique_hmenu submenu(CreatePopupMenu());
+    if (!submenu) RaiseLastOSError(L"Making a context menu");
+    for (const OwnItem& inner : item.items) InsertOwnItem(submenu.get(), UINT(-1), inner);
+    if (InsertMenuW(menu, position, MF_BYPOSITION | MF_POPUP | MF_STRING, UINT_PTR(submenu.get()),
+                    item.text.c_str()))
+        submenu.release();
+}
+
 ShellContextMenu::Choice ShellContextMenu::Track(IContextMenu* menu, HWND owner, UINT flags,
                                                  const std::vector<OwnItem>& own, POINT screen) {
     handles::unique_hmenu popup(CreatePopupMenu());
@@ -136,8 +151,8 @@ ShellContextMenu::Choice ShellContextMenu::Track(IContextMenu* menu, HWND owner,
         // Under Wine the background menu has a Refresh of its own, which only a shell view answers.
         for (int i = GetMenuItemCount(popup.get()) - 1; i >= 0; --i) {
             UINT id = GetMenuItemID(popup.get(), i);
-            // A submenu (New, say) has no verb of its own either.
-            if (id != UINT(-1) && !VerbOf(menu, id).empty()) continue;
+            const bool submenu = GetSubMenu(popup.get(), i) != nullptr;
+            if (!submenu && (id == UINT(-1) || !VerbOf(menu, id).empty())) continue;
             std::wstring text = PlainText(popup.get(), UINT(i));
             if (std::any_of(own.begin(), own.end(), [&](const OwnItem& item) { return item.text == text; }))
                 DeleteMenu(popup.get(), UINT(i), MF_BYPOSITION);

@@ -20,15 +20,17 @@ public:
         Outcome outcome = Outcome::NoMenu;
         UINT own = 0; // the pane's own item picked
     };
-    // An item of the pane's own, shown first, or before the menu's last item (Properties); one with
-    // items of its own is a submenu. A shell item of the same text, which would need a shell view that
-    // the panes do not have, is left out.
+    // An item of the pane's own, shown first, or before the menu's last item (Properties); a shell item
+    // of the same text, which would need a shell view that the panes do not have, is left out. An item
+    // with items of its own is a submenu (its id unused); `checked` marks the current choice among a
+    // submenu's items; id 0 is a separator there.
     struct OwnItem {
         enum Place { First, BeforeLast };
         UINT id;
         std::wstring text;
-        Place place = First;
         std::vector<OwnItem> items;
+        bool checked = false;
+        Place place = First;
     };
     static const UINT kFirstOwnId = 0x8000;
 
@@ -46,6 +48,7 @@ public:
     bool IsOpen() const noexcept { return bool(m_menu2); }
 
 private:
+    static void InsertOwnItem(HMENU menu, UINT position, const OwnItem& item);
     Choice Track(IContextMenu* menu, HWND owner, UINT flags, const std::vector<OwnItem>& own, POINT screen);
 
     // What the menu shown is for: the items of a folder, or the folder's background when there are none.

@@ -20,7 +20,9 @@ std::wstring WithThousands(size_t count) {
 } // namespace
 
 std::wstring TCustomShellListView::ProgressText() const {
-    if (!m_listing || !m_progressShown) return {};
+    if (!m_progressShown) return {};
+    if (!m_listing)
+        return m_sort ? L"Sorting " + WithThousands(size_t(m_rows.Count())) + L" items\u2026" : L"";
     size_t read = m_listing->ItemsRead();
     if (m_listing->Sorting()) return L"Sorting " + WithThousands(read) + L" items\u2026";
     return L"Reading the folder\u2026 " + WithThousands(read) + (read == 1 ? L" item" : L" items");

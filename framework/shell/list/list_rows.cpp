@@ -22,6 +22,7 @@ void ListRows::Clear() {
     m_rowOf.clear();
     m_names.clear();
     m_icons.clear();
+    m_details.clear();
 }
 
 void ListRows::SetOrder(std::vector<Item> order) {
@@ -56,6 +57,7 @@ void ListRows::Rename(int row, ChildPidl renamed) {
     m_items[item].child = std::move(renamed);
     m_names.erase(item);
     m_icons.erase(item);
+    std::erase_if(m_details, [item](const auto& kept) { return Item(kept.first >> 32) == item; });
 }
 
 const std::wstring* ListRows::Name(int row) const {
@@ -72,3 +74,12 @@ std::optional<int> ListRows::Icon(int row) const {
 }
 
 void ListRows::KeepIcon(int row, int icon) { m_icons[ItemAt(row)] = icon; }
+
+const std::wstring* ListRows::Detail(int row, UINT column) const {
+    auto found = m_details.find((uint64_t(ItemAt(row)) << 32) | column);
+    return found == m_details.end() ? nullptr : &found->second;
+}
+
+void ListRows::KeepDetail(int row, UINT column, std::wstring text) {
+    m_details[(uint64_t(ItemAt(row)) << 32) | column] = std::move(text);
+}

@@ -37,6 +37,13 @@ public:
     const ChildPidl& ChildPidlAt(int row) const { return m_items[ItemAt(row)].child; }
     const ItemRecord& Record(int row) const { return m_items[ItemAt(row)].record; }
     bool IsFolder(int row) const { return ItemAt(row) < Item(m_folderCount); }
+    // By item, whatever row shows it.
+    PCUITEMID_CHILD ChildOfItem(Item item) const { return m_items.at(item).child.get(); }
+    const ItemRecord& RecordOfItem(Item item) const { return m_items.at(item).record; }
+    // Whether the items are in the folder's name order within each kind (as they were listed).
+    bool InNameOrder() const noexcept { return m_sorted; }
+    // The order the rows are shown in (row -> item).
+    const std::vector<Item>& Order() const noexcept { return m_order; }
 
     // Shows the items in another order: `order` is a permutation of 0..Count()-1 (row -> item).
     void SetOrder(std::vector<Item> order);
@@ -50,6 +57,9 @@ public:
     void KeepName(int row, std::wstring name);
     std::optional<int> Icon(int row) const;
     void KeepIcon(int row, int icon);
+    // Its value in a detail column (by the folder's column number), once asked of the shell.
+    const std::wstring* Detail(int row, UINT column) const;
+    void KeepDetail(int row, UINT column, std::wstring text);
 
 private:
     std::vector<ListedItem> m_items; // the folders, then the files, as listed
@@ -59,4 +69,5 @@ private:
     std::vector<int> m_rowOf;  // item -> row
     std::unordered_map<Item, std::wstring> m_names;
     std::unordered_map<Item, int> m_icons;
+    std::unordered_map<uint64_t, std::wstring> m_details; // (item << 32 | column)
 };

@@ -44,22 +44,31 @@ void TCustomShellListView::SetViewStyle(TViewStyle style) {
     static const DWORD styles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
     LONG_PTR bits = GetWindowLongPtrW(Handle(), GWL_STYLE);
     SetWindowLongPtrW(Handle(), GWL_STYLE, (bits & ~LONG_PTR(LVS_TYPEMASK)) | styles[style]);
+    if (style == vsReport) BuildColumns();
+    // The focused row stays in sight in the new arrangement.
+    if (int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED); focused >= 0)
+        ListView_EnsureVisible(Handle(), focused, FALSE);
+    InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void TCustomShellListView::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
     static const DWORD styles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
     params.WindowClass = WC_LISTVIEWW;
-    params.Style |=
-        LVS_OWNERDATA | LVS_SHAREIMAGELISTS | LVS_SHOWSELALWAYS | LVS_EDITLABELS | styles[m_viewStyle];
+    // The page is painted whole into a buffer: the header of the details view, a child, is left out of
+    // what is copied to the window.
+    params.Style |= LVS_OWNERDATA | LVS_SHAREIMAGELISTS | LVS_SHOWSELALWAYS | LVS_EDITLABELS |
+                    WS_CLIPCHILDREN | styles[m_viewStyle];
     params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TCustomShellListView::HandleCreated() {
     ListView_SetImageList(Handle(), SystemImageList(true), LVSIL_SMALL);
     ListView_SetImageList(Handle(), SystemImageList(false), LVSIL_NORMAL);
-    if (m_listing) PostSlice();
-    else if (!m_rows.Empty()) ListView_SetItemCountEx(Handle(), m_rows.Count(), 0);
+    m_columnsBuilt = false;
+    if (m_viewStyle == vsReport) BuildColumns();
+    if (m_listing || m_sort) PostSlice();
+    if (!m_listing && !m_rows.Empty()) ListView_SetItemCountEx(Handle(), m_rows.Count(), 0);
     m_dragDrop.Register(Handle());
 }
 
@@ -103,6 +112,8 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keep
     if (!keepRows) m_renameWhenListed = ChildPidl();
     m_folder = std::move(folder);
     m_listing.reset();
+    m_sort.reset();
+    m_sortAfterListing = false;
     // Read again, the folder keeps its rows (and the folder object that names them) until the new
     // ones are ready.
     m_refreshing = keepRows && !m_rows.Empty() && m_shellFolder;
@@ -218,14 +229,17 @@ void TCustomShellListView::Publish() {
     m_skipped = m_listing->Skipped(m_skippedName);
     m_rows.Assign(m_listing->TakeFolders(), m_listing->TakeFiles(), Sorted);
     m_listing.reset();
+    ReadColumns();
     if (HandleAllocated()) {
+        if (m_viewStyle == vsReport) BuildColumns();
         ListView_SetItemCountEx(Handle(), m_rows.Count(), m_refreshing ? LVSICF_NOSCROLL : 0);
         if (m_refreshing) RestoreSelection();
         InvalidateRect(Handle(), nullptr, TRUE);
     }
     m_refreshing = false;
-    RenameIfListed();
-    if (OnListed) OnListed(this);
+    // In the order chosen before, once it is worked out; the list is listed when it is.
+    if (m_sortColumn != 0 || m_sortDescending) StartSort(true);
+    else Listed();
 }
 
 // ---- rows ----
@@ -260,6 +274,11 @@ int TCustomShellListView::IconOf(int index) {
 
 void TCustomShellListView::FillDisplayInfo(LVITEMW& item) {
     if (item.iItem < 0 || item.iItem >= m_rows.Count()) return;
+    if ((item.mask & LVIF_TEXT) && item.iSubItem > 0) {
+        std::wstring text = DetailText(item.iItem, item.iSubItem);
+        if (item.pszText && item.cchTextMax > 0) lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+        return;
+    }
     if (item.mask & LVIF_TEXT) {
         std::wstring name;
         try {
@@ -343,11 +362,6 @@ void TCustomShellListView::OpenItem(int index) {
     }
 }
 
-namespace {
-const UINT kRereadCommand = ShellContextMenu::kFirstOwnId;
-const UINT kNewFolderCommand = ShellContextMenu::kFirstOwnId + 1;
-} // namespace
-
 // Copies: a command's dialogs run a message loop, in which the rows may be read again.
 std::vector<ChildPidl> TCustomShellListView::SelectedRows() const {
     std::vector<ChildPidl> rows;
@@ -398,18 +412,8 @@ void TCustomShellListView::ShowContextMenu(POINT screen) {
 
 void TCustomShellListView::ShowBackgroundMenu(POINT screen) {
     if (!m_folder) return;
-    if (m_commands.ShowBackgroundMenu(m_folder->ShellFolder(), BackgroundMenuItems(), screen) ==
-        kNewFolderCommand)
-        m_commands.NewFolder();
-}
-
-// The list's own items in its folder's background menu, where the shell's menu has none that works
-// without a shell view: Refresh first, and New > Folder before Properties in a folder on a disk.
-std::vector<ShellContextMenu::OwnItem> TCustomShellListView::BackgroundMenuItems() const {
-    std::vector<ShellContextMenu::OwnItem> items{{kRereadCommand, L"Refresh"}};
-    if (m_folder && IsFileSystemPath(m_folder->PathName()))
-        items.push_back({0, L"New", ShellContextMenu::OwnItem::BeforeLast, {{kNewFolderCommand, L"Folder"}}});
-    return items;
+    m_commands.ShowBackgroundMenu(m_folder->ShellFolder(), BackgroundMenuItems(), screen,
+                                  [this](UINT id) { return BackgroundMenuChosen(id); });
 }
 
 // ---- renaming in place ----
@@ -434,7 +438,13 @@ std::wstring TCustomShellListView::NewFolderPlace(AbsolutePidl& folder) {
 void TCustomShellListView::RenameWhenShown(const AbsolutePidl& item) {
     if (!m_folder || !item || !item.Parent().Equals(m_folder->AbsoluteID())) return;
     m_renameWhenListed = item.ItemAt(item.Depth() - 1);
-    if (!m_listing) RenameIfListed();
+    if (!m_listing && !m_sort) RenameIfListed();
+}
+
+// The rows are all in, in their order: a new item waiting for its rename gets it, and OnListed runs.
+void TCustomShellListView::Listed() {
+    RenameIfListed();
+    if (OnListed) OnListed(this);
 }
 
 // The new item alone selected and brought into view, its name edited.
@@ -452,7 +462,8 @@ void TCustomShellListView::RenameIfListed() {
 
 // A file's name is edited whole, extension included, with the part before the extension selected.
 bool TCustomShellListView::BeginRename(int index) {
-    if (index < 0 || index >= m_rows.Count() || !m_shellFolder || m_listing) return false;
+    // Not while rows are read or put in order: they would move under the editor.
+    if (index < 0 || index >= m_rows.Count() || !m_shellFolder || m_listing || m_sort) return false;
     return m_commands.BeginRename(ListView_GetEditControl(Handle()), m_shellFolder.get(), m_rows.Child(index),
                                   m_fileSystem, !m_rows.IsFolder(index), true);
 }
@@ -478,6 +489,14 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
         FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header).item);
         m_dragDrop.FillState(reinterpret_cast<NMLVDISPINFOW&>(header).item);
         return true;
+    case LVN_COLUMNCLICK: {
+        const int subItem = reinterpret_cast<NMLISTVIEW&>(header).iSubItem;
+        if (subItem >= 0 && size_t(subItem) < m_shownColumns.size()) {
+            const size_t column = m_shownColumns[size_t(subItem)];
+            SortBy(column, column == m_sortColumn && !m_sortDescending);
+        }
+        return true;
+    }
     case LVN_ODFINDITEMW:
         result = FindItem(reinterpret_cast<NMLVFINDITEMW&>(header));
         return true;
@@ -538,6 +557,7 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
     WPARAM tag = 0;
     if (m_pump.Take(Handle(), message, wParam, tag)) {
         if (unsigned(tag) == m_generation && m_listing) RunSlice();
+        else if (unsigned(tag) == m_generation && m_sort) RunSortSlice();
         return 0;
     }
     switch (message) {
@@ -574,9 +594,15 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         });
         return 0;
     case WM_SETCURSOR:
-        if (ShowBusyCursor(m_listing != nullptr, lParam)) return TRUE;
+        if (ShowBusyCursor(Listing(), lParam)) return TRUE;
         break;
     case WM_CONTEXTMENU:
+        if (HWND header = ListView_GetHeader(Handle()); header && HWND(wParam) == header) {
+            POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (lParam == -1) GetCursorPos(&screen);
+            ShowColumnChooser(screen);
+            return 0;
+        }
         if (AutoContextMenus && lParam == -1) {
             int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED);
             RECT r{};

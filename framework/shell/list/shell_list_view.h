@@ -11,8 +11,10 @@
 #include "core/shell_images.h"
 #include "events.h"
 #include "label_edit_gate.h"
+#include "list/list_columns.h"
 #include "list/list_drag_drop.h"
 #include "list/list_rows.h"
+#include "list/list_sort.h"
 #include "navigation/shell_navigation.h"
 #include "notice_balloon.h"
 #include "reading/folder_listing.h"
@@ -22,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +47,23 @@ public:
 
     TViewStyle ViewStyle() const noexcept { return m_viewStyle; }
     void SetViewStyle(TViewStyle style);
+    // Ctrl+Shift+2, 4, 5, 6 (large icons, small icons, list, details), from whichever pane has the focus:
+    // true when the message was one of them.
+    bool ViewStyleShortcut(const MSG& message);
+
+    // The folder's detail columns (all that it declares), and those shown in the details view, in order.
+    const std::vector<ListColumn>& Columns() const noexcept { return m_columns; }
+    const std::vector<size_t>& ShownColumns() const noexcept { return m_shownColumns; }
+    // Shows or hides one of the folder's columns (the name column always shows).
+    void ShowColumn(size_t column, bool shown);
+    // The rows in the order of one of the folder's columns (by its place in Columns()). The order is
+    // worked out in slices; the selection, the focused row and the top row stay with their items. It
+    // holds across folders: a folder without that column is in name order.
+    void SortBy(size_t column, bool descending);
+    size_t SortColumn() const noexcept { return m_sortColumn; }
+    bool SortDescending() const noexcept { return m_sortDescending; }
+    // The text of a row in the column shown at `subItem` of the details view.
+    std::wstring DetailText(int row, int subItem);
 
     // The tree the list follows, as the navigator it asks to move (null: the list moves itself).
     ShellNavigator* ShellTreeView() const noexcept { return m_navigator; }
@@ -60,7 +80,8 @@ public:
     // After a command or a drop of this list: these folders may have changed. Every pane reads them
     // again through the navigator; with none, this list alone.
     void FoldersChanged(const std::vector<AbsolutePidl>& folders);
-    bool Listing() const noexcept { return m_listing != nullptr; }
+    // Listing, or putting the rows in a new order.
+    bool Listing() const noexcept { return m_listing != nullptr || m_sort != nullptr; }
     // While a folder has taken a while to list, what the list says of how far it has got ("" otherwise).
     std::wstring ProgressText() const;
 
@@ -109,11 +130,22 @@ private:
     RECT ProgressRect();
     void PaintProgress(HDC dc);
     void FillDisplayInfo(LVITEMW& item);
+    // The details view (list/list_details.cpp): the folder's columns, sorting and the view menus.
+    void ReadColumns();
+    void BuildColumns();
+    void ShowSortArrow();
+    int ColumnWidth(size_t place);
+    void StartSort(bool afterListing);
+    void RunSortSlice();
+    void ApplyOrder(std::vector<ListRows::Item> order);
+    void ShowColumnChooser(POINT screen);
+    std::vector<ShellContextMenu::OwnItem> BackgroundMenuItems() const;
+    bool BackgroundMenuChosen(UINT id);
     int IconOf(int index);
     int FindItem(const NMLVFINDITEMW& find);
     void ShowContextMenu(POINT screen);
     void ShowBackgroundMenu(POINT screen);
-    std::vector<ShellContextMenu::OwnItem> BackgroundMenuItems() const;
+    void Listed();
     void RenameIfListed();
     std::vector<AbsolutePidl> CommandFolders() const;
     std::vector<ChildPidl> SelectedRows() const;
@@ -148,6 +180,18 @@ private:
     std::vector<ChildPidl> m_keptSelection;
     ChildPidl m_keptFocus;
     TypeIconCache m_typeIcons;
+    handles::com_ptr<IShellFolder2> m_details;
+    std::vector<ListColumn> m_columns{ListColumn{.title = L"Name"}};
+    std::vector<size_t> m_shownColumns{0};
+    bool m_columnsBuilt = false; // the window has the columns of m_shownColumns
+    std::unordered_map<std::wstring, std::wstring> m_typeOfExtension; // a file-system folder's files
+    // The sort chosen, kept across folders by the column it names.
+    size_t m_sortColumn = 0;
+    bool m_sortDescending = false;
+    std::optional<ListColumn> m_sortChosen;
+    bool m_sortChosenDescending = false;
+    std::unique_ptr<ListSort> m_sort;
+    bool m_sortAfterListing = false; // OnListed waits for the sort
 
     // The listing in progress (null: none); m_generation tells stale slices to stop.
     std::unique_ptr<FolderListing> m_listing;
