@@ -3,6 +3,7 @@
 #include "core/file_system_path.h"
 #include "core/shell_folder.h"
 #include "error.h"
+#include "message_text.h"
 
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -12,20 +13,11 @@
 using handles::com_ptr;
 using Kind = PlainLocation::Kind;
 
-std::wstring ShortForMessage(const std::wstring& text, size_t most) {
-    std::wstring shown = text.size() > most ? text.substr(0, most - 1) + L"\u2026" : text;
-    for (wchar_t& c : shown)
-        if (c < L' ' || c == 0x7F) c = L'?';
-    return shown;
-}
-
 namespace {
 
 [[noreturn]] void Refuse(const std::wstring& typed, const std::wstring& reason) {
     throw Exception(L"Cannot go to \"" + ShortForMessage(typed) + L"\". " + reason);
 }
-
-std::wstring Quoted(const std::wstring& text) { return L"\"" + ShortForMessage(text) + L"\""; }
 
 bool IsBlankOrQuote(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\u00A0' || c == L'\u3000' || c == L'"';
