@@ -104,7 +104,7 @@ std::wstring WhatIsMoved(const std::vector<std::wstring>& paths) {
 [[noreturn]] void Fail(bool move, const std::vector<std::wstring>& paths, const std::wstring& folder,
                        const std::wstring& reason) {
     throw Exception(std::wstring(move ? L"Moving " : L"Copying ") + WhatIsMoved(paths) + L" into " +
-                    Quoted(folder) + L" failed: " + reason + L".");
+                    QuotedPath(folder) + L" failed: " + reason + L".");
 }
 
 } // namespace

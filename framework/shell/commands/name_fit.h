@@ -6,11 +6,10 @@
 // rename, a paste, a drop and a new folder all check the name here first, before anything changes.
 #pragma once
 
+#include "core/file_system_path.h"
+
 #include <string>
 
-// The longest full path the shell's folders name and open as it is (measured under Wine: 259 parses,
-// 260 does not).
-inline constexpr size_t kLongestShellPath = 259;
 // The longest name the file system takes for one item.
 inline constexpr size_t kLongestName = 255;
 

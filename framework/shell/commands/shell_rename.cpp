@@ -40,18 +40,9 @@ ChildPidl RenameItem(HWND owner, IShellFolder* folder, PCUITEMID_CHILD item, con
                             L" failed: a name cannot contain any of these characters: \\ / : * ? \" < > |");
         // A device's name (CON, NUL, COM1, ...) names the device in every folder, with or without an
         // extension: the file system would take it for a name already taken.
-        std::wstring stem = newName.substr(0, newName.find(L'.'));
-        while (!stem.empty() && stem.back() == L' ') stem.pop_back();
-        static const wchar_t* const devices[] = {L"CON", L"PRN", L"AUX", L"NUL"};
-        bool device = std::any_of(std::begin(devices), std::end(devices),
-                                  [&](const wchar_t* name) { return lstrcmpiW(stem.c_str(), name) == 0; });
-        if (stem.size() == 4 &&
-            (_wcsnicmp(stem.c_str(), L"COM", 3) == 0 || _wcsnicmp(stem.c_str(), L"LPT", 3) == 0) &&
-            stem[3] >= L'1' && stem[3] <= L'9')
-            device = true;
-        if (device)
-            throw Exception(what + L" to " + Quoted(newName) + L" failed: " + Quoted(stem) +
-                            L" is the name of a device.");
+        if (IsDeviceName(newName))
+            throw Exception(what + L" to " + Quoted(newName) + L" failed: " +
+                            Quoted(newName.substr(0, newName.find(L'.'))) + L" is the name of a device.");
         const std::wstring path = JoinPath(folderPath, old);
         CheckStillThere(path, L"Renaming");
         // A folder's items move with it: the longest path inside it grows as its name does.
@@ -65,7 +56,7 @@ ChildPidl RenameItem(HWND owner, IShellFolder* folder, PCUITEMID_CHILD item, con
         if (lstrcmpiW(newName.c_str(), old.c_str()) != 0 &&
             GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
             throw Exception(what + L" failed: there is already an item named " + Quoted(newName) + L" in " +
-                            Quoted(folderPath) + L".");
+                            QuotedPath(folderPath) + L".");
     }
     ChildPidl result;
     HRESULT hr = SetName(owner, folder, item, newName, fileSystem, result);

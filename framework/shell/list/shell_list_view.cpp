@@ -306,8 +306,9 @@ void TCustomShellListView::LeaveIfGone() {
     AbsolutePidl above = NearestExistingAncestor(m_folder->AbsoluteID());
     if (m_navigator) m_navigator->SelectFolder(above);
     else ShowFolder(above);
-    throw Exception(L"The folder \"" + gone + L"\" is no longer there. Showing \"" +
-                    TShellFolder::FromPidl(above)->PathName() + L"\", the nearest folder above it, instead.");
+    throw Exception(L"The folder " + QuotedPath(gone) + L" is no longer there. Showing " +
+                    QuotedPath(TShellFolder::FromPidl(above)->PathName()) +
+                    L", the nearest folder above it, instead.");
 }
 
 void TCustomShellListView::OpenItem(int index) {
