@@ -61,6 +61,13 @@ ChildPidl RenameItem(HWND owner, IShellFolder* folder, PCUITEMID_CHILD item, con
     ChildPidl result;
     HRESULT hr = SetName(owner, folder, item, newName, fileSystem, result);
     if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return ChildPidl(); // the shell has told the user
+    // Wine's shell says only "Call failed" for whatever its file system refused: what is known is told.
+    if (hr == E_FAIL && fileSystem) {
+        CheckStillThere(JoinPath(folderPath, old), L"Renaming");
+        throw Exception(what + L" to " + Quoted(newName) +
+                        L" failed: the system refused it without a reason. The item may be open in another "
+                        L"program, or read-only.");
+    }
     CheckHResult(hr, L"Renaming", old);
     // Wine's file system takes a change of case alone for no change at all, and says it succeeded: the
     // name goes by a name of its own on the way.

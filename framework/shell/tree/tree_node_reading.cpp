@@ -267,6 +267,13 @@ void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
     // The folder shown is gone: the panes move to the folder that held it.
     for (TTreeNode* selected = Selected(); selected; selected = selected->m_parent) {
         if (selected == node) {
+            if (m_shownGone.empty()) {
+                try {
+                    m_shownGone = Selected()->m_folder->PathName();
+                } catch (const Exception&) {
+                    m_shownGone = L"?";
+                }
+            }
             TreeView_SelectItem(Handle(), node->m_parent->m_item);
             break;
         }
@@ -293,10 +300,16 @@ void TCustomShellTreeView::RereadOpenNodes() {
     }
 }
 
+// F5: a folder shown that is gone moves the panes to the folder above it, which is told as any other
+// move that finds it gone tells it.
 void TCustomShellTreeView::RereadAll() {
+    m_shownGone.clear();
     RereadOpenNodes();
     for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
         listener->Reread({}, true);
+    if (std::wstring gone = std::exchange(m_shownGone, {}); !gone.empty())
+        if (TShellFolder* shown = SelectedFolder())
+            throw Exception(GoneFolderMessage(gone, shown->PathName()));
 }
 
 void TCustomShellTreeView::Reread(const std::vector<AbsolutePidl>& folders) {
