@@ -5,6 +5,7 @@
 #include "form.h"
 
 #include <commctrl.h>
+#include <algorithm>
 #include <ole2.h>
 
 namespace {
@@ -171,6 +172,40 @@ void TApplication::HandleException(TObject* sender) {
     ShowException(message);
 }
 
+namespace {
+// The message in lines a message box shows within 640 pixels at 96 DPI and within the screen's height,
+// measured in the font the box draws it with.
+std::wstring FitForMessageBox(const std::wstring& message) {
+    NONCLIENTMETRICSW metrics{sizeof(metrics)};
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return message;
+    handles::unique_hfont font(CreateFontIndirectW(&metrics.lfMessageFont));
+    HDC screen = GetDC(nullptr);
+    if (!screen) return message;
+    HGDIOBJ before = SelectObject(screen, font ? font.get() : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW text{};
+    GetTextMetricsW(screen, &text);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    auto width = [&](const std::wstring& line) {
+        SIZE size{};
+        GetTextExtentPoint32W(screen, line.c_str(), int(line.size()), &size);
+        return int(size.cx);
+    };
+    // Wine's box counts its lines as if its text were some 270 pixels wide at 96 DPI (its text control's
+    // width), breaking inside a word that is wider, and then shows them as wide as the widest: lines of
+    // 280 pixels and more made a box twice as tall as its text, off the screen (measured: 260 pixels
+    // were counted once). Lines of 256 pixels are counted as they are shown.
+    const int lineHeight = std::max(1, int(text.tmHeight + text.tmExternalLeading));
+    RECT work{0, 0, 0, GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // Half the screen's height is as many lines as anyone reads in a box.
+    const int lines = std::max(3, int(work.bottom - work.top) / 2 / lineHeight);
+    std::wstring fitted = FitMessage(message, width, MulDiv(256, dpi, 96), size_t(lines));
+    SelectObject(screen, before);
+    ReleaseDC(nullptr, screen);
+    return fitted;
+}
+} // namespace
+
 void TApplication::ShowException(const std::wstring& message) {
     HWND owner = nullptr;
     if (m_mainForm && m_mainForm->HandleAllocated() && IsWindowVisible(m_mainForm->Handle()))
@@ -178,6 +213,7 @@ void TApplication::ShowException(const std::wstring& message) {
     // The box takes the focus; once it is read, the keys go on to the pane whose failure it told of,
     // wherever the system would put them.
     HWND focus = GetFocus();
-    MessageBoxW(owner, message.c_str(), Title.c_str(), MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
+    MessageBoxW(owner, FitForMessageBox(message).c_str(), Title.c_str(),
+                MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
     if (focus && focus != GetFocus() && IsWindowVisible(focus) && IsWindowEnabled(focus)) ::SetFocus(focus);
 }

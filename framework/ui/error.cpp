@@ -1,6 +1,7 @@
 #include "error.h"
 
 #include "handles.h"
+#include "message_text.h"
 
 #include <cstdio>
 
@@ -43,11 +44,11 @@ std::wstring SystemMessage(HRESULT code) {
 
 static std::wstring Describe(HRESULT code, const std::wstring& operation, const std::wstring& item) {
     std::wstring text = operation;
-    if (!item.empty()) text += L" \"" + item + L"\"";
+    if (!item.empty()) text += L" " + QuotedPath(item);
     // Some of the system's messages have a place for the file's name ("%1 is not a valid Win32
     // application"); left as it is, the user would read "%1".
     std::wstring said = SystemMessage(code);
-    std::wstring name = item.empty() ? std::wstring(L"the file") : L"\"" + item + L"\"";
+    std::wstring name = item.empty() ? std::wstring(L"the file") : QuotedPath(item);
     for (size_t at = said.find(L"%1"); at != std::wstring::npos; at = said.find(L"%1", at + name.size()))
         said.replace(at, 2, name);
     text += L" failed: " + said + L".";

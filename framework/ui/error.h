@@ -1,6 +1,8 @@
 // Exceptions are how the framework reports failure: each carries a message a user can act on.
 #pragma once
 
+#include "message_text.h"
+
 #include <windows.h>
 
 #include <exception>

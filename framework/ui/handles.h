@@ -65,6 +65,7 @@ inline void delete_dc(HDC h) { ::DeleteDC(h); }
 inline void free_process_heap(void* p) { ::HeapFree(::GetProcessHeap(), 0, p); }
 inline void free_local(void* p) { ::LocalFree(p); }
 inline void close_find(HANDLE h) { ::FindClose(h); }
+inline void close_handle(HANDLE h) { ::CloseHandle(h); }
 
 struct WindowTag;
 struct FontTag;
@@ -78,6 +79,7 @@ struct DcTag;
 struct HeapTag;
 struct LocalTag;
 struct FindTag;
+struct FileTag;
 struct ComTag;
 
 using unique_hwnd = unique_any<HWND, close_window, WindowTag>;
@@ -98,6 +100,9 @@ using unique_hlocal = unique_any<void*, free_local, LocalTag>;
 // (no constant a template can take) as nothing.
 using unique_hfind = unique_any<HANDLE, close_find, FindTag>;
 inline unique_hfind adopt_find(HANDLE h) { return unique_hfind(h == INVALID_HANDLE_VALUE ? nullptr : h); }
+// A file opened by CreateFile, adopted through adopt_file for the same reason.
+using unique_hfile = unique_any<HANDLE, close_handle, FileTag>;
+inline unique_hfile adopt_file(HANDLE h) { return unique_hfile(h == INVALID_HANDLE_VALUE ? nullptr : h); }
 
 // The device context of one WM_PAINT: BeginPaint now, EndPaint when it goes.
 class paint_dc {

@@ -1,8 +1,10 @@
 #include "commands/file_transfer.h"
 
+#include "commands/name_fit.h"
 #include "core/file_system_path.h"
 #include "error.h"
 #include "handles.h"
+#include "message_text.h"
 
 #include <shellapi.h>
 
@@ -95,14 +97,14 @@ std::wstring EngineReason(int code) {
 }
 
 std::wstring WhatIsMoved(const std::vector<std::wstring>& paths) {
-    if (paths.size() == 1) return L"\"" + LeafOf(paths[0]) + L"\"";
+    if (paths.size() == 1) return Quoted(LeafOf(paths[0]));
     return std::to_wstring(paths.size()) + L" items";
 }
 
 [[noreturn]] void Fail(bool move, const std::vector<std::wstring>& paths, const std::wstring& folder,
                        const std::wstring& reason) {
-    throw Exception(std::wstring(move ? L"Moving " : L"Copying ") + WhatIsMoved(paths) + L" into \"" +
-                    folder + L"\" failed: " + reason + L".");
+    throw Exception(std::wstring(move ? L"Moving " : L"Copying ") + WhatIsMoved(paths) + L" into " +
+                    QuotedPath(folder) + L" failed: " + reason + L".");
 }
 
 } // namespace
@@ -171,6 +173,10 @@ bool TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std
             CharUpperBuffW(upper.data(), DWORD(upper.size()));
             chosen.insert(upper);
         }
+        // A path the shell would cut, or a name whose last dots it would drop: refused before anything
+        // moves, for every item, a folder's own items included.
+        const std::wstring misfit = NameMisfit(target, leaf, IsFolder(source) ? DeepestBelow(source) : 0);
+        if (!misfit.empty()) Fail(move, {source}, folder, misfit);
         // Wine's engine puts a file into a folder of the file's name that is there, and says nothing: a
         // name taken by the other kind is refused before anything moves, as the shell refuses it.
         const std::wstring destination = JoinPath(target, leaf);

@@ -4,6 +4,7 @@
 #include "core/shell_faults.h"
 #include "core/shell_folder.h"
 #include "error.h"
+#include "message_text.h"
 
 void CheckMenuFault(IShellFolder* folder, PCUITEMID_CHILD item) {
     if (!ShellFaultsSet()) return;
@@ -17,7 +18,7 @@ std::wstring OperationOf(const std::wstring& verb) {
     if (verb == L"copy") return L"Copying";
     if (verb == L"cut") return L"Cutting";
     if (verb.empty()) return L"Running the menu command on";
-    return L"Running \"" + verb + L"\" on";
+    return L"Running " + Quoted(verb) + L" on";
 }
 
 void CheckItemsThere(IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items,

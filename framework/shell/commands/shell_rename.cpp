@@ -1,8 +1,10 @@
 #include "commands/shell_rename.h"
 
+#include "commands/name_fit.h"
 #include "core/file_system_path.h"
 #include "core/shell_folder.h"
 #include "error.h"
+#include "message_text.h"
 
 #include <algorithm>
 
@@ -28,35 +30,33 @@ void CheckNewName(IShellFolder* folder, PCUITEMID_CHILD item, const std::wstring
                   const std::wstring& folderPath) {
     const bool fileSystem = !folderPath.empty();
     const std::wstring old = NameOf(folder, item, SHGDN_INFOLDER | (fileSystem ? SHGDN_FORPARSING : 0));
-    const std::wstring what = L"Renaming \"" + old + L"\"";
+    const std::wstring what = L"Renaming " + Quoted(old);
     if (std::all_of(newName.begin(), newName.end(), [](wchar_t c) { return c == L' '; }))
         throw Exception(what + L" failed: a name cannot be empty.");
     if (fileSystem) {
         bool control = std::any_of(newName.begin(), newName.end(), [](wchar_t c) { return c < L' '; });
         if (control || newName.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos)
-            throw Exception(what + L" to \"" + newName +
-                            L"\" failed: a name cannot contain any of these characters: \\ / : * ? \" < > |");
+            throw Exception(what + L" to " + Quoted(newName) +
+                            L" failed: a name cannot contain any of these characters: \\ / : * ? \" < > |");
         // A device's name (CON, NUL, COM1, ...) names the device in every folder, with or without an
         // extension: the file system would take it for a name already taken.
-        std::wstring stem = newName.substr(0, newName.find(L'.'));
-        while (!stem.empty() && stem.back() == L' ') stem.pop_back();
-        static const wchar_t* const devices[] = {L"CON", L"PRN", L"AUX", L"NUL"};
-        bool device = std::any_of(std::begin(devices), std::end(devices),
-                                  [&](const wchar_t* name) { return lstrcmpiW(stem.c_str(), name) == 0; });
-        if (stem.size() == 4 &&
-            (_wcsnicmp(stem.c_str(), L"COM", 3) == 0 || _wcsnicmp(stem.c_str(), L"LPT", 3) == 0) &&
-            stem[3] >= L'1' && stem[3] <= L'9')
-            device = true;
-        if (device)
-            throw Exception(what + L" to \"" + newName + L"\" failed: \"" + stem +
-                            L"\" is the name of a device.");
-        CheckStillThere(JoinPath(folderPath, old), L"Renaming");
+        if (IsDeviceName(newName))
+            throw Exception(what + L" to " + Quoted(newName) + L" failed: " +
+                            Quoted(newName.substr(0, newName.find(L'.'))) + L" is the name of a device.");
+        const std::wstring path = JoinPath(folderPath, old);
+        CheckStillThere(path, L"Renaming");
+        // A folder's items move with it: the longest path inside it grows as its name does.
+        const DWORD attributes = GetFileAttributesW(ExactPath(path).c_str());
+        const bool isFolder =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        CheckNameFits(what + L" to " + Quoted(newName), folderPath, newName,
+                      isFolder ? DeepestBelow(path) : 0);
         const std::wstring target = JoinPath(folderPath, newName);
         // A change of case alone renames the item itself.
         if (lstrcmpiW(newName.c_str(), old.c_str()) != 0 &&
             GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
-            throw Exception(what + L" failed: there is already an item named \"" + newName + L"\" in \"" +
-                            folderPath + L"\".");
+            throw Exception(what + L" failed: there is already an item named " + Quoted(newName) + L" in " +
+                            QuotedPath(folderPath) + L".");
     }
 }
 
@@ -68,6 +68,13 @@ ChildPidl RenameItem(HWND owner, IShellFolder* folder, PCUITEMID_CHILD item, con
     ChildPidl result;
     HRESULT hr = SetName(owner, folder, item, newName, fileSystem, result);
     if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return ChildPidl(); // the shell has told the user
+    // Wine's shell says only "Call failed" for whatever its file system refused: what is known is told.
+    if (hr == E_FAIL && fileSystem) {
+        CheckStillThere(JoinPath(folderPath, old), L"Renaming");
+        throw Exception(what + L" to " + Quoted(newName) +
+                        L" failed: the system refused it without a reason. The item may be open in another "
+                        L"program, or read-only.");
+    }
     CheckHResult(hr, L"Renaming", old);
     // Wine's file system takes a change of case alone for no change at all, and says it succeeded: the
     // name goes by a name of its own on the way.

@@ -12,8 +12,16 @@ std::wstring ExactPath(const std::wstring& path);
 // identifier, "::{...}") are not.
 bool IsFileSystemPath(const std::wstring& path);
 
+// Whether a name stands for a device in every folder (CON, PRN, AUX, NUL, COM1-9, LPT1-9), with or
+// without an extension and spaces before it: the file system takes it for the device.
+bool IsDeviceName(const std::wstring& name);
+
 // A name inside a folder: the folder's path, one backslash, the name.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
+
+// The longest full path the shell's folders name and open as it is (measured under Wine: a path of 259
+// characters parses, one of 260 does not).
+inline constexpr size_t kLongestShellPath = 259;
 
 // Under Wine the shell's folders stop at MAX_PATH: a child whose full path would reach it is made from
 // that path cut short, an item that names another one.

@@ -117,6 +117,11 @@ bool ItemStillThere(const AbsolutePidl& item) {
     }
 }
 
+std::wstring GoneFolderMessage(const std::wstring& gone, const std::wstring& shown) {
+    return L"The folder " + QuotedPath(gone) + L" is no longer there. Showing " + QuotedPath(shown) +
+           L", the nearest folder above it, instead.";
+}
+
 AbsolutePidl NearestExistingAncestor(const AbsolutePidl& item) {
     AbsolutePidl above = item;
     do {

@@ -54,6 +54,10 @@ private:
 bool ItemStillThere(const AbsolutePidl& item);
 // The nearest folder above `item` that is still there (the desktop at last).
 AbsolutePidl NearestExistingAncestor(const AbsolutePidl& item);
+// What the user is told when the folder shown was gone and the panes moved above it, whichever move
+// found it: "The folder "<gone>" is no longer there. Showing "<shown>", the nearest folder above it,
+// instead."
+std::wstring GoneFolderMessage(const std::wstring& gone, const std::wstring& shown);
 
 // A STRRET as a string (and the STRRET's memory freed).
 std::wstring StrRetToString(STRRET& value, PCUITEMID_CHILD child);

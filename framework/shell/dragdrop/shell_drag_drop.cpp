@@ -122,7 +122,7 @@ private:
                          L"Making a shortcut to", path);
             CheckHResult(link->SetPath(path.c_str()), L"Making a shortcut to", path);
             com_ptr<IPersistFile> file = link.query<IPersistFile>();
-            if (!file) throw Exception(L"A shortcut to \"" + path + L"\" cannot be saved.");
+            if (!file) throw Exception(L"A shortcut to " + QuotedPath(path) + L" cannot be saved.");
             CheckHResult(file->Save(name.c_str(), TRUE), L"Saving the shortcut", name);
         }
     }

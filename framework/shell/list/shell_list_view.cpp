@@ -327,8 +327,7 @@ void TCustomShellListView::LeaveIfGone() {
     AbsolutePidl above = NearestExistingAncestor(m_folder->AbsoluteID());
     if (m_navigator) m_navigator->SelectFolder(above);
     else ShowFolder(above);
-    throw Exception(L"The folder \"" + gone + L"\" is no longer there. Showing \"" +
-                    TShellFolder::FromPidl(above)->PathName() + L"\", the nearest folder above it, instead.");
+    throw Exception(GoneFolderMessage(gone, TShellFolder::FromPidl(above)->PathName()));
 }
 
 void TCustomShellListView::OpenItem(int index) {

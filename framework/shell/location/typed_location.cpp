@@ -3,6 +3,7 @@
 #include "core/file_system_path.h"
 #include "core/shell_folder.h"
 #include "error.h"
+#include "message_text.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -13,20 +14,11 @@
 using handles::com_ptr;
 using Kind = PlainLocation::Kind;
 
-std::wstring ShortForMessage(const std::wstring& text, size_t most) {
-    std::wstring shown = text.size() > most ? text.substr(0, most - 1) + L"\u2026" : text;
-    for (wchar_t& c : shown)
-        if (c < L' ' || c == 0x7F) c = L'?';
-    return shown;
-}
-
 namespace {
 
 [[noreturn]] void Refuse(const std::wstring& typed, const std::wstring& reason) {
     throw Exception(L"Cannot go to \"" + ShortForMessage(typed) + L"\". " + reason);
 }
-
-std::wstring Quoted(const std::wstring& text) { return L"\"" + ShortForMessage(text) + L"\""; }
 
 bool IsBlankOrQuote(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\u00A0' || c == L'\u3000' || c == L'"';
@@ -195,6 +187,20 @@ namespace {
 // Device names (CON, NUL) are no folders here, and trailing dots are kept.
 DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(ExactPath(path).c_str()); }
 
+// Whether what is at a path that the file system gives no attributes for is a device: under Wine a
+// Unix device file (Z:\dev\null) has none (ERROR_INVALID_PARAMETER), or no device behind it
+// (ERROR_NO_SUCH_DEVICE), and opens as a character device or a pipe.
+bool IsDeviceFile(const std::wstring& path, DWORD attributesError) {
+    const DWORD noSuchDevice = 433; // ERROR_NO_SUCH_DEVICE, which mingw-w64's headers lack
+    if (attributesError == noSuchDevice) return true;
+    handles::unique_hfile file =
+        handles::adopt_file(CreateFileW(ExactPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return false;
+    const DWORD type = GetFileType(file.get());
+    return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
 // Refuses a path whose drive, or one of whose folders, does not exist, naming the first missing part.
 void CheckPathExists(const std::wstring& typed, const std::wstring& path) {
     if (path[1] == L':') {
@@ -211,11 +217,15 @@ void CheckPathExists(const std::wstring& typed, const std::wstring& path) {
         DWORD attributes = AttributesOf(prefix);
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             DWORD error = GetLastError();
+            const std::wstring name = path.substr(end, next - end);
             if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
                 error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH || error == ERROR_BAD_NET_NAME ||
                 error == ERROR_DIRECTORY)
-                Refuse(typed, L"There is no folder " + Quoted(path.substr(end, next - end)) + L" in " +
-                                  Quoted(path.substr(0, end == rootLength ? end : end - 1)) + L".");
+                Refuse(typed, L"There is no folder " + Quoted(name) + L" in " +
+                                  Quoted(path.substr(0, end == rootLength ? end : end - 1)) + L"." +
+                                  (IsDeviceName(name) ? L" " + Quoted(name) + L" is a device, not a folder."
+                                                      : std::wstring()));
+            if (IsDeviceFile(prefix, error)) Refuse(typed, Quoted(prefix) + L" is a device, not a folder.");
             return; // access refused, say: the shell's own answer will tell
         }
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -261,11 +271,20 @@ std::wstring WithoutTrailingDotsAndSpaces(const std::wstring& path) {
 AbsolutePidl ParsePath(const std::wstring& typed, const std::wstring& typedPath) {
     const std::wstring path = WithoutTrailingDotsAndSpaces(typedPath);
     CheckPathExists(typed, path);
+    // The folder is there; the shell would only say "File not found".
+    if (path.size() > kLongestShellPath)
+        Refuse(typed, Quoted(path) + L" has " + std::to_wstring(path.size()) +
+                          L" characters: it is longer than the " + std::to_wstring(kLongestShellPath) +
+                          L" characters the shell can open.");
     AbsolutePidl target;
     HRESULT hr = SHParseDisplayName(path.c_str(), nullptr, target.put(), 0, nullptr);
     if (SUCCEEDED(hr) && target) return target;
     try {
         return ParsePathByNames(path);
+    } catch (const EOSError& failure) {
+        // Wine's drives leave some Unix folders out (/dev, /proc, /sys): there, and yet not in the shell.
+        Refuse(typed, L"The folder " + Quoted(path) + L" is there, but the shell cannot open it: " +
+                          SystemMessage(failure.Code()) + L".");
     } catch (const Exception& failure) {
         Refuse(typed, failure.Message());
     }

@@ -10,9 +10,6 @@
 
 class TShellFolder;
 
-// The text cut to a length that a message can show on one line.
-std::wstring ShortForMessage(const std::wstring& text, size_t most = 80);
-
 // The text without the spaces and quotes around it.
 std::wstring TrimmedLocationText(const std::wstring& typed);
 

@@ -2,6 +2,7 @@
 
 #include "core/shell_images.h"
 #include "error.h"
+#include "message_text.h"
 #include "tree/node_reading.h"
 
 #include <windowsx.h>
@@ -190,7 +191,7 @@ bool TCustomShellTreeView::MoveInHistory(int step) {
         }
     }
     if (!move.moved) {
-        if (!gone.empty()) throw Exception(L"The folder \"" + gone + L"\" is no longer there.");
+        if (!gone.empty()) throw Exception(L"The folder " + QuotedPath(gone) + L" is no longer there.");
         return false;
     }
     m_movingInHistory = true;
@@ -201,7 +202,8 @@ bool TCustomShellTreeView::MoveInHistory(int step) {
         throw;
     }
     m_movingInHistory = false;
-    if (!gone.empty()) throw Exception(L"The folder \"" + gone + L"\" is no longer there; it was skipped.");
+    if (!gone.empty())
+        throw Exception(L"The folder " + QuotedPath(gone) + L" is no longer there; it was skipped.");
     return true;
 }
 

@@ -160,6 +160,9 @@ private:
     bool m_changeSeen = false;
     History m_history{ItemStillThere};
     bool m_movingInHistory = false;
+    // The folder shown, when a reading found it gone and moved the panes to the folder that held it:
+    // told once the reading is done.
+    std::wstring m_shownGone;
     bool m_rootNameFailureShown = false;
     std::vector<std::string> m_problemsToldFor; // the folders whose problems were told since the last move
     PaneCommands m_commands{*this};

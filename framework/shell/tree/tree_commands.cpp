@@ -84,10 +84,10 @@ void TCustomShellTreeView::RenameWhenShown(const AbsolutePidl& item) {
     ExpandNode(parent);
     TTreeNode* node = NodeOf(item);
     if (!node) return;
-    TreeView_EnsureVisible(Handle(), node->m_item);
+    TreeView_EnsureVisible(Handle(), ItemOf(node));
     ::SetFocus(Handle());
     LabelEditGate::Asked asked(m_renameGate, std::uintptr_t(node));
-    TreeView_EditLabel(Handle(), node->m_item);
+    TreeView_EditLabel(Handle(), ItemOf(node));
 }
 
 bool TCustomShellTreeView::BeginRename(TTreeNode* node) {

@@ -259,6 +259,13 @@ void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
     // The folder shown is gone: the panes move to the folder that held it.
     for (TTreeNode* selected = Selected(); selected; selected = selected->Parent()) {
         if (selected == node) {
+            if (m_shownGone.empty()) {
+                try {
+                    m_shownGone = Selected()->Data()->PathName();
+                } catch (const Exception&) {
+                    m_shownGone = L"?";
+                }
+            }
             TreeView_SelectItem(Handle(), ItemOf(node->Parent()));
             break;
         }
@@ -280,10 +287,16 @@ void TCustomShellTreeView::RereadOpenNodes() {
     }
 }
 
+// F5: a folder shown that is gone moves the panes to the folder above it, which is told as any other
+// move that finds it gone tells it.
 void TCustomShellTreeView::RereadAll() {
+    m_shownGone.clear();
     RereadOpenNodes();
     for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
         listener->Reread({}, true);
+    if (std::wstring gone = std::exchange(m_shownGone, {}); !gone.empty())
+        if (TShellFolder* shown = SelectedFolder())
+            throw Exception(GoneFolderMessage(gone, shown->PathName()));
 }
 
 void TCustomShellTreeView::Reread(const std::vector<AbsolutePidl>& folders) {

@@ -600,4 +600,46 @@ TEST_F(WorkingInPanes, F2RenamesAFolderInTheTreeAndThePanesFollowIt) {
     EXPECT_EQ(window->PanesNotAt(files.Path(L"Moved on\\Inner")), "");
 }
 
+// F2 on the tree's node of a folder whose items the list (or the node itself) is still reading: the
+// reading holds the folder open, and the rename waits for none of it.
+TEST_F(WorkingInPanes, F2RenamesAFolderInTheTreeWhileItsItemsAreStillBeingRead) {
+    for (int i = 0; i < 4000; ++i) files.AddFile(L"Sub\\item-" + std::to_wstring(i) + L".txt");
+    for (int i = 0; i < 300; ++i) files.AddFolder(L"Sub\\folder-" + std::to_wstring(i));
+    window->GoTo(files.Root());
+    tree->OpenNodeWithinMs = 0;
+    ASSERT_TRUE(tree->SelectFolder(PidlOf(files.Path(L"Sub"))));
+    ASSERT_TRUE(list->Listing()) << "the list has read its folder already: no reading to rename under";
+    // Its node opened: the tree reads its folders a slice at a time too.
+    TreeView_Expand(tree->Handle(), tree->ItemOf(tree->Selected()), TVE_EXPAND);
+    ASSERT_FALSE(tree->Selected()->ChildrenLoaded());
+    ::SetFocus(tree->Handle());
+    ASSERT_TRUE(Press(tree, VK_F2));
+    TypeName(TreeView_GetEditControl(tree->Handle()), L"Renamed while read", true);
+    ASSERT_TRUE(window->WaitListed());
+    PumpUntilQuiet();
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+    EXPECT_EQ(GetFileAttributesW(files.Path(L"Sub").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(window->PanesNotAt(files.Path(L"Renamed while read")), "");
+    EXPECT_EQ(list->ItemCount(), 4300);
+}
+
+// What Wine's shell gives as "Call failed" for a rename the file system refused is told in words.
+TEST_F(WorkingInPanes, ARenameTheSystemRefusesIsToldInWords) {
+    window->GoTo(files.Root());
+    HANDLE held =
+        CreateFileW(files.Path(L"beta.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Select(L"beta.txt", true);
+    ::SetFocus(list->Handle());
+    ASSERT_TRUE(Press(list, VK_F2));
+    TypeName(ListView_GetEditControl(list->Handle()), L"held.txt", true);
+    ASSERT_TRUE(window->WaitListed());
+    PumpUntilQuiet();
+    CloseHandle(held);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.messages[0].find(L"Call failed"), std::wstring::npos) << U8(errors.messages[0]);
+    EXPECT_NE(errors.messages[0].find(L"beta.txt"), std::wstring::npos) << U8(errors.messages[0]);
+    EXPECT_EQ(Rows(), OnDisk(files.Root()));
+}
+
 } // namespace

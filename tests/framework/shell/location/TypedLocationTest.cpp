@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace shell_fixture;
 
@@ -107,6 +108,21 @@ TEST_F(TypedLocation, GoesWhereThePlainTextLeads) {
 TEST_F(TypedLocation, RefusesInPlaceSayingWhyAndKeepsTheTextToMend) {
     const std::wstring root = files.Root();
     const std::wstring longText(5000, L'a');
+    // A folder that is there, past the length the shell opens; removed by its long form, since the
+    // usual paths stop short of it.
+    struct LongFolders {
+        std::vector<std::wstring> made;
+        ~LongFolders() {
+            for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
+                RemoveDirectoryW((L"\\\\?\\" + *folder).c_str());
+        }
+    } longFolders;
+    std::wstring tooLong = root;
+    while (tooLong.size() <= 300) {
+        tooLong += L"\\" + std::wstring(50, L'd');
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + tooLong).c_str(), nullptr));
+        longFolders.made.push_back(tooLong);
+    }
     struct Refused {
         std::wstring typed;
         std::wstring reason;
@@ -126,6 +142,9 @@ TEST_F(TypedLocation, RefusesInPlaceSayingWhyAndKeepsTheTextToMend) {
         {L"Al\x01pha", L"control character"},
         {longText, L"There is no folder"},
         {L"%FOLVANE_NO_SUCH_VARIABLE%", L"There is no folder"},
+        {tooLong, L"characters: it is longer than the 259 characters the shell can open."},
+        {L"COM1", L"\"COM1\" is a device, not a folder."},
+        {L"/dev/null", L"\"Z:\\dev\\null\" is a device, not a folder."},
     };
     if (std::wstring drive = MissingDrive(); !drive.empty())
         cases.push_back({drive + L"\\somewhere", L"There is no drive " + drive + L"."});

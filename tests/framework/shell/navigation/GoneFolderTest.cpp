@@ -45,6 +45,8 @@ TEST_F(GoneFolder, AnActionInItMovesThePanesToTheNearestFolderThatIsLeftAndSaysS
              window->GoTo(files.Path(L"Outer"));
              window->tree->SelectFolder(deepestPidl);
          }},
+        {"F5 in the list", [&] { PressKey(*window->list, VK_F5); }},
+        {"F5 in the tree", [&] { PressKey(*window->tree, VK_F5); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
