@@ -65,6 +65,7 @@ ChildPidl RenameItem(HWND owner, IShellFolder* folder, PCUITEMID_CHILD item, con
     CheckNewName(folder, item, newName, folderPath);
     const bool fileSystem = !folderPath.empty();
     const std::wstring old = NameOf(folder, item, SHGDN_INFOLDER | (fileSystem ? SHGDN_FORPARSING : 0));
+    const std::wstring what = L"Renaming " + Quoted(old);
     ChildPidl result;
     HRESULT hr = SetName(owner, folder, item, newName, fileSystem, result);
     if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return ChildPidl(); // the shell has told the user
