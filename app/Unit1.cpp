@@ -42,11 +42,6 @@ void TForm1::FormCreate(TObject* Sender) {
     ShellTreeView->OnChange = Method(this, &TForm1::TreeViewOnChange);
 }
 
-// Keys that work from every pane: the list's views (Ctrl+Shift+2, 4, 5, 6).
-bool TForm1::HandleShortcut(const MSG& message) {
-    return ShellListView && ShellListView->ViewStyleShortcut(message);
-}
-
 void TForm1::TreeViewOnChange(TObject* Sender, TTreeNode* Node) {
     // With no node selected (the tree was sent to a folder it has no node for) the title names the
     // program rather than a folder that is no longer selected.

@@ -15,7 +15,6 @@ public:
 
 protected:
     std::span<const TPublishedMethod> PublishedMethods() const override;
-    bool HandleShortcut(const MSG& message) override;
 
 private:
     void TreeViewOnChange(TObject* Sender, TTreeNode* Node);

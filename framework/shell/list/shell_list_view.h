@@ -35,6 +35,9 @@ public:
     explicit TCustomShellListView(TComponent* owner);
     ~TCustomShellListView() override;
 
+    // The view keys, from whichever pane has the focus (ViewStyleShortcut).
+    bool HandleFormShortcut(const MSG& message) override { return ViewStyleShortcut(message); }
+
     TRootFolder Root() const noexcept { return rfDesktop; }
     TShellObjectTypes ObjectTypes() const noexcept { return m_objectTypes; }
     void SetObjectTypes(TShellObjectTypes types) { m_objectTypes = types; }
