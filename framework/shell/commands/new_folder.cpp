@@ -3,6 +3,7 @@
 #include "core/file_system_path.h"
 #include "core/shell_faults.h"
 #include "error.h"
+#include "under_wine.h"
 
 #include <shlobj.h>
 
@@ -26,7 +27,11 @@ std::wstring MakeNewFolder(HWND owner, const std::wstring& folderPath) {
     const std::wstring path = JoinPath(folderPath, name);
     // Here, before anything is made, is where a name that the folder's path cannot take is refused.
     CheckHResult(ShellFault(ShellCall::MakeFolder, path), L"Making the folder", path);
-    const int result = SHCreateDirectoryExW(owner, path.c_str(), nullptr);
+    int result = SHCreateDirectoryExW(owner, path.c_str(), nullptr);
+    // Given a window, Wine's call answers ERROR_CANCELLED for every failure but a name taken, and shows
+    // nothing (tests/wine/create_directory_owner.cpp): asked again without one, it says why.
+    if (result == ERROR_CANCELLED && RunningUnderWine())
+        result = SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
     if (result == ERROR_CANCELLED) return {}; // the shell has told the user
     if (result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS)
         throw Exception(L"Making the folder \"" + name + L"\" in \"" + folderPath +

@@ -9,6 +9,7 @@
 #include <shlwapi.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <vector>
 
 using handles::com_ptr;
@@ -268,6 +269,21 @@ std::wstring WithoutTrailingDotsAndSpaces(const std::wstring& path) {
     return dropped;
 }
 
+// Wine's parsers drop the dot or space that ends a name, and so reach the folder beside it that has
+// none: such a name is found among its folder's items as it stands.
+AbsolutePidl ChildNamedExactly(const AbsolutePidl& parent, const std::wstring& name) {
+    std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(parent);
+    HRESULT enumerated = S_OK;
+    for (const ChildPidl& child : EnumerateSorted(folder->ShellFolder(), nullptr,
+                                                  SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN, enumerated)) {
+        try {
+            if (NameOf(folder->ShellFolder(), child.get(), SHGDN_INFOLDER | SHGDN_FORPARSING) == name)
+                return parent.Append(child.get());
+        } catch (const Exception&) {} // a name the shell cannot read is not the one typed
+    }
+    return {};
+}
+
 AbsolutePidl ParsePath(const std::wstring& typed, const std::wstring& typedPath) {
     const std::wstring path = WithoutTrailingDotsAndSpaces(typedPath);
     CheckPathExists(typed, path);
@@ -276,6 +292,16 @@ AbsolutePidl ParsePath(const std::wstring& typed, const std::wstring& typedPath)
         Refuse(typed, Quoted(path) + L" has " + std::to_wstring(path.size()) +
                           L" characters: it is longer than the " + std::to_wstring(kLongestShellPath) +
                           L" characters the shell can open.");
+    const size_t rootLength = path[1] == L':' ? 3 : path.find(L'\\', path.find(L'\\', 2) + 1) + 1;
+    const size_t lastName = path.find_last_of(L'\\') + 1;
+    if (lastName >= rootLength && lastName < path.size() && (path.back() == L'.' || path.back() == L' ')) {
+        const std::wstring parent = path.substr(0, std::max(lastName - 1, rootLength));
+        AbsolutePidl exact;
+        try {
+            exact = ChildNamedExactly(ParsePath(typed, parent), path.substr(lastName));
+        } catch (const Exception&) {} // the parent is there (checked above): the usual way will say why
+        if (exact) return exact;
+    }
     AbsolutePidl target;
     HRESULT hr = SHParseDisplayName(path.c_str(), nullptr, target.put(), 0, nullptr);
     if (SUCCEEDED(hr) && target) return target;

@@ -163,6 +163,19 @@ TEST_F(NewFolder, AFailureIsToldOnceAndNothingIsMade) {
     EXPECT_NE(errors.messages[0].find(files.Path(L"Sub")), std::wstring::npos) << U8(errors.messages[0]);
     EXPECT_FALSE(IsFolder(L"Sub")) << "the folder gone was made again";
     EXPECT_EQ(window->PanesNotAtTheTreesFolder(), "");
+
+    // A file in its place: the shell's call fails (and under Wine, given a window, says only that it
+    // was cancelled).
+    errors.Clear();
+    files.AddFolder(L"Other");
+    window->GoTo(files.Path(L"Other"));
+    ASSERT_TRUE(RemoveDirectoryW(files.Path(L"Other").c_str()));
+    files.AddFile(L"Other", "now a file");
+    PressCtrlShiftN(list);
+    PumpUntilQuiet();
+    ASSERT_EQ(errors.messages.size(), 1u) << "told once";
+    EXPECT_NE(errors.messages[0].find(L"New Folder"), std::wstring::npos) << U8(errors.messages[0]);
+    EXPECT_FALSE(IsFolder(L"Other"));
 }
 
 } // namespace

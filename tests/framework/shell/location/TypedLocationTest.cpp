@@ -5,6 +5,7 @@
 #include "support/MainWindow.h"
 
 #include "application.h"
+#include "core/file_system_path.h"
 #include "location/typed_location.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,9 @@ protected:
 
 TEST_F(TypedLocation, GoesWhereThePlainTextLeads) {
     const std::wstring root = files.Root();
+    // Beside "Dotted", a folder whose name ends in a dot, as only the exact form of a path can make it.
+    files.AddFolder(L"Dotted");
+    ASSERT_TRUE(CreateDirectoryW(ExactPath(files.Path(L"Dotted.")).c_str(), nullptr));
     SetEnvironmentVariableW(L"FOLVANE_FIXTURE", root.c_str());
     struct Go {
         std::wstring typed;
@@ -92,9 +96,12 @@ TEST_F(TypedLocation, GoesWhereThePlainTextLeads) {
         {L"shell:Desktop", TShellFolder::Desktop()->PathName()},
         {L"::{20d04fe0-3aea-1069-a2d8-08002b30309d}", L"My Computer"},
         {L"file:///" + root + L"/Alpha/Inner", files.Path(L"Alpha\\Inner")},
-        // Dots and spaces that end the last name are dropped as Windows drops them.
+        // Dots and spaces that end the last name are dropped as Windows drops them, unless a folder
+        // really has that name.
         {L"C:\\windows.", L"C:\\windows"},
         {root + L"\\Alpha\\Inner. .", files.Path(L"Alpha\\Inner")},
+        {L"Dotted.", files.Path(L"Dotted.")},
+        {root + L"\\Dotted", files.Path(L"Dotted")},
     };
     for (const Go& c : cases) {
         SCOPED_TRACE(U8(c.typed));

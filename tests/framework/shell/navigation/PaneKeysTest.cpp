@@ -170,7 +170,14 @@ TEST_F(PaneKeys, TheBoxKeepsTheKeysItsEditNeeds) {
     EXPECT_FALSE(Dropped()) << "and F4 again closes it";
     Key(VK_DOWN, true);
     EXPECT_TRUE(Dropped()) << "Alt+Down drops it down";
-    CloseDropDown();
+    // While it is down, the arrows choose in it, and Esc closes it with nothing picked.
+    const int shown = window->combo->ItemIndex();
+    Key(VK_UP);
+    EXPECT_TRUE(Dropped());
+    EXPECT_EQ(window->combo->ItemIndex(), shown - 1) << "Up chooses the entry above";
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Dropped()) << "Esc closes the list";
+    Application->ProcessMessages();
     EXPECT_EQ(Focus(), NameOf(Pane::Box)) << "the keys go on to the box's edit once its list is closed";
 
     SetWindowTextW(edit, L"abc");
