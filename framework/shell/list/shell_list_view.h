@@ -138,6 +138,13 @@ private:
     void StartSort(bool afterListing);
     void RunSortSlice();
     void ApplyOrder(std::vector<ListRows::Item> order);
+    struct RowState {
+        bool all = false; // every row selected
+        std::vector<ListRows::Item> selected;
+        int focused = -1, mark = -1, top = -1; // items, or -1
+    };
+    RowState KeepRowState() const;
+    void RestoreRowState(const RowState& state);
     void ShowColumnChooser(POINT screen);
     std::vector<ShellContextMenu::OwnItem> BackgroundMenuItems() const;
     bool BackgroundMenuChosen(UINT id);
