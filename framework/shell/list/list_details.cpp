@@ -239,9 +239,15 @@ TCustomShellListView::RowState TCustomShellListView::KeepRowState() const {
     return state;
 }
 
-void TCustomShellListView::RestoreRowState(const RowState& state) {
+// A change of every row's state is made only when one is needed: Wine's list view redraws each row for
+// it, and in the large icons asks each for its text to know how tall it is.
+void TCustomShellListView::RestoreRowState(const RowState& state, bool selectionCleared) {
     HWND list = Handle();
-    ListView_SetItemState(list, -1, state.all ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    if (state.all) {
+        ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+    } else if (!selectionCleared && !state.selected.empty()) {
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    }
     for (ListRows::Item item : state.selected)
         ListView_SetItemState(list, m_rows.RowOf(item), LVIS_SELECTED, LVIS_SELECTED);
     if (state.focused >= 0)
@@ -272,7 +278,7 @@ void TCustomShellListView::ApplyOrder(std::vector<ListRows::Item> order) {
     m_renameGate.Cancel();
     const RowState state = KeepRowState();
     m_rows.SetOrder(std::move(order));
-    RestoreRowState(state);
+    RestoreRowState(state, false);
 }
 
 // ---- menus ----

@@ -61,7 +61,7 @@ void TCustomShellListView::SetViewStyle(TViewStyle style) {
     if (style == vsReport) BuildColumns();
     if (rows) {
         ListView_SetItemCountEx(Handle(), m_rows.Count(), LVSICF_NOSCROLL);
-        RestoreRowState(state);
+        RestoreRowState(state, true);
         // The focused row stays in sight in the new arrangement.
         if (int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED); focused >= 0)
             ListView_EnsureVisible(Handle(), focused, FALSE);

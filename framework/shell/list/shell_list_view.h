@@ -144,7 +144,8 @@ private:
         int focused = -1, mark = -1, top = -1; // items, or -1
     };
     RowState KeepRowState() const;
-    void RestoreRowState(const RowState& state);
+    // selectionCleared: no row is selected now (the window's count was set again).
+    void RestoreRowState(const RowState& state, bool selectionCleared);
     void ShowColumnChooser(POINT screen);
     std::vector<ShellContextMenu::OwnItem> BackgroundMenuItems() const;
     bool BackgroundMenuChosen(UINT id);
