@@ -75,8 +75,9 @@ const int kRowsMeasured = 40;
 // of the first rows would not fit: Wine's widths cut a date short.
 int TCustomShellListView::ColumnWidth(size_t place) {
     const ListColumn& column = m_columns[m_shownColumns[place]];
-    HDC dc = GetDC(Handle());
-    HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+    handles::unique_hdc context(CreateCompatibleDC(nullptr));
+    HDC dc = context.get();
+    handles::selected_object font(dc, FontHandle());
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     const int average = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 7;
@@ -91,8 +92,6 @@ int TCustomShellListView::ColumnWidth(size_t place) {
         for (int row = 0; row < std::min(m_rows.Count(), kRowsMeasured); ++row)
             width = std::max(width, widthOf(DetailText(row, int(place))) + 2 * average);
     }
-    SelectObject(dc, old);
-    ReleaseDC(Handle(), dc);
     return width + 2 * average;
 }
 
