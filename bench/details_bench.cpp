@@ -216,6 +216,8 @@ int wmain(int argc, wchar_t** argv) {
         ViewSwitch(list, vsReport, vsList, "details_to_list", size.c_str());
         ViewSwitch(list, vsList, vsReport, "list_to_details", size.c_str());
         ViewSwitch(list, vsReport, vsIcon, "details_to_large_icons", size.c_str());
+        ViewSwitch(list, vsIcon, vsSmallIcon, "large_to_small_icons", size.c_str());
+        ViewSwitch(list, vsSmallIcon, vsList, "small_icons_to_list", size.c_str());
         list->SortBy(0, false);
         while (list->Listing()) PumpOne();
     }

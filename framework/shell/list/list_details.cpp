@@ -77,8 +77,9 @@ const int kRowsMeasured = 40;
 // of the first rows would not fit: Wine's widths cut a date short.
 int TCustomShellListView::ColumnWidth(size_t place) {
     const ListColumn& column = m_columns[m_shownColumns[place]];
-    HDC dc = GetDC(Handle());
-    HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+    handles::unique_hdc context(CreateCompatibleDC(nullptr));
+    HDC dc = context.get();
+    handles::selected_object font(dc, FontHandle());
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     const int average = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 7;
@@ -93,8 +94,6 @@ int TCustomShellListView::ColumnWidth(size_t place) {
         for (int row = 0; row < std::min(m_rows.Count(), kRowsMeasured); ++row)
             width = std::max(width, widthOf(DetailText(row, int(place))) + 2 * average);
     }
-    SelectObject(dc, old);
-    ReleaseDC(Handle(), dc);
     return width + 2 * average;
 }
 
@@ -224,38 +223,40 @@ void TCustomShellListView::RunSortSlice() {
     if (std::exchange(m_sortAfterListing, false)) Listed();
 }
 
-// The selection, the focus and the row at the top go with their items into the new order.
-void TCustomShellListView::ApplyOrder(std::vector<ListRows::Item> order) {
-    if (order.size() != size_t(m_rows.Count())) return;
-    if (!HandleAllocated()) {
-        m_rows.SetOrder(std::move(order));
-        return;
-    }
+// What the window shows of its rows, by item, so that it can be shown again for the same items once
+// the rows are in another order or the window has been emptied.
+TCustomShellListView::RowState TCustomShellListView::KeepRowState() const {
+    RowState state;
     HWND list = Handle();
-    m_renameGate.Cancel();
     const int count = m_rows.Count();
-    std::vector<ListRows::Item> selected;
-    const UINT selectedCount = ListView_GetSelectedCount(list);
-    const bool all = count > 0 && selectedCount == UINT(count);
-    if (!all)
-        for (int row : SelectedIndexes()) selected.push_back(m_rows.ItemAt(row));
-    const int focusedRow = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
-    const int markRow = ListView_GetSelectionMark(list);
-    const int topRow = ListView_GetTopIndex(list);
+    state.all = count > 0 && ListView_GetSelectedCount(list) == UINT(count);
+    if (!state.all)
+        for (int row : SelectedIndexes())
+            if (row < count) state.selected.push_back(m_rows.ItemAt(row));
     auto itemOf = [&](int row) { return row >= 0 && row < count ? int(m_rows.ItemAt(row)) : -1; };
-    const int focusedItem = itemOf(focusedRow), markItem = itemOf(markRow), topItem = itemOf(topRow);
+    state.focused = itemOf(ListView_GetNextItem(list, -1, LVNI_FOCUSED));
+    state.mark = itemOf(ListView_GetSelectionMark(list));
+    state.top = itemOf(ListView_GetTopIndex(list));
+    return state;
+}
 
-    m_rows.SetOrder(std::move(order));
-
-    if (!all && !selected.empty()) ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
-    for (ListRows::Item item : selected)
+// A change of every row's state is made only when one is needed: Wine's list view redraws each row for
+// it, and in the large icons asks each for its text to know how tall it is.
+void TCustomShellListView::RestoreRowState(const RowState& state, bool selectionCleared) {
+    HWND list = Handle();
+    if (state.all) {
+        ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+    } else if (!selectionCleared && !state.selected.empty()) {
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    }
+    for (ListRows::Item item : state.selected)
         ListView_SetItemState(list, m_rows.RowOf(item), LVIS_SELECTED, LVIS_SELECTED);
-    if (focusedItem >= 0)
-        ListView_SetItemState(list, m_rows.RowOf(ListRows::Item(focusedItem)), LVIS_FOCUSED, LVIS_FOCUSED);
-    if (markItem >= 0) ListView_SetSelectionMark(list, m_rows.RowOf(ListRows::Item(markItem)));
-    if (topItem >= 0) {
+    if (state.focused >= 0)
+        ListView_SetItemState(list, m_rows.RowOf(ListRows::Item(state.focused)), LVIS_FOCUSED, LVIS_FOCUSED);
+    if (state.mark >= 0) ListView_SetSelectionMark(list, m_rows.RowOf(ListRows::Item(state.mark)));
+    if (state.top >= 0) {
         // The item that was at the top comes to the top again, where the list can scroll that far.
-        const int newTop = m_rows.RowOf(ListRows::Item(topItem));
+        const int newTop = m_rows.RowOf(ListRows::Item(state.top));
         if (m_viewStyle == vsReport) {
             RECT bounds{};
             if (ListView_GetItemRect(list, 0, &bounds, LVIR_BOUNDS))
@@ -266,6 +267,19 @@ void TCustomShellListView::ApplyOrder(std::vector<ListRows::Item> order) {
         }
     }
     InvalidateRect(list, nullptr, TRUE);
+}
+
+// The selection, the focus and the row at the top go with their items into the new order.
+void TCustomShellListView::ApplyOrder(std::vector<ListRows::Item> order) {
+    if (order.size() != size_t(m_rows.Count())) return;
+    if (!HandleAllocated()) {
+        m_rows.SetOrder(std::move(order));
+        return;
+    }
+    m_renameGate.Cancel();
+    const RowState state = KeepRowState();
+    m_rows.SetOrder(std::move(order));
+    RestoreRowState(state, false);
 }
 
 // ---- menus ----

@@ -39,15 +39,33 @@ void TCustomShellListView::SetShellTreeView(ShellNavigator* navigator) {
 }
 
 void TCustomShellListView::SetViewStyle(TViewStyle style) {
+    const TViewStyle before = m_viewStyle;
     m_viewStyle = style;
-    if (!HandleAllocated()) return;
+    if (!HandleAllocated() || style == before) return;
+    // Wine's list view, moved into the list or the small icons with its rows, measures every row's text
+    // before it answers again (into the list: 3 s at 100,000 rows, 36 s at 1,000,000; into the small
+    // icons 8 s at 100,000). Moved with none, it has nothing to measure; the rows then come back with
+    // their selection, focus and top row (50 to 130 ms at 100,000). Not into the large icons: there the
+    // count set places every row and asks each for its text, which costs more than the move with the
+    // rows (37 s against 5 s at 100,000).
+    const bool rows = !m_rows.Empty() && style != vsIcon;
+    RowState state;
+    if (rows) {
+        m_renameGate.Cancel();
+        state = KeepRowState();
+        ListView_SetItemCountEx(Handle(), 0, 0);
+    }
     static const DWORD styles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
     LONG_PTR bits = GetWindowLongPtrW(Handle(), GWL_STYLE);
     SetWindowLongPtrW(Handle(), GWL_STYLE, (bits & ~LONG_PTR(LVS_TYPEMASK)) | styles[style]);
     if (style == vsReport) BuildColumns();
-    // The focused row stays in sight in the new arrangement.
-    if (int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED); focused >= 0)
-        ListView_EnsureVisible(Handle(), focused, FALSE);
+    if (rows) {
+        ListView_SetItemCountEx(Handle(), m_rows.Count(), LVSICF_NOSCROLL);
+        RestoreRowState(state, true);
+        // The focused row stays in sight in the new arrangement.
+        if (int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED); focused >= 0)
+            ListView_EnsureVisible(Handle(), focused, FALSE);
+    }
     InvalidateRect(Handle(), nullptr, TRUE);
 }
 

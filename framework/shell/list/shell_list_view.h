@@ -141,6 +141,14 @@ private:
     void StartSort(bool afterListing);
     void RunSortSlice();
     void ApplyOrder(std::vector<ListRows::Item> order);
+    struct RowState {
+        bool all = false; // every row selected
+        std::vector<ListRows::Item> selected;
+        int focused = -1, mark = -1, top = -1; // items, or -1
+    };
+    RowState KeepRowState() const;
+    // selectionCleared: no row is selected now (the window's count was set again).
+    void RestoreRowState(const RowState& state, bool selectionCleared);
     void ShowColumnChooser(POINT screen);
     std::vector<ShellContextMenu::OwnItem> BackgroundMenuItems() const;
     bool BackgroundMenuChosen(UINT id);
