@@ -48,8 +48,16 @@ TEST(EditShapingGuard, ReplacesOnlyTheMarksThatBeginALeftToRightRun) {
     }
 }
 
-// Starts the program that shows the fault, beside this one, on the text; its exit code.
-DWORD RunFaultProgram(const std::wstring& text, bool guarded) {
+// How a run of the program that shows the fault ended: its exit code, or why there is none.
+struct FaultRun {
+    DWORD code = DWORD(-1);
+    std::string trouble; // empty when the program ran and ended by itself
+};
+
+// Starts the program that shows the fault, beside this one, on the text. Under load Wine has once
+// failed to start it at all (an exit code of -1 within a second, nothing printed): a start that fails
+// is tried again, since what is tested is how the program's window ends, not the start of a process.
+FaultRun RunFaultProgram(const std::wstring& text, bool guarded) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring program = self;
@@ -62,18 +70,28 @@ DWORD RunFaultProgram(const std::wstring& text, bool guarded) {
         std::swprintf(unit, 8, L" %x", unsigned(c));
         command += unit;
     }
-    STARTUPINFOW startup{sizeof(startup)};
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return DWORD(-1);
-    DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &code);
-    else TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
+    FaultRun run;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        STARTUPINFOW startup{sizeof(startup)};
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process)) {
+            run.trouble = "it could not be started (error " + std::to_string(GetLastError()) + ")";
+            std::printf("attempt %d: %s\n", attempt, run.trouble.c_str());
+            continue;
+        }
+        run = {};
+        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(process.hProcess, &run.code);
+        } else {
+            TerminateProcess(process.hProcess, 1);
+            run.trouble = "it did not end within a minute";
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        break;
+    }
+    return run;
 }
 
 TEST(EditShapingGuard, APlainEditThatWineKillsOnTheTextLivesWithTheGuard) {
@@ -82,8 +100,11 @@ TEST(EditShapingGuard, APlainEditThatWineKillsOnTheTextLivesWithTheGuard) {
                                      std::wstring(L"\u05DF\u02C6\u064B")}) {
         SCOPED_TRACE(Hex(text));
         // The record of why the guard exists: when this no longer fails, Wine has mended the fault.
-        EXPECT_NE(RunFaultProgram(text, false), 0u) << "Wine no longer kills a plain edit on this text";
-        EXPECT_EQ(RunFaultProgram(text, true), 0u);
+        const FaultRun plain = RunFaultProgram(text, false), guarded = RunFaultProgram(text, true);
+        ASSERT_EQ(plain.trouble, "");
+        EXPECT_NE(plain.code, 0u) << "Wine no longer kills a plain edit on this text";
+        ASSERT_EQ(guarded.trouble, "");
+        EXPECT_EQ(guarded.code, 0u);
     }
 }
 
