@@ -1,8 +1,10 @@
 #include "commands/new_folder.h"
 
+#include "commands/name_fit.h"
 #include "core/file_system_path.h"
 #include "core/shell_faults.h"
 #include "error.h"
+#include "message_text.h"
 #include "under_wine.h"
 
 #include <shlobj.h>
@@ -25,7 +27,8 @@ std::wstring MakeNewFolder(HWND owner, const std::wstring& folderPath) {
     CheckStillThere(folderPath, L"Making a new folder in");
     const std::wstring name = NewFolderName(folderPath);
     const std::wstring path = JoinPath(folderPath, name);
-    // Here, before anything is made, is where a name that the folder's path cannot take is refused.
+    // Refused before anything is made when the folder's path cannot take the name.
+    CheckNameFits(L"Making the folder " + Quoted(name), folderPath, name);
     CheckHResult(ShellFault(ShellCall::MakeFolder, path), L"Making the folder", path);
     int result = SHCreateDirectoryExW(owner, path.c_str(), nullptr);
     // Given a window, Wine's call answers ERROR_CANCELLED for every failure but a name taken, and shows

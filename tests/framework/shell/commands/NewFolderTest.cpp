@@ -176,6 +176,18 @@ TEST_F(NewFolder, AFailureIsToldOnceAndNothingIsMade) {
     ASSERT_EQ(errors.messages.size(), 1u) << "told once";
     EXPECT_NE(errors.messages[0].find(L"New Folder"), std::wstring::npos) << U8(errors.messages[0]);
     EXPECT_FALSE(IsFolder(L"Other"));
+
+    // A folder whose path leaves no room for "\New Folder" within what the shell can open: refused, by
+    // how much, before anything is made.
+    errors.Clear();
+    const std::wstring deep(254 - files.Root().size(), L'd');
+    files.AddFolder(deep);
+    window->GoTo(files.Path(deep));
+    PressCtrlShiftN(list);
+    PumpUntilQuiet();
+    ASSERT_EQ(errors.messages.size(), 1u) << "told once";
+    EXPECT_NE(errors.messages[0].find(L"266 characters"), std::wstring::npos) << U8(errors.messages[0]);
+    EXPECT_TRUE(OnDisk(files.Path(deep)).empty()) << "something was made";
 }
 
 } // namespace
