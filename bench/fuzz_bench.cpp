@@ -2,6 +2,9 @@
 // seed): how many, how many were refused, the slowest answer, and what the process held at the start,
 // after the first thousand and at the end. An input that kills the process ends the run there; one
 // that hangs is named and ends it too; panes left disagreeing are counted and the first few named.
+// The memory is also printed after each thousand refused inputs up to 10,000, and then for one refused
+// text entered 2,000 times more: growth that the second phase does not show is kept for what differed
+// between the texts (the glyphs and scripts the edit shaped), not for the refusal itself.
 // Usage: fuzz_bench [inputs] (20,000 by default).
 #include "support/LocationFuzz.h"
 #include "support/SoakDriver.h"
@@ -50,6 +53,8 @@ int wmain(int argc, wchar_t** argv) {
                 slowestInput = std::string(input.kind) + ": " + location_fuzz::Hex(input.text);
             }
             if (i == 1000) std::printf("fuzz_commit_kb_1000=%ld\n", soak::Measure().commitKb);
+            if (outcome.refused && refused % 1000 == 0 && refused <= 10000)
+                std::printf("fuzz_commit_kb_refused_%ld=%ld\n", refused, soak::Measure().commitKb);
             std::fflush(stdout);
         }
         std::printf(
@@ -57,6 +62,20 @@ int wmain(int argc, wchar_t** argv) {
             inputs, refused, disagreeing);
         std::printf("fuzz_slowest_ms=%.0f\n# slowest input: %s\n", slowest, slowestInput.c_str());
         std::printf("fuzz_commit_kb_end=%ld\n", soak::Measure().commitKb);
+        // One text refused again and again: what a refusal itself costs, the text's glyphs shaped once.
+        const std::wstring same = files.Path(L"no such folder\\deeper");
+        for (int i = 0; i < 100; ++i) location_fuzz::Enter(window, errors, same);
+        const long before = soak::Measure().commitKb;
+        for (int i = 0; i < 2000; ++i) {
+            watchdog.Arm(same);
+            location_fuzz::Enter(window, errors, same);
+            watchdog.Disarm();
+        }
+        const long after = soak::Measure().commitKb;
+        std::printf(
+            "fuzz_same_refused_inputs=2000\nfuzz_same_commit_kb_before=%ld\nfuzz_same_commit_kb_after=%ld\n"
+            "fuzz_same_bytes_per_input=%.0f\n",
+            before, after, double(after - before) * 1024.0 / 2000.0);
         return disagreeing ? 1 : 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_bench: %s\n", e.what());

@@ -179,15 +179,16 @@ std::wstring FitForMessageBox(const std::wstring& message) {
     NONCLIENTMETRICSW metrics{sizeof(metrics)};
     if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return message;
     handles::unique_hfont font(CreateFontIndirectW(&metrics.lfMessageFont));
-    HDC screen = GetDC(nullptr);
+    // A context of the screen's, for measuring only.
+    handles::unique_hdc screen(CreateCompatibleDC(nullptr));
     if (!screen) return message;
-    HGDIOBJ before = SelectObject(screen, font ? font.get() : GetStockObject(DEFAULT_GUI_FONT));
+    handles::selected_object chosen(screen.get(), font ? font.get() : GetStockObject(DEFAULT_GUI_FONT));
     TEXTMETRICW text{};
-    GetTextMetricsW(screen, &text);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    GetTextMetricsW(screen.get(), &text);
+    const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
     auto width = [&](const std::wstring& line) {
         SIZE size{};
-        GetTextExtentPoint32W(screen, line.c_str(), int(line.size()), &size);
+        GetTextExtentPoint32W(screen.get(), line.c_str(), int(line.size()), &size);
         return int(size.cx);
     };
     // Wine's box counts its lines as if its text were some 270 pixels wide at 96 DPI (its text control's
@@ -199,10 +200,7 @@ std::wstring FitForMessageBox(const std::wstring& message) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     // Half the screen's height is as many lines as anyone reads in a box.
     const int lines = std::max(3, int(work.bottom - work.top) / 2 / lineHeight);
-    std::wstring fitted = FitMessage(message, width, MulDiv(256, dpi, 96), size_t(lines));
-    SelectObject(screen, before);
-    ReleaseDC(nullptr, screen);
-    return fitted;
+    return FitMessage(message, width, MulDiv(256, dpi, 96), size_t(lines));
 }
 } // namespace
 

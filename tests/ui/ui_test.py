@@ -528,6 +528,28 @@ def history_keys(s):
     check_panes(s, "Desktop > My Computer > ", f" > {FIXTURE}", FIXTURE)
 
 
+def back_to_places_without_a_path(s):
+    """My Computer (and the Trash), then a folder, then Alt+Left: back at the place, told of nothing,
+    since a place without a path is never "no longer there"."""
+    docs = f"C:\\{FIXTURE}\\docs"
+    for place in ("My Computer", "Trash"):
+        # The desktop first, from the drop-down; there the place is opened from the list (the tree's
+        # node may be scrolled out of sight by the folders opened before).
+        s.click(s.rect("combo", key="button"))
+        s.click(poll('"Desktop" in the open drop-down', lambda: s.rect("dropdown", "Desktop")))
+        s.wait_title(s.desktop)
+        s.click(poll(f'"{place}" in the list', lambda: s.rect("list", place)), count=2)
+        s.wait_title(place)
+        type_into_location_box(s, docs)
+        s.wait_title(docs)
+        s.click(poll('"report" in the list', lambda: s.rect("list", "report" + FILE_TYPE)))
+        s.keys("alt+Left")
+        s.wait_title(place)
+        time.sleep(0.5)
+        if other_windows(s):
+            raise Failure(f"a message came with the way back to {place}")
+
+
 def drag_tree_edge(s):
     """The tree's right edge dragged wider with the mouse: the list follows; a wider window afterwards
     leaves the tree's width as it was set."""
@@ -985,6 +1007,8 @@ CASES = [
     ('"/usr" typed into the location box goes to Z:\\usr, and ".." then to Z:\\', type_unix_path),
     ("a path typed with forward slashes goes there", type_forward_slash_path),
     ("Backspace in the list goes up; Alt+Left and Alt+Right go back and forward", history_keys),
+    ("Alt+Left from a folder goes back to My Computer and to the Trash, and tells of nothing",
+     back_to_places_without_a_path),
     ("the tree's edge dragged wider keeps its width when the window is resized", drag_tree_edge),
     ("an environment variable typed into the location box is expanded", type_environment_variable),
     ("a missing drive is refused in place, and the text typed stays", missing_drive_refused_in_place),

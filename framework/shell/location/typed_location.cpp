@@ -287,7 +287,7 @@ AbsolutePidl ChildNamedExactly(const AbsolutePidl& parent, const std::wstring& n
 AbsolutePidl ParsePath(const std::wstring& typed, const std::wstring& typedPath) {
     const std::wstring path = WithoutTrailingDotsAndSpaces(typedPath);
     CheckPathExists(typed, path);
-    // The folder is there; the shell would only say "File not found".
+    // Past the length the shell opens, its parser says only "File not found".
     if (path.size() > kLongestShellPath)
         Refuse(typed, Quoted(path) + L" has " + std::to_wstring(path.size()) +
                           L" characters: it is longer than the " + std::to_wstring(kLongestShellPath) +
@@ -309,8 +309,11 @@ AbsolutePidl ParsePath(const std::wstring& typed, const std::wstring& typedPath)
         return ParsePathByNames(path);
     } catch (const EOSError& failure) {
         // Wine's drives leave some Unix folders out (/dev, /proc, /sys): there, and yet not in the shell.
-        Refuse(typed, L"The folder " + Quoted(path) + L" is there, but the shell cannot open it: " +
-                          SystemMessage(failure.Code()) + L".");
+        // (A path the file system could not look at, a server that does not answer, say, is not there.)
+        if (AttributesOf(path) != INVALID_FILE_ATTRIBUTES)
+            Refuse(typed, L"The folder " + Quoted(path) + L" is there, but the shell cannot open it: " +
+                              SystemMessage(failure.Code()) + L".");
+        Refuse(typed, failure.Message());
     } catch (const Exception& failure) {
         Refuse(typed, failure.Message());
     }

@@ -152,6 +152,9 @@ TEST_F(TypedLocation, RefusesInPlaceSayingWhyAndKeepsTheTextToMend) {
         {tooLong, L"characters: it is longer than the 259 characters the shell can open."},
         {L"COM1", L"\"COM1\" is a device, not a folder."},
         {L"/dev/null", L"\"Z:\\dev\\null\" is a device, not a folder."},
+        // No such server: the shell's own answer, never "is there".
+        {L"\\\\server\\" + std::wstring(130, L'a') + L"\\share\\folder",
+         L"Opening the folder \"\\\\server\\"},
     };
     if (std::wstring drive = MissingDrive(); !drive.empty())
         cases.push_back({drive + L"\\somewhere", L"There is no drive " + drive + L"."});
