@@ -1,0 +1,132 @@
+// The list's commands, which it shares with the tree (commands/pane_commands.h): they act on the rows
+// selected or on the folder shown, and the list reads again what they changed; and renaming a row in
+// place, a new folder's row included.
+#include "list/shell_list_view.h"
+
+#include "core/file_system_path.h"
+#include "error.h"
+
+#include <utility>
+
+using handles::com_ptr;
+
+// Copies: a command's dialogs run a message loop, in which the rows may be read again.
+std::vector<ChildPidl> TCustomShellListView::SelectedRows() const {
+    std::vector<ChildPidl> rows;
+    for (int index : SelectedIndexes())
+        if (index < m_rows.Count()) rows.push_back(m_rows.ChildPidlAt(index));
+    return rows;
+}
+
+// A command run here changes the folder shown, and may change the folder that holds it (a folder's
+// size, a new folder inside it, ...).
+std::vector<AbsolutePidl> TCustomShellListView::CommandFolders() const {
+    std::vector<AbsolutePidl> folders;
+    if (!m_folder) return folders;
+    if (!m_folder->AbsoluteID().IsDesktop()) folders.push_back(m_folder->AbsoluteID().Parent());
+    folders.push_back(m_folder->AbsoluteID());
+    return folders;
+}
+
+CommandItems TCustomShellListView::SelectedItems() {
+    if (!m_shellFolder) return {};
+    return {m_shellFolder, SelectedRows()};
+}
+
+com_ptr<IShellFolder> TCustomShellListView::BackgroundFolder() {
+    return com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+}
+
+com_ptr<IShellFolder> TCustomShellListView::PasteFolder(AbsolutePidl&) { return BackgroundFolder(); }
+
+bool TCustomShellListView::SelectAll() {
+    ListView_SetItemState(Handle(), -1, LVIS_SELECTED, LVIS_SELECTED);
+    return true;
+}
+
+void TCustomShellListView::RereadAll() {
+    if (m_navigator) m_navigator->RereadAll();
+    else Reread();
+}
+
+void TCustomShellListView::CommandDone(const AbsolutePidl&) { FoldersChanged(CommandFolders()); }
+
+void TCustomShellListView::ShowContextMenu(POINT screen) {
+    std::vector<ChildPidl> selected = SelectedRows();
+    if (selected.empty() || !m_shellFolder) return ShowBackgroundMenu(screen);
+    // The menu's command may change the folder; the folder must outlive it.
+    m_commands.ShowMenu({m_shellFolder, std::move(selected)}, screen);
+}
+
+void TCustomShellListView::ShowBackgroundMenu(POINT screen) {
+    if (!m_folder) return;
+    m_commands.ShowBackgroundMenu(m_folder->ShellFolder(), BackgroundMenuItems(), screen,
+                                  [this](UINT id) { return BackgroundMenuChosen(id); });
+}
+
+// ---- renaming in place ----
+
+void TCustomShellListView::StartRename() {
+    int index = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED | LVNI_SELECTED);
+    if (index < 0) index = ListView_GetNextItem(Handle(), -1, LVNI_SELECTED);
+    if (index < 0) return;
+    ::SetFocus(Handle());
+    LabelEditGate::Asked asked(m_renameGate, std::uintptr_t(index) + 1);
+    ListView_EditLabel(Handle(), index);
+}
+
+std::wstring TCustomShellListView::NewFolderPlace(AbsolutePidl& folder) {
+    if (!m_folder) return {};
+    std::wstring path = m_folder->PathName();
+    if (!IsFileSystemPath(path)) return {};
+    folder = m_folder->AbsoluteID();
+    return path;
+}
+
+void TCustomShellListView::RenameWhenShown(const AbsolutePidl& item) {
+    if (!m_folder || !item || !item.Parent().Equals(m_folder->AbsoluteID())) return;
+    m_renameWhenListed = item.ItemAt(item.Depth() - 1);
+    if (!m_listing && !m_sort) RenameIfListed();
+}
+
+// The rows are all in, in their order: a new item waiting for its rename gets it, and OnListed runs.
+void TCustomShellListView::Listed() {
+    RenameIfListed();
+    if (OnListed) OnListed(this);
+}
+
+// The new item alone selected and brought into view, its name edited.
+void TCustomShellListView::RenameIfListed() {
+    if (!m_renameWhenListed || !HandleAllocated()) return;
+    const int row = FindRow(std::exchange(m_renameWhenListed, ChildPidl()).get());
+    if (row < 0) return;
+    HWND list = Handle();
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetSelectionMark(list, row);
+    ListView_EnsureVisible(list, row, FALSE);
+    StartRename();
+}
+
+// A file's name is edited whole, extension included, with the part before the extension selected.
+bool TCustomShellListView::BeginRename(int index) {
+    // Not while rows are read or put in order: they would move under the editor.
+    if (index < 0 || index >= m_rows.Count() || !m_shellFolder || m_listing || m_sort) return false;
+    return m_commands.BeginRename(ListView_GetEditControl(Handle()), m_shellFolder.get(), m_rows.Child(index),
+                                  m_fileSystem, !m_rows.IsFolder(index), true);
+}
+
+bool TCustomShellListView::EndRename(int index, const wchar_t* text) {
+    if (!text || index < 0 || index >= m_rows.Count() || !m_shellFolder) return false; // Esc
+    com_ptr<IShellFolder> folder = m_shellFolder;
+    ChildPidl item = m_rows.ChildPidlAt(index);
+    m_commands.EndRename(folder.get(), item, m_fileSystem, text,
+                         m_fileSystem ? m_folder->PathName() : std::wstring(), [&](ChildPidl renamed) {
+                             // The row keeps its place and its selection until the folder has been read
+                             // again.
+                             if (index < m_rows.Count() &&
+                                 CompareItems(folder.get(), m_rows.Child(index), item.get()) == 0)
+                                 m_rows.Rename(index, std::move(renamed));
+                         });
+    return false;
+}
