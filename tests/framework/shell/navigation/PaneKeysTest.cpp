@@ -163,6 +163,9 @@ TEST_F(PaneKeys, AltDFromANameBeingEditedGoesBackToItsPane) {
 // The box's own keys keep their meaning there: F4 opens and closes its list, Alt+Down opens it, and
 // Home, End and Backspace edit the text.
 TEST_F(PaneKeys, TheBoxKeepsTheKeysItsEditNeeds) {
+    // A dropped list follows the pointer over it: the pointer is put where the list is not, so that the
+    // entry chosen is the one the keys chose (a click of an earlier test left it anywhere).
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     Give(Pane::Box);
     Key(VK_F4);
     EXPECT_TRUE(Dropped()) << "F4 in the box drops its list down";
