@@ -6,10 +6,9 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace {
-UINT_PTR const kSubclassId = 1;
-
 // Which control each of our windows belongs to, looked up on every message and notification. Kept in
 // the process: a window property costs a round trip to Wine's server (about 70 microseconds, and a
 // page of the list sends its parent some 270 notifications). Never freed, so that windows destroyed
@@ -174,8 +173,12 @@ void TWinControl::CreateWnd() {
     if (params.SystemClass) {
         m_handle.reset(window);
         WindowOwners()[window] = this;
-        SetWindowSubclass(window, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-        m_subclassed = true;
+        // The control's own procedure is replaced, not chained with SetWindowSubclass: Wine's comctl32
+        // looks its chain up in a window property three times a message, each a round trip to the
+        // wineserver (some 100 microseconds a TVM_INSERTITEM, against 3 for the tree view alone; see
+        // tests/wine/subclass_message_cost.cpp).
+        m_systemProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
     }
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
     HandleCreated();
@@ -217,14 +220,17 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT message, WPARAM wP
     return self->Dispatch(message, wParam, lParam);
 }
 
-LRESULT CALLBACK TWinControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                           DWORD_PTR selfData) {
-    auto* self = reinterpret_cast<TWinControl*>(selfData);
+LRESULT CALLBACK TWinControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    TWinControl* self = FromHandle(window);
+    // (Not reached: the window is forgotten only at its last message.)
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, SubclassProc, kSubclassId);
+        const WNDPROC systemProc = std::exchange(self->m_systemProc, nullptr);
+        // Put back unless another subclass went on top of ours since (it holds ours as its next).
+        if (GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(SubclassProc))
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc));
         self->ForgetWindow(window);
-        self->m_subclassed = false;
-        return DefSubclassProc(window, message, wParam, lParam);
+        return CallWindowProcW(systemProc, window, message, wParam, lParam);
     }
     return self->Dispatch(message, wParam, lParam);
 }
@@ -242,7 +248,7 @@ LRESULT TWinControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND window = m_handle.get();
-    return m_subclassed ? DefSubclassProc(window, message, wParam, lParam)
+    return m_systemProc ? CallWindowProcW(m_systemProc, window, message, wParam, lParam)
                         : DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -170,15 +170,14 @@ private:
     void CollectTabStops(std::vector<TWinControl*>& into);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR self);
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static void RegisterOwnClass(const std::wstring& name);
     void ForgetWindow(HWND window) noexcept;
     bool OnSizableEdge(POINT screen) const;
     bool HandleEdgeDrag(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     handles::unique_hwnd m_handle;
-    bool m_subclassed = false;
+    WNDPROC m_systemProc = nullptr; // a system control's own procedure, which ours replaces
     bool m_creating = false;
     bool m_destroyingWindow = false;
     bool m_sizableEdge = false;

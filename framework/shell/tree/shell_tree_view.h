@@ -111,6 +111,7 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    class RedrawHold;
     TTreeNode* AddNode(TTreeNode* parent, std::unique_ptr<TShellFolder> folder);
     void InsertItem(TTreeNode* node);
     std::vector<std::unique_ptr<TShellFolder>> ReadChildFolders(TTreeNode* node);
@@ -153,6 +154,7 @@ private:
     TShellObjectTypes m_objectTypes = otFolders;
     std::vector<std::unique_ptr<NodeReading>> m_readings; // nodes being read a slice at a time, in turn
     TTreeNode* m_openingRead = nullptr;                   // opened after its slices, its names just read
+    int m_redrawHolds = 0;                                // RedrawHolds alive: drawing is let go by the last
     TreeNodeStore m_store;
     std::unordered_map<const TTreeNode*, HTREEITEM> m_items; // the window's item of each node of the store
     ShellFolderListener* m_comboBox = nullptr;

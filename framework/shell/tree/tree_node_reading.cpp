@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -17,6 +18,25 @@ namespace {
 const double kReadSliceMs = 8;
 const double kNoDeadline = std::numeric_limits<double>::infinity();
 } // namespace
+
+// Drawing held off while nodes are added, changed or removed, and let go when the outermost hold ends:
+// letting it go costs Wine's tree a pass over every node shown, asking each one's name (some 15 ms with
+// 170 nodes shown), so a reading of many nodes (F5) holds it once for them all.
+class TCustomShellTreeView::RedrawHold {
+public:
+    explicit RedrawHold(TCustomShellTreeView& tree) : m_tree(tree), m_window(tree.Handle()) {
+        if (m_tree.m_redrawHolds++ == 0) SendMessageW(m_window, WM_SETREDRAW, FALSE, 0);
+    }
+    ~RedrawHold() {
+        if (--m_tree.m_redrawHolds == 0) SendMessageW(m_window, WM_SETREDRAW, TRUE, 0);
+    }
+    RedrawHold(const RedrawHold&) = delete;
+    RedrawHold& operator=(const RedrawHold&) = delete;
+
+private:
+    TCustomShellTreeView& m_tree;
+    HWND m_window;
+};
 
 // The node's folders as the shell has them now, in its order.
 std::vector<std::unique_ptr<TShellFolder>> TCustomShellTreeView::ReadChildFolders(TTreeNode* node) {
@@ -71,9 +91,10 @@ void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
         throw;
     }
     node->stale = false;
-    SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
-    for (std::unique_ptr<TShellFolder>& folder : folders) AddNode(node, std::move(folder));
-    SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+    {
+        RedrawHold hold(*this);
+        for (std::unique_ptr<TShellFolder>& folder : folders) AddNode(node, std::move(folder));
+    }
     ShowHasChildren(node);
 }
 
@@ -121,7 +142,8 @@ bool TCustomShellTreeView::AddReadFolders(NodeReading& reading, double deadline)
     TTreeNode* node = reading.node;
     // Drawing is held off only for a node read at once: held off and let go again in every slice, it
     // costs Wine's tree a layout of all the nodes added so far each time.
-    if (!reading.sliced) SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+    std::optional<RedrawHold> hold;
+    if (!reading.sliced) hold.emplace(*this);
     while (reading.added < reading.folders.size()) {
         TTreeNode* added = AddNode(node, std::move(reading.folders[reading.added++]));
         // Opening the node asks every node's name in one message: a big folder's names come from their
@@ -133,7 +155,7 @@ bool TCustomShellTreeView::AddReadFolders(NodeReading& reading, double deadline)
         }
         if (reading.added % 16 == 0 && SliceClockMs() >= deadline) break;
     }
-    if (!reading.sliced) SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+    hold.reset();
     if (reading.added < reading.folders.size()) return false;
     node->loaded = true;
     node->stale = false;
@@ -217,7 +239,7 @@ void TCustomShellTreeView::RereadChildren(TTreeNode* node) {
         },
         [](const TShellFolder* a, const TShellFolder* b) { return a->AbsoluteID().Equals(b->AbsoluteID()); });
     TreeNodeStore::Merged merged = m_store.ApplyMerge(node, merge, std::move(now));
-    SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+    RedrawHold hold(*this);
     for (TTreeNode* added : merged.added) InsertItem(added);
     for (TTreeNode* kept : merged.kept) MarkStale(kept);
     for (TTreeNode* gone : merged.gone) RemoveNode(gone);
@@ -233,7 +255,6 @@ void TCustomShellTreeView::RereadChildren(TTreeNode* node) {
         };
         TreeView_SortChildrenCB(Handle(), &sort, 0);
     }
-    SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
     ShowHasChildren(node);
 }
 
@@ -278,6 +299,7 @@ void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
 
 void TCustomShellTreeView::RereadOpenNodes() {
     if (!RootNode()) return;
+    RedrawHold hold(*this);
     std::vector<TTreeNode*> open{RootNode()};
     for (size_t i = 0; i < open.size(); ++i) {
         TTreeNode* node = open[i];
@@ -301,6 +323,7 @@ void TCustomShellTreeView::RereadAll() {
 
 void TCustomShellTreeView::Reread(const std::vector<AbsolutePidl>& folders) {
     if (HandleAllocated()) {
+        RedrawHold hold(*this);
         // A node read again may take others with it (a folder gone): each is looked for in turn.
         for (const AbsolutePidl& folder : folders) {
             TTreeNode* node = NodeOf(folder);
