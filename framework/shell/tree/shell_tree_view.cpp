@@ -66,6 +66,7 @@ void TCustomShellTreeView::HandleCreated() {
     if (UseShellImages) TreeView_SetImageList(Handle(), SystemImageList(true), TVSIL_NORMAL);
     m_readings.clear();
     m_items.clear();
+    m_buttonsSet.clear();
     TTreeNode* root = m_store.Reset(TShellFolder::Desktop());
     InsertItem(root);
     ExpandNode(root);
@@ -77,6 +78,7 @@ void TCustomShellTreeView::DestroyWnd() {
     TWinControl::DestroyWnd();
     m_readings.clear();
     m_items.clear();
+    m_buttonsSet.clear();
     m_store.Clear();
 }
 
@@ -120,6 +122,7 @@ void TCustomShellTreeView::ShowHasChildren(TTreeNode* node) {
     item.hItem = ItemOf(node);
     item.cChildren = node->hasChildren;
     TreeView_SetItem(Handle(), &item);
+    m_buttonsSet.insert(node);
 }
 
 TTreeNode* TCustomShellTreeView::NodeFromItem(HTREEITEM item) const {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The tree's selection changed: Node is the one now selected, or null when the tree has none.
@@ -157,6 +158,7 @@ private:
     int m_redrawHolds = 0;                                // RedrawHolds alive: drawing is let go by the last
     TreeNodeStore m_store;
     std::unordered_map<const TTreeNode*, HTREEITEM> m_items; // the window's item of each node of the store
+    std::unordered_set<const TTreeNode*> m_buttonsSet; // nodes whose item was told its button, not asking
     ShellFolderListener* m_comboBox = nullptr;
     std::vector<ShellFolderListener*> m_listeners; // the location box first, when there is one
     bool m_changeSeen = false;

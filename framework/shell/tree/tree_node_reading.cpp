@@ -267,6 +267,17 @@ void TCustomShellTreeView::MarkStale(TTreeNode* node) {
         return;
     }
     node->hasChildren = -1;
+    // An item that still asks for its button asks again whenever it is drawn. Telling it to ask anew
+    // would cost Wine's tree a walk of every node shown for each such node (some 2 ms each, at every F5):
+    // Wine keeps the last answer, so the same callback counts as a change. It is drawn again when the
+    // hold on drawing ends (which redraws the whole tree), or now when there is none.
+    if (!m_buttonsSet.erase(node)) {
+        if (!m_redrawHolds) {
+            RECT r{};
+            if (TreeView_GetItemRect(Handle(), ItemOf(node), &r, FALSE)) InvalidateRect(Handle(), &r, TRUE);
+        }
+        return;
+    }
     TVITEMW item{};
     item.mask = TVIF_CHILDREN | TVIF_HANDLE;
     item.hItem = ItemOf(node);
@@ -293,7 +304,10 @@ void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
     }
     // (A node whose item could not be added has none; a null item would delete every item.)
     if (HTREEITEM item = ItemOf(node)) TreeView_DeleteItem(Handle(), item);
-    for (TTreeNode* doomed : m_store.Subtree(node)) m_items.erase(doomed);
+    for (TTreeNode* doomed : m_store.Subtree(node)) {
+        m_items.erase(doomed);
+        m_buttonsSet.erase(doomed);
+    }
     m_store.Remove(node);
 }
 
