@@ -61,6 +61,13 @@ protected:
         UINT state = LVIS_SELECTED | (focus ? LVIS_FOCUSED : 0);
         ListView_SetItemState(list->Handle(), row, state, state);
     }
+    // The row alone selected and focused in the focused list, and F2 pressed on it.
+    void PressF2On(const std::wstring& name) {
+        ListView_SetItemState(list->Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        Select(name, true);
+        ::SetFocus(list->Handle());
+        ASSERT_TRUE(Press(list, VK_F2));
+    }
 
     ExceptionLog errors;
     TempTree files;
@@ -177,10 +184,7 @@ TEST_F(WorkingInPanes, F2RenamesAnItemInPlaceThroughTheShell) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         errors.Clear();
-        ListView_SetItemState(list->Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        Select(c.from, true);
-        ::SetFocus(list->Handle());
-        ASSERT_TRUE(Press(list, VK_F2));
+        ASSERT_NO_FATAL_FAILURE(PressF2On(c.from));
         HWND edit = ListView_GetEditControl(list->Handle());
         ASSERT_NE(edit, nullptr) << "F2 opened no edit box";
         wchar_t shown[MAX_PATH] = L"";
@@ -534,10 +538,7 @@ TEST_F(WorkingInPanes, ChangingAFilesExtensionAsksFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         errors.Clear();
-        ListView_SetItemState(list->Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        Select(c.from, true);
-        ::SetFocus(list->Handle());
-        ASSERT_TRUE(Press(list, VK_F2));
+        ASSERT_NO_FATAL_FAILURE(PressF2On(c.from));
         {
             Answering answering(c.answer ? c.answer : IDNO);
             TypeName(ListView_GetEditControl(list->Handle()), c.to, true);
