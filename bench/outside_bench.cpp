@@ -27,6 +27,13 @@
 //                            title changed: Wine took the posted slice first), when the list had
 //                            nothing left to paint; the floor's parts, the FindNextFileW calls after
 //                            the first, and one look-up of a name the folder does not hold
+//   expand_ms_N, expand_max_answer_ms_N   then the big folder's node opened by TVM_EXPAND, until all
+//                            its folders are nodes
+//   f5_ms_N, f5_max_answer_ms_N   then a folder made in the big one behind the program's back and F5
+//                            pressed in the tree, until the new node and the new row are both there
+//   typed_through_ms_N, typed_through_max_answer_ms_N   in another fresh Folvane.exe, the path of the
+//                            first folder inside the big one typed into the location box (the big
+//                            folder's node never read), until the title names it
 //
 // With FOLVANE_BENCH_VIEW=details the list is put in its details view first, by Ctrl+Shift+6 typed
 // into the program, and every figure's name says so (outside_list_ms_details_N, ...).
@@ -213,6 +220,7 @@ struct Run {
     bool ok = false;
     double listMs = 0, maxAnswerMs = 0, titleMs = 0, paintedMs = 0;
     double expandMs = 0, expandAnswerMs = 0, dropDownMs = 0, dropDownAnswerMs = 0;
+    double rereadMs = 0, rereadAnswerMs = 0; // F5 with the big node open, a folder made behind its back
     double grownBytes = 0;
     long count = 0;
 };
@@ -249,6 +257,41 @@ void OpenNodeAndDropDown(const Panes& panes, HTREEITEM node, size_t folders, Run
         run.dropDownAnswerMs = probe.MaxMs();
     }
     PostMessageW(panes.combo, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
+// A folder made in the big one behind Folvane's back, then F5 pressed in the tree, with the big folder
+// shown and its node open: until its node and its row are both there and the panes are painted. The
+// folder goes again afterwards.
+void RereadWithNewFolder(const Panes& panes, const std::wstring& big, size_t items, Run& run) {
+    const std::wstring made = big + L"\\zz made behind its back";
+    RemoveDirectoryW(made.c_str());
+    Sleep(300);
+    const LRESULT nodesBefore = AskValue(panes.tree, TVM_GETCOUNT);
+    if (!CreateDirectoryW(made.c_str(), nullptr)) return;
+    {
+        AnswerProbe probe(panes.main, 120000);
+        while (!probe.Ready()) Sleep(1);
+        const double start = NowMs();
+        PostMessageW(panes.tree, WM_KEYDOWN, VK_F5, 1);
+        PostMessageW(panes.tree, WM_KEYUP, VK_F5, LPARAM(0xC0000001));
+        if (e2e::WaitUntil(
+                [&] {
+                    return AskValue(panes.tree, TVM_GETCOUNT) == nodesBefore + 1 &&
+                           AskValue(panes.list, LVM_GETITEMCOUNT) == LRESULT(items + 1);
+                },
+                600000)) {
+            run.rereadMs = NowMs() - start;
+            e2e::WaitUntil(
+                [&] {
+                    return !GetUpdateRect(panes.tree, nullptr, FALSE) &&
+                           !GetUpdateRect(panes.list, nullptr, FALSE);
+                },
+                60000);
+        }
+        Sleep(20);
+        run.rereadAnswerMs = probe.MaxMs();
+    }
+    RemoveDirectoryW(made.c_str());
 }
 
 bool DetailsView() {
@@ -368,11 +411,48 @@ Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstri
     }
     run.ok = run.listMs > 0;
     if (!run.ok) std::printf("# the list held %ld items, not %zu\n", run.count, expected);
-    else OpenNodeAndDropDown(panes, target, folders, run);
+    else {
+        OpenNodeAndDropDown(panes, target, folders, run);
+        RereadWithNewFolder(panes, path, expected, run);
+    }
     driver.PostClose(panes.main);
     if (!driver.WaitForExit(120000)) driver.Kill();
     CloseHandle(process);
     return run;
+}
+
+// In a fresh Folvane.exe, the path of a folder inside the big one typed into the location box, the big
+// folder's node never read before: until the title names it. Milliseconds, and the longest answer.
+struct Typed {
+    double ms = 0, answerMs = 0;
+};
+Typed TypeThrough(const std::wstring& exe, const std::wstring& inside) {
+    Typed typed;
+    e2e::FolvaneDriver driver;
+    std::wstring error;
+    if (!driver.Start(exe, SW_SHOWNORMAL, error)) return typed;
+    HWND main = driver.WaitForWindow(L"TForm1");
+    Panes panes = main ? FindPanes(main) : Panes{};
+    if (panes.edit && panes.list &&
+        e2e::WaitUntil([&] { return AskValue(panes.list, LVM_GETITEMCOUNT) > 0; }, e2e::kStartTimeoutMs)) {
+        Sleep(300);
+        SendMessageTimeoutW(panes.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(inside.c_str()), SMTO_NORMAL,
+                            10000, nullptr);
+        AnswerProbe probe(panes.main, 120000);
+        while (!probe.Ready()) Sleep(1);
+        const double start = NowMs();
+        PostMessageW(panes.edit, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageW(panes.edit, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001));
+        if (e2e::WaitUntil([&] { return SameText(WindowText(panes.main), inside); }, 600000)) {
+            typed.ms = NowMs() - start;
+            e2e::WaitUntil([&] { return !GetUpdateRect(panes.tree, nullptr, FALSE); }, 60000);
+        }
+        Sleep(20);
+        typed.answerMs = probe.MaxMs();
+    }
+    if (main) driver.PostClose(main);
+    if (!driver.WaitForExit(120000)) driver.Kill();
+    return typed;
 }
 
 double Median(std::vector<double> values) {
@@ -429,7 +509,8 @@ int wmain(int argc, wchar_t** argv) {
         ShellFloorMs(folder, true, items);
         ReadDirectoryOnce(path);
         std::vector<double> floors, enumerations, attributes, sorts, firstReads, rests, longestNexts, missing,
-            lists, answers, titles, painted, grown, expands, expandAnswers, dropDowns, dropDownAnswers;
+            lists, answers, titles, painted, grown, expands, expandAnswers, dropDowns, dropDownAnswers,
+            rereads, rereadAnswers, typedThrough, typedAnswers;
         size_t folders = 0;
         for (int i = 0; i < runs; ++i) {
             FloorParts parts;
@@ -458,6 +539,16 @@ int wmain(int argc, wchar_t** argv) {
                 dropDowns.push_back(run.dropDownMs);
                 dropDownAnswers.push_back(run.dropDownAnswerMs);
             }
+            if (run.rereadMs) {
+                rereads.push_back(run.rereadMs);
+                rereadAnswers.push_back(run.rereadAnswerMs);
+            }
+            // The first folder of the big one, its name as the bench's folders are made.
+            const Typed typed = TypeThrough(exe, path + L"\\item000000");
+            if (typed.ms) {
+                typedThrough.push_back(typed.ms);
+                typedAnswers.push_back(typed.answerMs);
+            }
             lists.push_back(run.listMs);
             answers.push_back(run.maxAnswerMs);
             titles.push_back(run.titleMs);
@@ -465,9 +556,11 @@ int wmain(int argc, wchar_t** argv) {
             grown.push_back(run.grownBytes / double(items));
             std::printf(
                 "# run %d of %s: list %.0f ms, longest answer %.0f ms, %.0f bytes per item; node opened "
-                "%.0f ms, longest answer %.0f ms; drop-down %.0f ms, longest answer %.0f ms\n",
+                "%.0f ms, longest answer %.0f ms; drop-down %.0f ms, longest answer %.0f ms; F5 %.0f ms, "
+                "longest answer %.0f ms; typed through %.0f ms, longest answer %.0f ms\n",
                 i + 1, label.c_str(), run.listMs, run.maxAnswerMs, run.grownBytes / double(items),
-                run.expandMs, run.expandAnswerMs, run.dropDownMs, run.dropDownAnswerMs);
+                run.expandMs, run.expandAnswerMs, run.dropDownMs, run.dropDownAnswerMs, run.rereadMs,
+                run.rereadAnswerMs, typed.ms, typed.answerMs);
             std::fflush(stdout);
         }
         if (lists.empty()) {
@@ -491,6 +584,12 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("expand_floor_ms_%s=%.0f\n", l, TreeExpandMs(folders));
         std::printf("dropdown_ms_%s=%.0f\n", l, Median(dropDowns));
         std::printf("dropdown_max_answer_ms_%s=%.0f\n", l, Median(dropDownAnswers));
+        std::printf("f5_ms_%s=%.0f\n", l, Median(rereads));
+        std::printf("f5_max_answer_ms_%s=%.0f\n", l, Median(rereadAnswers));
+        std::printf("f5_answer_over_first_read_%s=%.2f\n", l, Median(rereadAnswers) / firstRead);
+        std::printf("typed_through_ms_%s=%.0f\n", l, Median(typedThrough));
+        std::printf("typed_through_max_answer_ms_%s=%.0f\n", l, Median(typedAnswers));
+        std::printf("typed_through_answer_over_first_read_%s=%.2f\n", l, Median(typedAnswers) / firstRead);
         // The parts of the above, and the marks seen from outside on the way.
         std::printf("outside_raw_bytes_per_item_%s=%.0f\n", l, Median(grown));
         std::printf("pidl_bytes_per_item_%s=%.0f\n", l, pidlBytes);

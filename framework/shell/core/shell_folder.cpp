@@ -7,6 +7,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cstring>
 
 using handles::com_ptr;
 
@@ -24,6 +25,21 @@ std::wstring NameOf(IShellFolder* folder, PCUITEMID_CHILD child, SHGDNF flags) {
     std::wstring name = StrRetToString(value, child);
     CheckHResult(ShellFault(ShellCall::Name, name), L"Reading the name of a shell item", name);
     return name;
+}
+
+bool SameChildItem(IShellFolder* folder, PCUITEMID_CHILD a, PCUITEMID_CHILD b) {
+    const UINT size = ILGetSize(a);
+    if (size == ILGetSize(b) && std::memcmp(a, b, size) == 0) return true;
+    std::wstring mine, theirs;
+    try {
+        mine = NameOf(folder, a, SHGDN_INFOLDER | SHGDN_FORPARSING);
+        theirs = NameOf(folder, b, SHGDN_INFOLDER | SHGDN_FORPARSING);
+    } catch (const Exception&) {
+        return true; // nothing to tell them apart by
+    }
+    if (mine.empty() || theirs.empty()) return true;
+    return CompareStringOrdinal(mine.c_str(), int(mine.size()), theirs.c_str(), int(theirs.size()), FALSE) ==
+           CSTR_EQUAL;
 }
 
 com_ptr<IShellFolder> TShellFolder::DesktopFolder() {

@@ -66,6 +66,12 @@ inline int CompareItems(IShellFolder* folder, PCUITEMID_CHILD a, PCUITEMID_CHILD
     HRESULT hr = folder->CompareIDs(0, a, b);
     return SUCCEEDED(hr) ? short(HRESULT_CODE(hr)) : 0;
 }
+// Whether two items of one folder, which its name order ranks alike, are the very same item: under Wine
+// two non-ASCII names of one length rank alike, and Z: is case-sensitive (Case and CASE are two
+// folders). Their in-folder parsing names decide, compared with case; cheaper than comparing their
+// absolute lists (AbsolutePidl::Equals), which asks each item's full parsing name and so binds its
+// folder (some 160 µs a pair under Wine, where a read of a folder again makes items whose bytes differ).
+bool SameChildItem(IShellFolder* folder, PCUITEMID_CHILD a, PCUITEMID_CHILD b);
 // The items of a folder, in its name order. The HRESULT of EnumObjects is returned through result
 // (S_FALSE and no items when the folder offers no enumeration).
 std::vector<ChildPidl> EnumerateSorted(IShellFolder* folder, HWND owner, SHCONTF flags, HRESULT& result);

@@ -15,8 +15,10 @@ struct NodeMerge {
     std::vector<int> kept;
     // The nodes before that show a folder no longer there, or another item of the same name.
     std::vector<size_t> gone;
-    // Whether the window's order of the children must be set again: new nodes are added last, and a
-    // node may stand out of the folder's order.
+    // Whether the nodes before stood out of the folder's order (a node renamed, say): the window's order
+    // of the children must then be set again.
+    bool outOfOrder = false;
+    // Whether any node is new or stood out of order.
     bool reorder = false;
 };
 
@@ -30,8 +32,8 @@ NodeMerge MergeNodes(const std::vector<Item>& before, const std::vector<Item>& n
     std::vector<size_t> order(before.size());
     std::iota(order.begin(), order.end(), size_t(0));
     auto less = [&](size_t a, size_t b) { return compare(before[a], before[b]) < 0; };
-    merge.reorder = !std::is_sorted(order.begin(), order.end(), less);
-    if (merge.reorder) std::stable_sort(order.begin(), order.end(), less);
+    merge.outOfOrder = merge.reorder = !std::is_sorted(order.begin(), order.end(), less);
+    if (merge.outOfOrder) std::stable_sort(order.begin(), order.end(), less);
     size_t old = 0;
     for (const Item& item : now) {
         int compared = 1;

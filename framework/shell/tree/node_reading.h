@@ -1,5 +1,5 @@
-// The tree's own: a node whose folders are read, and added as nodes, a slice at a time (the tree's files
-// only).
+// The tree's own: a node whose folders are read, and added as nodes, a slice at a time, and F5's reading
+// again of the open nodes (the tree's files only).
 #pragma once
 
 #include "reading/child_folder_reader.h"
@@ -26,4 +26,13 @@ struct TCustomShellTreeView::NodeReading {
     std::vector<std::wstring> names; // beside folders, when the file system's listing read them
     size_t added = 0;                // of folders, those that are nodes now
     bool sliced = false;             // goes on after the message that opened the node
+};
+
+// F5's reading of the open nodes, from the root down, one node's folders at a time, each a slice at a
+// time. A node's children change once its folders are all read; its open children wait their turn then.
+struct TCustomShellTreeView::OpenNodesRereading {
+    std::vector<TTreeNode*> waiting; // open nodes, in turn; null for one gone meanwhile
+    size_t next = 0;                 // of waiting, the first not yet begun
+    TTreeNode* node = nullptr;       // being read
+    std::unique_ptr<ChildFolderReader> reader;
 };

@@ -65,6 +65,7 @@ void TCustomShellTreeView::CreateParams(TCreateParams& params) {
 void TCustomShellTreeView::HandleCreated() {
     if (UseShellImages) TreeView_SetImageList(Handle(), SystemImageList(true), TVSIL_NORMAL);
     m_readings.clear();
+    m_rereading.reset();
     m_items.clear();
     m_buttonsSet.clear();
     TTreeNode* root = m_store.Reset(TShellFolder::Desktop());
@@ -77,6 +78,7 @@ void TCustomShellTreeView::HandleCreated() {
 void TCustomShellTreeView::DestroyWnd() {
     TWinControl::DestroyWnd();
     m_readings.clear();
+    m_rereading.reset();
     m_items.clear();
     m_buttonsSet.clear();
     m_store.Clear();
@@ -93,12 +95,12 @@ TTreeNode* TCustomShellTreeView::AddNode(TTreeNode* parent, std::unique_ptr<TShe
     return node;
 }
 
-// The window's item for a node of the store, last among its parent's; its name, icons and button are
+// The window's item for a node of the store, after `after` among its parent's; its name, icons and button are
 // asked for when drawn.
-void TCustomShellTreeView::InsertItem(TTreeNode* node) {
+void TCustomShellTreeView::InsertItem(TTreeNode* node, HTREEITEM after) {
     TVINSERTSTRUCTW insert{};
     insert.hParent = node->Parent() ? ItemOf(node->Parent()) : TVI_ROOT;
-    insert.hInsertAfter = TVI_LAST;
+    insert.hInsertAfter = after;
     insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN | TVIF_PARAM;
     insert.item.pszText = LPSTR_TEXTCALLBACKW;
     insert.item.iImage = I_IMAGECALLBACK;
@@ -395,7 +397,7 @@ LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         m_renameGate.Cancel();
         break;
     case WM_SETCURSOR:
-        if (ShowBusyCursor(!m_readings.empty(), lParam)) return TRUE;
+        if (ShowBusyCursor(!m_readings.empty() || m_rereading, lParam)) return TRUE;
         break;
     default:
         break;

@@ -78,11 +78,13 @@ public:
     bool NavigationShortcut(const MSG& message, bool editingText) override;
     bool HandleShortcut(const MSG& message) override;
 
-    // Reads again the folders of every open node (from the root down), keeping the nodes of folders
-    // still there; a node read before and closed now is read again when it is next opened.
-    void RereadOpenNodes();
-    // RereadOpenNodes, then every pane that follows the tree reads what it shows again (F5).
+    // F5: reads again the folders of every open node, from the root down, a slice at a time, keeping
+    // the nodes of folders still there (a node read before and closed now is read again when it is next
+    // opened); once all are read, every pane that follows the tree reads what it shows again. An F5
+    // while one goes on starts it anew.
     void RereadAll() override;
+    // Whether an F5's reading of the open nodes goes on.
+    bool Rereading() const noexcept { return m_rereading != nullptr; }
     // After a command or a drop: the nodes of these folders read again (one read before is read again
     // now, one not read yet may have come to hold folders), then every pane that follows the tree reads
     // again what it shows of them.
@@ -114,7 +116,7 @@ protected:
 private:
     class RedrawHold;
     TTreeNode* AddNode(TTreeNode* parent, std::unique_ptr<TShellFolder> folder);
-    void InsertItem(TTreeNode* node);
+    void InsertItem(TTreeNode* node, HTREEITEM after = TVI_LAST);
     std::vector<std::unique_ptr<TShellFolder>> ReadChildFolders(TTreeNode* node);
     void LoadChildren(TTreeNode* node);
     std::vector<std::unique_ptr<TShellFolder>> FoldersRead(TTreeNode* node, ChildFolderReader& reader);
@@ -123,10 +125,15 @@ private:
     bool AddReadFolders(NodeReading& reading, double deadline);
     void FinishReading(NodeReading& reading);
     void ReadSlice();
+    void ReadOpeningNodes(double deadline);
+    struct OpenNodesRereading;
+    bool RereadOpenNodes(double deadline);
+    void RereadDone();
     void DropReadings(TTreeNode* under);
     NodeReading* ReadingOf(TTreeNode* node) const;
     void ShowHasChildren(TTreeNode* node);
     void RereadChildren(TTreeNode* node);
+    void MergeReread(TTreeNode* node, std::vector<std::unique_ptr<TShellFolder>> now);
     void MarkStale(TTreeNode* node);
     void RemoveNode(TTreeNode* node);
     std::vector<AbsolutePidl> CommandFolders(const AbsolutePidl& target) const;
@@ -154,6 +161,7 @@ private:
 
     TShellObjectTypes m_objectTypes = otFolders;
     std::vector<std::unique_ptr<NodeReading>> m_readings; // nodes being read a slice at a time, in turn
+    std::unique_ptr<OpenNodesRereading> m_rereading;      // F5's, while it goes on
     TTreeNode* m_openingRead = nullptr;                   // opened after its slices, its names just read
     int m_redrawHolds = 0;                                // RedrawHolds alive: drawing is let go by the last
     TreeNodeStore m_store;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -131,7 +132,7 @@ bool TCustomShellTreeView::OpenNode(TTreeNode* node) {
     }
     reading->sliced = true;
     m_readings.push_back(std::move(reading));
-    if (m_readings.size() == 1) m_pump.Schedule(Handle());
+    if (m_readings.size() == 1 && !m_rereading) m_pump.Schedule(Handle());
     return false;
 }
 
@@ -180,6 +181,28 @@ void TCustomShellTreeView::FinishReading(NodeReading& reading) {
 
 void TCustomShellTreeView::ReadSlice() {
     const double deadline = SliceClockMs() + kReadSliceMs;
+    // The work left goes on in the next slice, whatever this one throws.
+    struct NextSlice {
+        TCustomShellTreeView& tree;
+        ~NextSlice() {
+            if ((!tree.m_readings.empty() || tree.m_rereading) && tree.HandleAllocated())
+                tree.m_pump.Schedule(tree.Handle());
+        }
+    } next{*this};
+    ReadOpeningNodes(deadline);
+    if (!m_rereading || SliceClockMs() >= deadline) return;
+    bool done = false;
+    try {
+        done = RereadOpenNodes(deadline);
+    } catch (...) {
+        m_rereading.reset(); // as a node that cannot be read ends F5
+        throw;
+    }
+    if (done) RereadDone();
+}
+
+// A slice of the nodes being read for their opening, the first first.
+void TCustomShellTreeView::ReadOpeningNodes(double deadline) {
     while (!m_readings.empty()) {
         NodeReading& reading = *m_readings.front();
         TTreeNode* node = reading.node;
@@ -194,7 +217,6 @@ void TCustomShellTreeView::ReadSlice() {
             // The node stays as it was, closed, and is read again when next opened.
             m_readings.erase(m_readings.begin());
             for (TTreeNode* child : std::vector<TTreeNode*>(node->Children())) RemoveNode(child);
-            if (!m_readings.empty()) m_pump.Schedule(Handle());
             throw;
         }
         if (!done) break;
@@ -208,16 +230,24 @@ void TCustomShellTreeView::ReadSlice() {
         if (Selected() != node && top) TreeView_Select(Handle(), top, TVGN_FIRSTVISIBLE);
         if (SliceClockMs() >= deadline) break;
     }
-    if (!m_readings.empty()) m_pump.Schedule(Handle());
 }
 
 // The readings of a node, and of the nodes below it, end: the node is gone or names another folder now.
 void TCustomShellTreeView::DropReadings(TTreeNode* under) {
-    std::erase_if(m_readings, [under](const std::unique_ptr<NodeReading>& reading) {
-        for (TTreeNode* node = reading->node; node; node = node->Parent())
+    auto within = [under](TTreeNode* node) {
+        for (; node; node = node->Parent())
             if (node == under) return true;
         return false;
-    });
+    };
+    std::erase_if(m_readings,
+                  [&](const std::unique_ptr<NodeReading>& reading) { return within(reading->node); });
+    if (!m_rereading) return;
+    for (TTreeNode*& waiting : m_rereading->waiting)
+        if (within(waiting)) waiting = nullptr;
+    if (within(m_rereading->node)) {
+        m_rereading->node = nullptr;
+        m_rereading->reader.reset();
+    }
 }
 
 // Read again, a node keeps the nodes of the folders still there as they are (open, selected, with their
@@ -226,7 +256,12 @@ void TCustomShellTreeView::DropReadings(TTreeNode* under) {
 void TCustomShellTreeView::RereadChildren(TTreeNode* node) {
     m_renameGate.Cancel();
     if (!node->loaded) return; // read when it is first needed
-    std::vector<std::unique_ptr<TShellFolder>> now = ReadChildFolders(node);
+    MergeReread(node, ReadChildFolders(node));
+}
+
+// The node's folders, just read again, against its nodes.
+void TCustomShellTreeView::MergeReread(TTreeNode* node, std::vector<std::unique_ptr<TShellFolder>> now) {
+    m_renameGate.Cancel();
     node->stale = false;
     IShellFolder* parent = node->Data()->ShellFolder();
     std::vector<const TShellFolder*> shown, read;
@@ -237,21 +272,33 @@ void TCustomShellTreeView::RereadChildren(TTreeNode* node) {
         [parent](const TShellFolder* a, const TShellFolder* b) {
             return CompareItems(parent, a->RelativeID(), b->RelativeID());
         },
-        [](const TShellFolder* a, const TShellFolder* b) { return a->AbsoluteID().Equals(b->AbsoluteID()); });
+        [parent](const TShellFolder* a, const TShellFolder* b) {
+            return SameChildItem(parent, a->RelativeID(), b->RelativeID());
+        });
     TreeNodeStore::Merged merged = m_store.ApplyMerge(node, merge, std::move(now));
     RedrawHold hold(*this);
-    for (TTreeNode* added : merged.added) InsertItem(added);
+    // New nodes go in at their places: sorting the window's children would ask the folder's order of
+    // every pair it compares again (a second and more for 10,000 folders).
+    HTREEITEM previous = TVI_FIRST;
+    for (TTreeNode* child : node->Children()) {
+        if (!ItemOf(child)) InsertItem(child, previous);
+        if (HTREEITEM item = ItemOf(child)) previous = item;
+    }
     for (TTreeNode* kept : merged.kept) MarkStale(kept);
     for (TTreeNode* gone : merged.gone) RemoveNode(gone);
-    if (merge.reorder) {
-        // New nodes were added last, and a renamed one may stand out of place.
+    if (merge.outOfOrder) {
+        // A renamed node stood out of place: the window's children are put in the store's order, which
+        // is the folder's.
+        std::unordered_map<LPARAM, size_t> places;
+        for (TTreeNode* child : node->Children())
+            places.emplace(reinterpret_cast<LPARAM>(child), places.size());
         TVSORTCB sort{};
         sort.hParent = ItemOf(node);
-        sort.lParam = reinterpret_cast<LPARAM>(parent);
-        sort.lpfnCompare = [](LPARAM a, LPARAM b, LPARAM folder) -> int {
-            return CompareItems(reinterpret_cast<IShellFolder*>(folder),
-                                reinterpret_cast<TTreeNode*>(a)->Data()->RelativeID(),
-                                reinterpret_cast<TTreeNode*>(b)->Data()->RelativeID());
+        sort.lParam = reinterpret_cast<LPARAM>(&places);
+        sort.lpfnCompare = [](LPARAM a, LPARAM b, LPARAM placesOf) -> int {
+            const auto& at = *reinterpret_cast<const std::unordered_map<LPARAM, size_t>*>(placesOf);
+            const size_t x = at.at(a), y = at.at(b);
+            return x < y ? -1 : x > y ? 1 : 0;
         };
         TreeView_SortChildrenCB(Handle(), &sort, 0);
     }
@@ -311,23 +358,50 @@ void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
     m_store.Remove(node);
 }
 
-void TCustomShellTreeView::RereadOpenNodes() {
-    if (!RootNode()) return;
-    RedrawHold hold(*this);
-    std::vector<TTreeNode*> open{RootNode()};
-    for (size_t i = 0; i < open.size(); ++i) {
-        TTreeNode* node = open[i];
-        RereadChildren(node);
+// F5 reads the open nodes as the tree reads a big node it opens, a slice at a time: read whole in one
+// message, the system folders open on the way to a folder took most of a second, and a node of 10,000
+// folders several.
+void TCustomShellTreeView::RereadAll() {
+    m_renameGate.Cancel();
+    m_shownGone.clear();
+    if (!HandleAllocated() || !RootNode()) return RereadDone();
+    const bool sliceDue = !m_readings.empty() || m_rereading;
+    m_rereading = std::make_unique<OpenNodesRereading>();
+    m_rereading->waiting.push_back(RootNode());
+    if (!sliceDue) m_pump.Schedule(Handle());
+}
+
+// A slice of F5's reading; true once every open node is read again.
+bool TCustomShellTreeView::RereadOpenNodes(double deadline) {
+    OpenNodesRereading& rereading = *m_rereading;
+    for (;;) {
+        if (!rereading.node) {
+            if (rereading.next == rereading.waiting.size()) return true;
+            TTreeNode* node = rereading.waiting[rereading.next++];
+            // One not read yet, or being read for its opening, is read as it is.
+            if (!node || !node->loaded) continue;
+            rereading.reader =
+                std::make_unique<ChildFolderReader>(*node->Data(), Handle(), (m_objectTypes & otHidden) != 0);
+            rereading.node = node;
+        }
+        if (!rereading.reader->Step(deadline)) return false;
+        TTreeNode* node = std::exchange(rereading.node, nullptr);
+        const std::unique_ptr<ChildFolderReader> reader = std::move(rereading.reader);
+        {
+            RedrawHold hold(*this);
+            MergeReread(node, FoldersRead(node, *reader));
+        }
         for (TTreeNode* child : node->Children())
-            if (child->loaded && IsExpanded(child)) open.push_back(child);
+            if (child->loaded && IsExpanded(child)) rereading.waiting.push_back(child);
+        if (SliceClockMs() >= deadline) return false;
     }
 }
 
-// F5: a folder shown that is gone moves the panes to the folder above it, which is told as any other
-// move that finds it gone tells it.
-void TCustomShellTreeView::RereadAll() {
-    m_shownGone.clear();
-    RereadOpenNodes();
+// F5's open nodes all read again: every pane that follows the tree reads again what it shows. A folder
+// shown that was gone moved the panes to the folder above it, which is told as any other move that finds
+// it gone tells it.
+void TCustomShellTreeView::RereadDone() {
+    m_rereading.reset();
     for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
         listener->Reread({}, true);
     if (std::wstring gone = std::exchange(m_shownGone, {}); !gone.empty())

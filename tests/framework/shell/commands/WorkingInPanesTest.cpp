@@ -601,6 +601,34 @@ TEST_F(WorkingInPanes, F2RenamesAFolderInTheTreeAndThePanesFollowIt) {
     EXPECT_EQ(window->PanesNotAt(files.Path(L"Moved on\\Inner")), "");
 }
 
+// A folder renamed in the tree: its node moves to its place in the folder's order, in the window too,
+// and F5 leaves it there.
+TEST_F(WorkingInPanes, ANodeRenamedInTheTreeMovesToItsPlaceInTheFoldersOrder) {
+    files.AddFolder(L"Alpha");
+    files.AddFolder(L"Beta");
+    window->GoTo(files.Path(L"Alpha"));
+    TTreeNode* parent = tree->Selected()->Parent();
+    auto shown = [&] {
+        std::vector<std::wstring> names;
+        for (HTREEITEM item = TreeView_GetChild(tree->Handle(), tree->ItemOf(parent)); item;
+             item = TreeView_GetNextSibling(tree->Handle(), item))
+            names.push_back(ShownText(tree->Handle(), item));
+        return names;
+    };
+    ASSERT_EQ(shown(), (std::vector<std::wstring>{L"Alpha", L"Beta", L"Sub"}));
+    ::SetFocus(tree->Handle());
+    ASSERT_TRUE(Press(tree, VK_F2));
+    TypeName(TreeView_GetEditControl(tree->Handle()), L"Zulu", true);
+    ASSERT_TRUE(window->WaitListed());
+    ASSERT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+    const std::vector<std::wstring> ordered{L"Beta", L"Sub", L"Zulu"};
+    EXPECT_EQ(shown(), ordered);
+    EXPECT_TRUE(Press(tree, VK_F5));
+    ASSERT_TRUE(window->WaitListed());
+    EXPECT_EQ(shown(), ordered);
+    EXPECT_EQ(window->PanesNotAt(files.Path(L"Zulu")), "");
+}
+
 // F2 on the tree's node of a folder whose items the list (or the node itself) is still reading: the
 // reading holds the folder open, and the rename waits for none of it.
 TEST_F(WorkingInPanes, F2RenamesAFolderInTheTreeWhileItsItemsAreStillBeingRead) {

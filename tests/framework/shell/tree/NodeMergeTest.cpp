@@ -31,6 +31,7 @@ TEST(NodeMerge, KeepsTheNodesOfFoldersStillThereAndTellsWhatGoesAndWhatIsNew) {
         std::vector<int> kept;
         std::vector<size_t> gone;
         bool reorder;
+        bool outOfOrder = false; // only a node renamed stands out of the folder's order
     };
     const Case cases[] = {
         {"nothing changed", {L"a", L"b", L"c"}, {L"a", L"b", L"c"}, {0, 1, 2}, {}, false},
@@ -44,6 +45,7 @@ TEST(NodeMerge, KeepsTheNodesOfFoldersStillThereAndTellsWhatGoesAndWhatIsNew) {
          {L"b", L"c", L"z"},
          {0, 2, 1},
          {},
+         true,
          true},
         // Wine's one name with two identifier lists: the name is the same, the item another.
         {"another item under the same name", {L"a", L"b"}, {L"a", L"B"}, {0, -1}, {1}, true},
@@ -57,6 +59,7 @@ TEST(NodeMerge, KeepsTheNodesOfFoldersStillThereAndTellsWhatGoesAndWhatIsNew) {
         EXPECT_EQ(merge.kept, c.kept);
         EXPECT_EQ(merge.gone, c.gone);
         EXPECT_EQ(merge.reorder, c.reorder);
+        EXPECT_EQ(merge.outOfOrder, c.outOfOrder);
         // Every node before is kept once or goes.
         std::vector<int> seen(c.before.size(), 0);
         for (int k : merge.kept)

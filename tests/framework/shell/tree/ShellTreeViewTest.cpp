@@ -71,6 +71,14 @@ protected:
             if (child->Text() == name) return child;
         return nullptr;
     }
+    // The node's children as the window orders them.
+    std::vector<std::wstring> ShownNames(TTreeNode* node) const {
+        std::vector<std::wstring> names;
+        for (HTREEITEM item = TreeView_GetChild(tree->Handle(), tree->ItemOf(node)); item;
+             item = TreeView_GetNextSibling(tree->Handle(), item))
+            names.push_back(shell_fixture::ShownText(tree->Handle(), item));
+        return names;
+    }
     std::vector<std::wstring> Names(TTreeNode* node) const {
         std::vector<std::wstring> names;
         for (TTreeNode* child : node->Children()) names.push_back(child->Text());
@@ -369,7 +377,7 @@ TEST_F(ShellTreeView, ANodeBeingReadIsReadWholeWhenNeededAndOnceWhenTheTreeIsRea
             ASSERT_NE(tree->Selected(), nullptr);
             EXPECT_EQ(U8(tree->Selected()->Data()->PathName()), U8(big.Path(L"Big\\Folder 250")));
         } else if (c.meanwhile == Meanwhile::ReadTreeAgain) {
-            tree->RereadOpenNodes();
+            tree->RereadAll();
             ASSERT_TRUE(PumpUntil([&] { return node->ChildrenLoaded() && Expanded(node); }));
         } else {
             TreeView_SelectItem(tree->Handle(), tree->ItemOf(node->Parent()));
@@ -385,4 +393,31 @@ TEST_F(ShellTreeView, ANodeBeingReadIsReadWholeWhenNeededAndOnceWhenTheTreeIsRea
         EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
         tree->SelectFolder(AbsolutePidl::Desktop());
     }
+}
+
+// F5 reads the open nodes after the key's message, a slice at a time, from the root down: the nodes of
+// folders made meanwhile go in at their places in the window, those of folders gone go, and an open
+// node's own open children are read too.
+TEST_F(ShellTreeView, F5ReadsTheOpenNodesAfterTheKeyAndPutsNewNodesInTheirPlaces) {
+    for (const wchar_t* name : {L"b", L"d", L"d\\x", L"f"}) files.AddFolder(name);
+    ASSERT_TRUE(tree->SelectFolder(PidlOf(files.Path(L"d"))));
+    TTreeNode* d = tree->Selected();
+    ASSERT_NE(d, nullptr);
+    tree->ExpandNode(d);
+    TTreeNode* root = d->Parent();
+    ASSERT_EQ(ShownNames(root), (std::vector<std::wstring>{L"b", L"d", L"f"}));
+    for (const wchar_t* name : {L"a", L"c", L"g", L"d\\y"}) files.AddFolder(name);
+    TempTree::RemoveAll(files.Path(L"f"));
+
+    tree->RereadAll();
+    EXPECT_TRUE(tree->Rereading());
+    EXPECT_EQ(Names(root), (std::vector<std::wstring>{L"b", L"d", L"f"}))
+        << "nothing read in the key's message";
+    ASSERT_TRUE(PumpUntil([&] { return !tree->Rereading(); }));
+    const std::vector<std::wstring> now{L"a", L"b", L"c", L"d", L"g"};
+    EXPECT_EQ(Names(root), now);
+    EXPECT_EQ(ShownNames(root), now);
+    EXPECT_EQ(ShownNames(d), (std::vector<std::wstring>{L"x", L"y"}));
+    EXPECT_EQ(tree->Selected(), d);
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
