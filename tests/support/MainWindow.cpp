@@ -27,7 +27,8 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::WaitListed(int timeoutMs) const {
-    return PumpUntil([this] { return !tree->Rereading() && !list->Listing(); }, timeoutMs);
+    return PumpUntil([this] { return !tree->Rereading() && !tree->Selecting() && !list->Listing(); },
+                     timeoutMs);
 }
 
 void MainWindow::GoTo(const std::wstring& path) const {

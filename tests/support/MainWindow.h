@@ -25,8 +25,8 @@ public:
     TShellTreeView* tree = nullptr;
     TShellListView* list = nullptr;
 
-    // Waits for the tree to finish reading its open nodes again (F5), and the list the listing in
-    // progress.
+    // Waits for the tree to finish reading its open nodes again (F5) and the way to a folder selected,
+    // and for the list to finish the listing in progress.
     bool WaitListed(int timeoutMs = 20000) const;
     // Sends the tree there and waits for the list; throws if the tree has no node for it.
     void GoTo(const std::wstring& path) const;

@@ -65,6 +65,12 @@ std::unique_ptr<TShellFolder> TShellFolder::FromPidl(const AbsolutePidl& absolut
     return std::make_unique<TShellFolder>(absolute, std::move(parent));
 }
 
+std::unique_ptr<TShellFolder> TShellFolder::Copy() const {
+    auto copy = std::make_unique<TShellFolder>(m_absolute, m_parent);
+    copy->m_self = m_self;
+    return copy;
+}
+
 PCUITEMID_CHILD TShellFolder::RelativeID() const noexcept { return m_absolute.Last(); }
 
 IShellFolder* TShellFolder::ShellFolder() {
@@ -107,10 +113,15 @@ std::wstring TShellFolder::DisplayName(SHGDNF flags) const {
 }
 
 std::wstring TShellFolder::PathName() const {
+    // Without SHGDN_INFOLDER a folder names its item in full, as the desktop would; asked of the desktop
+    // instead, a full list has Wine bind every folder on the way again.
+    std::wstring parsing =
+        m_absolute.IsDesktop() ? std::wstring() : NameOf(m_parent.get(), RelativeID(), SHGDN_FORPARSING);
+    if (!parsing.empty() && parsing.rfind(L"::{", 0) != 0) return parsing;
     com_ptr<IShellFolder> desktop = DesktopFolder();
     // The desktop folder takes any full list as if it were a child of its own.
     auto full = reinterpret_cast<PCUITEMID_CHILD>(m_absolute.get());
-    std::wstring parsing = NameOf(desktop.get(), full, SHGDN_FORPARSING);
+    parsing = NameOf(desktop.get(), full, SHGDN_FORPARSING);
     if (parsing.rfind(L"::{", 0) == 0) return NameOf(desktop.get(), full, SHGDN_NORMAL);
     return parsing;
 }

@@ -17,6 +17,10 @@ public:
     static std::unique_ptr<TShellFolder> Desktop();
     // Any item, by its absolute list: its parent folder is bound from the desktop.
     static std::unique_ptr<TShellFolder> FromPidl(const AbsolutePidl& absolute);
+    // The same item, sharing the folders bound for it. Binding a folder again costs Wine a pass over
+    // its whole directory (it looks for a desktop.ini there: some 60 ms for 100,000 entries), so a pane
+    // told of a folder takes it this way rather than by FromPidl.
+    std::unique_ptr<TShellFolder> Copy() const;
 
     const AbsolutePidl& AbsoluteID() const noexcept { return m_absolute; }
     // The item's own identifier within its parent (the empty list for the desktop).
@@ -33,8 +37,9 @@ public:
 
     // The name of the item as its parent folder gives it (SHGDN_INFOLDER and more).
     std::wstring DisplayName(SHGDNF flags = SHGDN_INFOLDER) const;
-    // The parsing name for the full list, asked of the desktop (a full path for a file-system item);
-    // for an item named by a class identifier ("::{...}") the normal display name instead.
+    // The parsing name for the full list (a full path for a file-system item), asked of the folder it
+    // was found in, which needs no folder bound again; for an item named by a class identifier
+    // ("::{...}") the normal display name instead.
     std::wstring PathName() const;
     // The item's path on a disk or a share, for a file-system item that has one (the desktop's is its
     // folder of files); empty for any other item.

@@ -93,7 +93,7 @@ void TCustomShellListView::HandleCreated() {
 void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
     // The folder shown already is not listed again, unless listing it failed: then it is tried anew.
     if (m_folder && !m_failed && m_folder->AbsoluteID().Equals(folder.AbsoluteID())) return;
-    Begin(TShellFolder::FromPidl(folder.AbsoluteID()));
+    Begin(folder.Copy());
 }
 
 bool TCustomShellListView::HandleShortcut(const MSG& message) {

@@ -75,6 +75,20 @@ int TShellComboBox::ItemIndex() {
     return HandleAllocated() ? int(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)) : m_current;
 }
 
+// The entry of the folder `level` deep on the way to `current`: one known already, or the folder shown,
+// needs no folder bound (the folder a big one is found in costs a pass over its whole directory).
+TShellComboBox::Entry TShellComboBox::EntryOnThePath(const AbsolutePidl& current, int level) {
+    AbsolutePidl item = current.Prefix(level);
+    if (auto known = m_known.find(item.Key()); known != m_known.end()) {
+        Entry entry = known->second;
+        entry.indent = level;
+        return entry;
+    }
+    if (m_folder && level == current.Depth() && m_folder->AbsoluteID().Equals(current))
+        return MakeEntry(*m_folder, level);
+    return MakeEntry(*TShellFolder::FromPidl(item), level);
+}
+
 TShellComboBox::Entry TShellComboBox::MakeEntry(const TShellFolder& item, int indent) {
     std::string key = item.AbsoluteID().Key();
     if (auto known = m_known.find(key); known != m_known.end()) {
@@ -221,7 +235,7 @@ bool TShellComboBox::LeaveBox() {
 
 void TShellComboBox::FolderSelected(const TShellFolder& folder) {
     if (m_suggestions) m_suggestions->Hide();
-    m_folder = TShellFolder::FromPidl(folder.AbsoluteID());
+    m_folder = folder.Copy();
     Rebuild();
 }
 
@@ -259,9 +273,7 @@ std::vector<TShellComboBox::Entry> TShellComboBox::EntriesFor(const AbsolutePidl
 
     // The path below the first item of the current folder, inserted after that item.
     auto addPath = [&]() {
-        for (int level = 2; level <= depth; ++level) {
-            entries.push_back(MakeEntry(*TShellFolder::FromPidl(current.Prefix(level)), level));
-        }
+        for (int level = 2; level <= depth; ++level) entries.push_back(EntryOnThePath(current, level));
         currentIndex = int(entries.size()) - 1;
     };
 
@@ -285,7 +297,7 @@ std::vector<TShellComboBox::Entry> TShellComboBox::EntriesFor(const AbsolutePidl
     }
     if (!pathPlaced) {
         // The first item is not one of the desktop's visible folders: show the path on its own.
-        entries.push_back(MakeEntry(*TShellFolder::FromPidl(current.Prefix(1)), 1));
+        entries.push_back(EntryOnThePath(current, 1));
         currentIndex = int(entries.size()) - 1;
         addPath();
     }

@@ -71,6 +71,7 @@ private:
         int indent = 0;
     };
     Entry MakeEntry(const TShellFolder& item, int indent);
+    Entry EntryOnThePath(const AbsolutePidl& current, int level);
     void ReadDesktop();
     void Rebuild();
     std::vector<Entry> EntriesFor(const AbsolutePidl& current, int& currentIndex);

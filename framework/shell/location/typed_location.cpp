@@ -373,11 +373,17 @@ AbsolutePidl ResolveTypedLocation(const std::wstring& typed, TShellFolder* curre
     PlainLocation plain = MakeLocationPlain(typed, currentPath, atDesktop);
 
     AbsolutePidl target;
+    bool directory = false;
     switch (plain.kind) {
     case Kind::Nothing:
         return {};
     case Kind::Path:
         target = ParsePath(typed, plain.text);
+        // A directory is a folder: asking the shell would bind the folder that holds it again, which
+        // costs Wine a pass over that folder's whole directory (60 ms for 100,000 items).
+        if (const DWORD attributes = AttributesOf(WithoutTrailingDotsAndSpaces(plain.text));
+            attributes != INVALID_FILE_ATTRIBUTES)
+            directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         break;
     case Kind::ShellName:
         target = ParseShellName(typed, plain.text);
@@ -388,6 +394,6 @@ AbsolutePidl ResolveTypedLocation(const std::wstring& typed, TShellFolder* curre
         target = ParseInFolder(typed, here, plain.text);
         break;
     }
-    if (!TShellFolder::FromPidl(target)->IsFolder()) Refuse(typed, L"It is not a folder.");
+    if (!directory && !TShellFolder::FromPidl(target)->IsFolder()) Refuse(typed, L"It is not a folder.");
     return target;
 }

@@ -66,6 +66,8 @@ void TCustomShellTreeView::HandleCreated() {
     if (UseShellImages) TreeView_SetImageList(Handle(), SystemImageList(true), TVSIL_NORMAL);
     m_readings.clear();
     m_rereading.reset();
+    m_pendingSelection.reset();
+    m_selectionDue = false;
     m_items.clear();
     m_buttonsSet.clear();
     TTreeNode* root = m_store.Reset(TShellFolder::Desktop());
@@ -118,7 +120,10 @@ HTREEITEM TCustomShellTreeView::ItemOf(const TTreeNode* node) const {
 }
 
 void TCustomShellTreeView::ShowHasChildren(TTreeNode* node) {
-    node->hasChildren = node->Children().empty() ? 0 : 1;
+    const int hasChildren = node->Children().empty() ? 0 : 1;
+    // Setting an item shown costs Wine's tree a walk of every node shown: not for the button it has.
+    if (hasChildren == node->hasChildren && m_buttonsSet.count(node)) return;
+    node->hasChildren = hasChildren;
     TVITEMW item{};
     item.mask = TVIF_CHILDREN | TVIF_HANDLE;
     item.hItem = ItemOf(node);
@@ -148,19 +153,24 @@ TShellFolder* TCustomShellTreeView::SelectedFolder() const {
 
 bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
     HandleNeeded();
+    m_pendingSelection.reset();
     TTreeNode* node = RootNode();
     int depth = target.Depth();
     for (int level = 0; node && level < depth; ++level) {
-        LoadChildren(node);
-        if (node->stale) RereadChildren(node);
+        // Read whole in this message, a node of 10,000 folders on the way kept the window from answering
+        // for seconds: within the time any answer may take, the way goes on now.
+        if (!OpenNode(node, SelectNodeWithinMs)) {
+            m_pendingSelection = target;
+            m_pendingInHistory = m_movingInHistory;
+            return true;
+        }
         ChildPidl id = target.ItemAt(level);
-        AbsolutePidl wanted = target.Prefix(level + 1);
-        TTreeNode* match = m_store.ChildShowing(node, id.get(), wanted);
+        TTreeNode* match = m_store.ChildShowing(node, id.get());
         // The node's folders were read before this one was made: they are read again before the tree
         // gives up.
         if (!match) {
             RereadChildren(node);
-            match = m_store.ChildShowing(node, id.get(), wanted);
+            match = m_store.ChildShowing(node, id.get());
         }
         node = match;
     }
@@ -179,6 +189,34 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
     if (Selected()) TreeView_SelectItem(Handle(), nullptr);
     if (!m_changeSeen) Change(nullptr);
     return false;
+}
+
+// The node on the way to the folder selected is read: the selection goes on, through the history as it
+// began. The nodes on the way are opened in a slice of their own: with a node of 10,000 folders among
+// them, opening costs Wine's tree a layout of them all, and telling the panes of a folder in it costs
+// about as much again.
+void TCustomShellTreeView::ResumeSelection() {
+    if (TTreeNode* node = m_store.NodeOf(*m_pendingSelection)) {
+        bool opened = false;
+        for (TTreeNode* up = node->Parent(); up; up = up->Parent())
+            if (!IsExpanded(up)) {
+                ExpandNode(up);
+                opened = true;
+            }
+        if (opened) {
+            m_selectionDue = true;
+            return;
+        }
+    }
+    const AbsolutePidl target = *std::exchange(m_pendingSelection, std::nullopt);
+    const bool moving = std::exchange(m_movingInHistory, m_pendingInHistory);
+    try {
+        SelectFolder(target);
+    } catch (...) {
+        m_movingInHistory = moving;
+        throw;
+    }
+    m_movingInHistory = moving;
 }
 
 void TCustomShellTreeView::Record(const AbsolutePidl& folder) {
@@ -314,7 +352,7 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
         if (info.action & TVE_EXPAND) {
             if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) {
                 if (!IsExpanded(node) && node != m_openingRead) Reopening(node);
-                result = OpenNode(node) ? FALSE : TRUE;
+                result = OpenNode(node, OpenNodeWithinMs) ? FALSE : TRUE;
                 return true;
             }
         }
@@ -325,6 +363,7 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
         // The combo box and the list move before the selection does, so OnChange sees all three agree.
         auto& info = reinterpret_cast<NMTREEVIEWW&>(header);
         m_renameGate.Cancel();
+        m_pendingSelection.reset(); // another selection ends the wait for one
         if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) TellPanes(*node->Data());
         result = FALSE;
         return true;
@@ -397,7 +436,7 @@ LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         m_renameGate.Cancel();
         break;
     case WM_SETCURSOR:
-        if (ShowBusyCursor(!m_readings.empty() || m_rereading, lParam)) return TRUE;
+        if (ShowBusyCursor(!m_readings.empty() || m_rereading || m_pendingSelection, lParam)) return TRUE;
         break;
     default:
         break;

@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -43,6 +44,10 @@ public:
     // How long the message that opens a node may read its folders. A folder that takes longer (one
     // holding 100,000 items) goes on a slice at a time, and the node opens once all are in.
     double OpenNodeWithinMs = 40;
+    // How long a node on the way to a folder selected may take to read within the selecting message; a
+    // bigger one is read a slice at a time, and the selection goes on once it is in: the longest answer
+    // allowed a move that reads no big folder.
+    double SelectNodeWithinMs = 100;
 
     // The location box that follows the tree; it is told first, before the other followers.
     ShellFolderListener* ShellComboBox() const noexcept { return m_comboBox; }
@@ -58,10 +63,17 @@ public:
     TTreeNode* NodeOf(const AbsolutePidl& folder) const { return m_store.NodeOf(folder); }
     bool IsExpanded(TTreeNode* node) const;
 
-    // Selects the folder, expanding the nodes on the way to it. When there is no node for it, clears
+    // Selects the folder, expanding the nodes on the way to it. A node on the way that is not read yet is
+    // read as its button reads it: a big folder a slice at a time, the selection going on once all are
+    // in (Selecting() meanwhile; another selection ends the wait). When there is no node for it, clears
     // the selection (OnChange then runs with no node) and returns false; the other panes still show it.
     bool SelectFolder(const AbsolutePidl& folder) override;
+    // Whether a folder selected waits for a node on the way to it to be read.
+    bool Selecting() const noexcept { return m_pendingSelection.has_value(); }
     void ExpandNode(TTreeNode* node);
+    // Opens the node as its button does: a big folder is read a slice at a time, and its node opens once
+    // all are in.
+    void OpenAsItsButtonDoes(TTreeNode* node);
 
     // Moves through the places visited, whichever pane made each move; a new move after going back drops
     // the places ahead, as browsers do. A place that no longer exists is skipped and told once. False
@@ -121,7 +133,8 @@ private:
     void LoadChildren(TTreeNode* node);
     std::vector<std::unique_ptr<TShellFolder>> FoldersRead(TTreeNode* node, ChildFolderReader& reader);
     struct NodeReading;
-    bool OpenNode(TTreeNode* node);
+    bool OpenNode(TTreeNode* node, double withinMs);
+    void ResumeSelection();
     bool AddReadFolders(NodeReading& reading, double deadline);
     void FinishReading(NodeReading& reading);
     void ReadSlice();
@@ -162,8 +175,11 @@ private:
     TShellObjectTypes m_objectTypes = otFolders;
     std::vector<std::unique_ptr<NodeReading>> m_readings; // nodes being read a slice at a time, in turn
     std::unique_ptr<OpenNodesRereading> m_rereading;      // F5's, while it goes on
-    TTreeNode* m_openingRead = nullptr;                   // opened after its slices, its names just read
-    int m_redrawHolds = 0;                                // RedrawHolds alive: drawing is let go by the last
+    std::optional<AbsolutePidl> m_pendingSelection;       // selected, once the node on the way is read
+    bool m_pendingInHistory = false;                      // a move through the history, not recorded
+    bool m_selectionDue = false;        // the node it waited for is read: the next slice goes on with it
+    TTreeNode* m_openingRead = nullptr; // opened after its slices, its names just read
+    int m_redrawHolds = 0;              // RedrawHolds alive: drawing is let go by the last
     TreeNodeStore m_store;
     std::unordered_map<const TTreeNode*, HTREEITEM> m_items; // the window's item of each node of the store
     std::unordered_set<const TTreeNode*> m_buttonsSet; // nodes whose item was told its button, not asking

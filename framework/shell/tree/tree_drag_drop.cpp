@@ -96,7 +96,8 @@ void TreeDragDrop::ExpandHovered() {
     KillTimer(Window(), kExpandTimer);
     TTreeNode* node = m_tree.NodeFromItem(reinterpret_cast<HTREEITEM>(m_hovered));
     if (!node) return;
-    if (!m_tree.IsExpanded(node)) m_tree.ExpandNode(node);
+    // Read whole here, a big folder's node kept the drag from moving for seconds.
+    m_tree.OpenAsItsButtonDoes(node);
 }
 
 void TreeDragDrop::ScrollStep() {

@@ -106,15 +106,15 @@ TCustomShellTreeView::NodeReading* TCustomShellTreeView::ReadingOf(TTreeNode* no
 }
 
 // A node the user opens reads its folders within the message that opens it, as long as that takes
-// OpenNodeWithinMs; a bigger folder goes on a slice at a time, and the node opens once all are in. True
-// when the node opens now.
-bool TCustomShellTreeView::OpenNode(TTreeNode* node) {
+// withinMs; a bigger folder goes on a slice at a time, and the node opens once all are in. True when the
+// node opens now.
+bool TCustomShellTreeView::OpenNode(TTreeNode* node, double withinMs) {
     if (node->loaded) {
         if (node->stale) RereadChildren(node);
         return true;
     }
     if (ReadingOf(node)) return false; // it opens when all are in
-    const double deadline = SliceClockMs() + OpenNodeWithinMs;
+    const double deadline = SliceClockMs() + withinMs;
     auto reading = std::make_unique<NodeReading>(node, Handle(), (m_objectTypes & otHidden) != 0);
     // Read once, even when reading asks the user something and the tree is asked to open it again.
     node->loaded = true;
@@ -185,10 +185,15 @@ void TCustomShellTreeView::ReadSlice() {
     struct NextSlice {
         TCustomShellTreeView& tree;
         ~NextSlice() {
-            if ((!tree.m_readings.empty() || tree.m_rereading) && tree.HandleAllocated())
+            if ((!tree.m_readings.empty() || tree.m_rereading || tree.m_selectionDue) &&
+                tree.HandleAllocated())
                 tree.m_pump.Schedule(tree.Handle());
         }
     } next{*this};
+    if (std::exchange(m_selectionDue, false)) {
+        if (m_pendingSelection) ResumeSelection();
+        return;
+    }
     ReadOpeningNodes(deadline);
     if (!m_rereading || SliceClockMs() >= deadline) return;
     bool done = false;
@@ -217,6 +222,7 @@ void TCustomShellTreeView::ReadOpeningNodes(double deadline) {
             // The node stays as it was, closed, and is read again when next opened.
             m_readings.erase(m_readings.begin());
             for (TTreeNode* child : std::vector<TTreeNode*>(node->Children())) RemoveNode(child);
+            if (m_readings.empty()) m_pendingSelection.reset(); // its way cannot be read
             throw;
         }
         if (!done) break;
@@ -228,6 +234,12 @@ void TCustomShellTreeView::ReadOpeningNodes(double deadline) {
         TreeView_Expand(Handle(), ItemOf(node), TVE_EXPAND);
         m_openingRead = nullptr;
         if (Selected() != node && top) TreeView_Select(Handle(), top, TVGN_FIRSTVISIBLE);
+        // The selection waiting for it goes on in a slice of its own: it opens the nodes on the way and
+        // tells the panes, which costs as much again for a node among 10,000.
+        if (m_pendingSelection) {
+            m_selectionDue = true;
+            break;
+        }
         if (SliceClockMs() >= deadline) break;
     }
 }
@@ -239,8 +251,13 @@ void TCustomShellTreeView::DropReadings(TTreeNode* under) {
             if (node == under) return true;
         return false;
     };
+    const size_t before = m_readings.size();
     std::erase_if(m_readings,
                   [&](const std::unique_ptr<NodeReading>& reading) { return within(reading->node); });
+    // A selection that waited for such a reading looks for its way again (read whole meanwhile, say).
+    if (m_readings.size() < before && m_pendingSelection && !std::exchange(m_selectionDue, true) &&
+        m_readings.empty() && !m_rereading)
+        m_pump.Schedule(Handle());
     if (!m_rereading) return;
     for (TTreeNode*& waiting : m_rereading->waiting)
         if (within(waiting)) waiting = nullptr;
@@ -276,7 +293,10 @@ void TCustomShellTreeView::MergeReread(TTreeNode* node, std::vector<std::unique_
             return SameChildItem(parent, a->RelativeID(), b->RelativeID());
         });
     TreeNodeStore::Merged merged = m_store.ApplyMerge(node, merge, std::move(now));
-    RedrawHold hold(*this);
+    // Drawing is held off only for a change of the window's nodes: letting it go costs Wine's tree a pass
+    // over every node shown (160 ms with a node of 10,000 open), for every node F5 reads.
+    std::optional<RedrawHold> hold;
+    if (!merged.added.empty() || !merged.gone.empty() || merge.outOfOrder) hold.emplace(*this);
     // New nodes go in at their places: sorting the window's children would ask the folder's order of
     // every pair it compares again (a second and more for 10,000 folders).
     HTREEITEM previous = TVI_FIRST;
@@ -387,10 +407,7 @@ bool TCustomShellTreeView::RereadOpenNodes(double deadline) {
         if (!rereading.reader->Step(deadline)) return false;
         TTreeNode* node = std::exchange(rereading.node, nullptr);
         const std::unique_ptr<ChildFolderReader> reader = std::move(rereading.reader);
-        {
-            RedrawHold hold(*this);
-            MergeReread(node, FoldersRead(node, *reader));
-        }
+        MergeReread(node, FoldersRead(node, *reader));
         for (TTreeNode* child : node->Children())
             if (child->loaded && IsExpanded(child)) rereading.waiting.push_back(child);
         if (SliceClockMs() >= deadline) return false;
@@ -446,6 +463,16 @@ bool TCustomShellTreeView::IsExpanded(TTreeNode* node) const {
 void TCustomShellTreeView::Reopening(TTreeNode* node) {
     node->childNameFailureShown = false;
     for (TTreeNode* child : node->Children()) child->ForgetText();
+}
+
+void TCustomShellTreeView::OpenAsItsButtonDoes(TTreeNode* node) {
+    if (IsExpanded(node)) return;
+    Reopening(node);
+    if (!OpenNode(node, OpenNodeWithinMs)) return; // it opens when all are in
+    // Read now: the tree tells of the opening only the first time, and it needs no reading again.
+    m_openingRead = node;
+    TreeView_Expand(Handle(), ItemOf(node), TVE_EXPAND);
+    m_openingRead = nullptr;
 }
 
 void TCustomShellTreeView::ExpandNode(TTreeNode* node) {

@@ -96,24 +96,18 @@ TTreeNode* TreeNodeStore::NodeOf(const AbsolutePidl& folder) const {
     if (depth < top || (top > 0 && !folder.Prefix(top).Equals(node->m_folder->AbsoluteID()))) return nullptr;
     for (int level = top; node && level < depth; ++level) {
         if (!node->loaded) return nullptr; // nothing below it is shown
-        AbsolutePidl wanted = folder.Prefix(level + 1);
-        TTreeNode* match = nullptr;
-        for (TTreeNode* child : node->m_children)
-            if (child->m_folder->AbsoluteID().Equals(wanted)) {
-                match = child;
-                break;
-            }
-        node = match;
+        node = ChildShowing(node, folder.ItemAt(level).get());
     }
     return node;
 }
 
-TTreeNode* TreeNodeStore::ChildShowing(TTreeNode* node, PCUITEMID_CHILD id,
-                                       const AbsolutePidl& wanted) const {
+// Comparing the children's full lists instead (AbsolutePidl::Equals) has Wine bind the node's folder
+// again for each match: some 60 ms each in a folder of 100,000 items.
+TTreeNode* TreeNodeStore::ChildShowing(TTreeNode* node, PCUITEMID_CHILD id) const {
     IShellFolder* folder = node->m_folder->ShellFolder();
     for (TTreeNode* child : node->m_children)
         if (CompareItems(folder, id, child->m_folder->RelativeID()) == 0 &&
-            child->m_folder->AbsoluteID().Equals(wanted))
+            SameChildItem(folder, id, child->m_folder->RelativeID()))
             return child;
     return nullptr;
 }

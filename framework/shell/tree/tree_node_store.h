@@ -75,9 +75,10 @@ public:
 
     // The node that shows a folder, found through the nodes read so far, or null.
     TTreeNode* NodeOf(const AbsolutePidl& folder) const;
-    // The node's child that shows `wanted`, whose last item is `id`, or null. CompareIDs orders by name,
-    // and two items may share one (under Wine two non-ASCII names of one length do): the full lists decide.
-    TTreeNode* ChildShowing(TTreeNode* node, PCUITEMID_CHILD id, const AbsolutePidl& wanted) const;
+    // The node's child that shows the item `id` of the node's folder, or null. CompareIDs orders by name,
+    // and two items may share one (under Wine two non-ASCII names of one length do): SameChildItem
+    // decides.
+    TTreeNode* ChildShowing(TTreeNode* node, PCUITEMID_CHILD id) const;
 
 private:
     std::unordered_map<const TTreeNode*, std::unique_ptr<TTreeNode>> m_nodes;

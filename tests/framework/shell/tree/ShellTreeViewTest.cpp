@@ -348,10 +348,10 @@ TEST_F(ShellTreeView, ABigFolderIsReadASliceAtATimeAndItsNodeOpensWhenAllAreIn) 
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
-// While a node is read a slice at a time, whatever needs it now gets it whole, and the tree read again
-// meanwhile adds none of its folders twice.
+// While a node is read a slice at a time, a folder selected inside it waits for its slices, and the tree
+// read again meanwhile adds none of its folders twice.
 // Opened late, after the user went to another node, it leaves the tree scrolled where the user is.
-TEST_F(ShellTreeView, ANodeBeingReadIsReadWholeWhenNeededAndOnceWhenTheTreeIsReadAgain) {
+TEST_F(ShellTreeView, ANodeBeingReadIsWaitedForWhenSelectedInsideAndReadOnceWhenTheTreeIsReadAgain) {
     enum class Meanwhile { SelectInside, ReadTreeAgain, SelectParent };
     struct Case {
         const char* what;
@@ -373,6 +373,8 @@ TEST_F(ShellTreeView, ANodeBeingReadIsReadWholeWhenNeededAndOnceWhenTheTreeIsRea
         ASSERT_FALSE(node->ChildrenLoaded());
         if (c.meanwhile == Meanwhile::SelectInside) {
             ASSERT_TRUE(tree->SelectFolder(PidlOf(big.Path(L"Big\\Folder 250"))));
+            EXPECT_TRUE(tree->Selecting()) << "the selection waits for the node's slices";
+            ASSERT_TRUE(PumpUntil([&] { return !tree->Selecting(); }));
             EXPECT_TRUE(node->ChildrenLoaded());
             ASSERT_NE(tree->Selected(), nullptr);
             EXPECT_EQ(U8(tree->Selected()->Data()->PathName()), U8(big.Path(L"Big\\Folder 250")));
@@ -419,5 +421,33 @@ TEST_F(ShellTreeView, F5ReadsTheOpenNodesAfterTheKeyAndPutsNewNodesInTheirPlaces
     EXPECT_EQ(ShownNames(root), now);
     EXPECT_EQ(ShownNames(d), (std::vector<std::wstring>{L"x", L"y"}));
     EXPECT_EQ(tree->Selected(), d);
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+// A folder selected through nodes not read yet, each read a slice at a time as a big folder's is:
+// SelectFolder returns at once, and the selection lands when the last node on the way is in, told once.
+// Another selection meanwhile ends the wait.
+TEST_F(ShellTreeView, AFolderSelectedThroughNodesReadInSlicesIsSelectedWhenTheyAreIn) {
+    for (const wchar_t* name : {L"One", L"One\\Two", L"One\\Two\\Three", L"Four", L"Four\\Five"})
+        files.AddFolder(name);
+    tree->SelectNodeWithinMs = 0;
+    const std::wstring target = files.Path(L"One\\Two\\Three");
+    tree->AddListener(&follower);
+    log.clear();
+    ASSERT_TRUE(tree->SelectFolder(PidlOf(target)));
+    EXPECT_TRUE(tree->Selecting());
+    ASSERT_TRUE(PumpUntil([&] { return !tree->Selecting(); }));
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(U8(tree->Selected()->Data()->PathName()), U8(target));
+    EXPECT_EQ(Printable(log),
+              (std::vector<std::string>{"follower told " + U8(target), "changed to " + U8(target)}));
+
+    TTreeNode* three = tree->Selected();
+    ASSERT_TRUE(tree->SelectFolder(PidlOf(files.Path(L"Four\\Five"))));
+    ASSERT_TRUE(tree->Selecting());
+    TreeView_SelectItem(tree->Handle(), tree->ItemOf(three->Parent())); // the user's click, say
+    EXPECT_FALSE(tree->Selecting());
+    ASSERT_TRUE(PumpUntilQuiet());
+    EXPECT_EQ(tree->Selected(), three->Parent());
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
