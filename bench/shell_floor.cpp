@@ -117,7 +117,7 @@ LRESULT CALLBACK TreeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 } // namespace
 
-double TreeExpandMs(size_t nodes) {
+double TreeExpandMs(size_t nodes, double* insertMs) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     WNDCLASSW host{};
@@ -140,10 +140,12 @@ double TreeExpandMs(size_t nodes) {
     insert.item.mask = TVIF_TEXT | TVIF_CHILDREN | TVIF_PARAM;
     insert.item.pszText = LPSTR_TEXTCALLBACKW;
     insert.item.cChildren = I_CHILDRENCALLBACK;
+    const double inserting = SliceClockMs();
     for (size_t i = 0; i < nodes; ++i) {
         insert.item.lParam = LPARAM(i);
         TreeView_InsertItem(tree, &insert);
     }
+    if (insertMs) *insertMs = SliceClockMs() - inserting;
     double start = SliceClockMs();
     TreeView_Expand(tree, parent, TVE_EXPAND);
     double took = SliceClockMs() - start;

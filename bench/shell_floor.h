@@ -43,4 +43,5 @@ size_t CommittedBytesOf(HANDLE process);
 // What the platform's tree view alone takes to open a node of `nodes` children, each named through
 // the display-info callback as the program's nodes are: one TVM_EXPAND, in which it measures every
 // child's name (a layout that no program can split), in milliseconds, in a window of this process.
-double TreeExpandMs(size_t nodes);
+// insertMs, when given, gets what its TVM_INSERTITEM of the children took, before the node opened.
+double TreeExpandMs(size_t nodes, double* insertMs = nullptr);

@@ -9,14 +9,20 @@ set -eu
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 data="$build/bench-data"
-# "tree100000" is a folder of 100,000 items of which every tenth is a folder, for opening its node.
+# "tree100000" is a folder of 100,000 items of which every tenth is a folder, for opening its node;
+# "folders10000" one of 10,000 folders, for the tree's own cost of adding them.
 export FOLVANE_BENCH_SIZES=${FOLVANE_BENCH_SIZES:-100000 200000 1000000 tree100000}
 # shellcheck disable=SC2086 # the sizes are words
-python3 - "$data" 1000 10000 100000 $FOLVANE_BENCH_SIZES <<'PY'
+python3 - "$data" 1000 10000 100000 folders10000 $FOLVANE_BENCH_SIZES <<'PY'
 import os, sys
 root = sys.argv[1]
 for name in sorted(set(sys.argv[2:])):
-    n, every = (int(name[4:]), 10) if name.startswith("tree") else (int(name), 20)
+    if name.startswith("folders"):
+        n, every = int(name[7:]), 1
+    elif name.startswith("tree"):
+        n, every = int(name[4:]), 10
+    else:
+        n, every = int(name), 20
     d = os.path.join(root, name)
     marker = os.path.join(d, ".complete")
     if os.path.exists(marker):
@@ -33,6 +39,8 @@ for name in sorted(set(sys.argv[2:])):
 PY
 export FOLVANE_BUILD_DIR="$build"
 "$here/wine-run.sh" "$build/bench/list_bench.exe" "Z:${data//\//\\}"
+# The folder tree's own cost of opening folders10000's node, against a bare tree view's.
+"$here/wine-run.sh" "$build/bench/tree_bench.exe" "Z:${data//\//\\}"
 # The details view against the list view, in one run: FOLVANE_DETAILS_SIZES (100,000 and 1,000,000 by
 # default).
 # shellcheck disable=SC2086 # the sizes are words

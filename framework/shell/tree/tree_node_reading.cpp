@@ -82,21 +82,18 @@ std::vector<std::unique_ptr<TShellFolder>> TCustomShellTreeView::FoldersRead(TTr
 void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
     if (node->loaded) return;
     if (NodeReading* reading = ReadingOf(node)) return FinishReading(*reading);
+    // Read as a node the user opens is, with the names its listing gives, in one go.
+    NodeReading reading(node, Handle(), (m_objectTypes & otHidden) != 0);
     // A folder that cannot be read now (a drive not ready, say) is read again the next time it is asked.
     node->loaded = true;
-    std::vector<std::unique_ptr<TShellFolder>> folders;
     try {
-        folders = ReadChildFolders(node);
+        reading.reader.Step(kNoDeadline);
+        reading.TakeWhatWasRead(*this);
     } catch (...) {
         node->loaded = false;
         throw;
     }
-    node->stale = false;
-    {
-        RedrawHold hold(*this);
-        for (std::unique_ptr<TShellFolder>& folder : folders) AddNode(node, std::move(folder));
-    }
-    ShowHasChildren(node);
+    AddReadFolders(reading, kNoDeadline);
 }
 
 TCustomShellTreeView::NodeReading* TCustomShellTreeView::ReadingOf(TTreeNode* node) const {
@@ -151,7 +148,7 @@ bool TCustomShellTreeView::AddReadFolders(NodeReading& reading, double deadline)
         // entries (10,000 names asked of Wine's shell take half a second), as the shell names a
         // folder that is not customized.
         const size_t index = reading.added - 1;
-        if (reading.sliced && index < reading.names.size() && !reading.names[index].empty()) {
+        if (index < reading.names.size() && !reading.names[index].empty()) {
             added->SetText(std::move(reading.names[index]));
         }
         if (reading.added % 16 == 0 && SliceClockMs() >= deadline) break;

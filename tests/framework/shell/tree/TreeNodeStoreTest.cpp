@@ -120,8 +120,11 @@ TEST(TreeNodeStore, AFolderIsFoundOnlyThroughNodesWhoseFoldersWereRead) {
     EXPECT_EQ(t.store.NodeOf(PidlOf(t.disk.Path(L"beta"))), t.beta);
     EXPECT_EQ(t.store.NodeOf(PidlOf(t.disk.Path(L"beta\\inner"))), nullptr)
         << "nothing below a node not read is shown";
-    const AbsolutePidl alpha = PidlOf(t.disk.Path(L"alpha"));
-    EXPECT_EQ(t.store.ChildShowing(t.root, alpha.Last(), alpha), t.alpha);
-    EXPECT_EQ(t.store.ChildShowing(t.root, alpha.Last(), t.gamma->Data()->AbsoluteID()), nullptr)
-        << "the name matched, the item did not";
+    // Items parsed anew, not the nodes' own: their bytes need not match the nodes' lists.
+    const AbsolutePidl alpha = PidlOf(t.disk.Path(L"alpha")), gamma = PidlOf(t.disk.Path(L"gamma"));
+    EXPECT_EQ(t.store.ChildShowing(t.root, alpha.Last()), t.alpha);
+    EXPECT_EQ(t.store.ChildShowing(t.root, gamma.Last()), t.gamma);
+    t.disk.AddFolder(L"delta");
+    EXPECT_EQ(t.store.ChildShowing(t.root, PidlOf(t.disk.Path(L"delta")).Last()), nullptr)
+        << "no node shows a folder made after the nodes were read";
 }
