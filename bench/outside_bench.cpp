@@ -264,7 +264,9 @@ bool TimeAnswer(const Panes& panes, Act act, Done done, double& ms, double& answ
     while (!probe.Ready()) Sleep(1);
     const double start = NowMs();
     act();
-    const bool held = e2e::WaitUntil(done, 300000);
+    // Asked every 5 ms, as the probe asks (e2e::WaitUntil's 50 ms would be the figures' grain).
+    bool held = false;
+    while (!(held = done()) && NowMs() - start < 300000) Sleep(5);
     if (held) ms = NowMs() - start;
     Sleep(20);
     answerMs = probe.MaxMs();
