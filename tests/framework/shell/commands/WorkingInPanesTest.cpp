@@ -546,8 +546,9 @@ void CALLBACK CloseContextMenu(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
 } // namespace
 
 // More rows than the list changes one by one with redraw on, and than a copy checks on the disk first:
-// Ctrl+A selects them all, Ctrl+C puts every one on the clipboard, and a click, a key or a right click
-// after Ctrl+A leaves one row selected, with the list redrawing its rows again.
+// Ctrl+A selects them all, Ctrl+C puts every one on the clipboard, F5 keeps every one still there
+// selected, and a click, a key or a right click after Ctrl+A leaves one row selected, with the list
+// redrawing its rows again.
 TEST_F(WorkingInPanes, AfterCtrlAOnAThousandRowsCtrlCTakesThemAllAndAClickOrAKeyLeavesOneRow) {
     const int many = 1001;
     files.AddFolder(L"Many");
@@ -590,6 +591,21 @@ TEST_F(WorkingInPanes, AfterCtrlAOnAThousandRowsCtrlCTakesThemAllAndAClickOrAKey
     CloseClipboard();
     EXPECT_EQ(copied, UINT(many)) << "every row is on the clipboard";
     EXPECT_EQ(U8(last), U8(files.Path(L"Many\\" + list->ItemName(many - 1))));
+
+    // F5 after Ctrl+A, one item gone, one grown and one new meanwhile: every item still there stays
+    // selected.
+    selectAll();
+    DeleteFileW(files.Path(L"Many\\row 3.txt").c_str());
+    DeleteFileW(files.Path(L"Many\\row 4.txt").c_str());
+    files.AddFile(L"Many\\row 4.txt", "grown");
+    files.AddFile(L"Many\\row new.txt");
+    EXPECT_TRUE(Press(list, VK_F5));
+    ASSERT_TRUE(window->WaitListed());
+    ASSERT_EQ(list->ItemCount(), many);
+    const std::vector<int> kept = selected();
+    EXPECT_EQ(kept.size(), size_t(many - 1));
+    const int added = window->RowOf(L"row new.txt");
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), added), 0) << "the new item is not selected";
 
     struct Case {
         const char* what;
