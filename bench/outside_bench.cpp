@@ -215,6 +215,158 @@ bool WaitForFolder(const Panes& panes, const std::wstring& path, DWORD timeoutMs
         timeoutMs);
 }
 
+// ---- Ctrl+A, Ctrl+C and a click after Ctrl+A in the list of the big folder ----
+// After the node and the drop-down: a click on the list's first row gives it the focus, then Ctrl+A
+// (until LVM_GETSELECTEDCOUNT answers every item), Ctrl+C (until the clipboard offers CF_HDROP and the
+// list answers again), the clipboard's file list read here as a paste elsewhere reads it (Folvane
+// renders it while this process waits: until DragQueryFileW counts the files), and a click on the
+// third row (until one row is selected). Each with the longest answer of the main window meanwhile.
+
+double Median(std::vector<double> values);
+
+struct SelectionRun {
+    bool ok = false;
+    double selectAllMs = 0, selectAllAnswerMs = 0, copyMs = 0, copyAnswerMs = 0;
+    double pasteReadMs = 0, pasteReadAnswerMs = 0, clickMs = 0, clickAnswerMs = 0;
+    long pastedFiles = 0;
+};
+
+// Folders of up to this many items are measured: above it each pass takes minutes.
+const size_t kSelectionMostItems = 200000;
+
+// Ctrl and a key as the keyboard gives them (the program reads the keys' state), to the window in front.
+void TypeCtrlKey(WORD key) {
+    INPUT keys[4] = {};
+    const WORD codes[2] = {VK_CONTROL, key};
+    for (int i = 0; i < 2; ++i) {
+        keys[i].type = keys[3 - i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = keys[3 - i].ki.wVk = codes[i];
+        keys[3 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    SendInput(4, keys, sizeof(INPUT));
+}
+
+// The middle of a row's label, in the list's client coordinates.
+bool RowPoint(const Panes& panes, RemoteBuffer& remote, int row, LPARAM& at) {
+    RECT label{LVIR_LABEL, 0, 0, 0};
+    if (!remote.Write(0, &label, sizeof(label)) ||
+        !AskValue(panes.list, LVM_GETITEMRECT, WPARAM(row), remote.At(0)) ||
+        !remote.Read(0, &label, sizeof(label)))
+        return false;
+    at = MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+    return true;
+}
+
+void ClickRow(const Panes& panes, LPARAM at) {
+    PostMessageW(panes.list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(panes.list, WM_LBUTTONUP, 0, at);
+}
+
+long SelectedCount(const Panes& panes) { return long(AskValue(panes.list, LVM_GETSELECTEDCOUNT)); }
+
+// From act() to done() holding, and the longest answer meanwhile; false when done() never held.
+template <class Act, class Done>
+bool TimeAnswer(const Panes& panes, Act act, Done done, double& ms, double& answerMs) {
+    AnswerProbe probe(panes.main, 120000);
+    while (!probe.Ready()) Sleep(1);
+    const double start = NowMs();
+    act();
+    // Asked every 5 ms, as the probe asks (e2e::WaitUntil's 50 ms would be the figures' grain).
+    bool held = false;
+    while (!(held = done()) && NowMs() - start < 300000) Sleep(5);
+    if (held) ms = NowMs() - start;
+    Sleep(20);
+    answerMs = probe.MaxMs();
+    return held;
+}
+
+// The files the clipboard offers, as a paste into another program asks for them.
+long ClipboardFileCount() {
+    if (!OpenClipboard(nullptr)) return -1;
+    long count = -1;
+    if (HANDLE drop = GetClipboardData(CF_HDROP))
+        count = long(DragQueryFileW(static_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0));
+    CloseClipboard();
+    return count;
+}
+
+SelectionRun MeasureSelection(const Panes& panes, HANDLE process, size_t items) {
+    SelectionRun run;
+    const DWORD threadId = GetWindowThreadProcessId(panes.list, nullptr);
+    RemoteBuffer remote(process, 4096);
+    LPARAM first = 0, third = 0;
+    if (!remote.Ok() || !RowPoint(panes, remote, 0, first) || !RowPoint(panes, remote, 2, third)) {
+        std::printf("# no rows to click in the list\n");
+        return run;
+    }
+    SetForegroundWindow(panes.main);
+    e2e::WaitUntil([&] { return GetForegroundWindow() == panes.main; }, 5000);
+    ClickRow(panes, first);
+    const bool focused = e2e::WaitUntil(
+        [&] {
+            GUITHREADINFO info{sizeof(info)};
+            return GetGUIThreadInfo(threadId, &info) && info.hwndFocus == panes.list &&
+                   SelectedCount(panes) == 1;
+        },
+        10000);
+    if (!focused) {
+        std::printf("# a click did not give the list the focus\n");
+        return run;
+    }
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    const bool selected = TimeAnswer(
+        panes, [] { TypeCtrlKey('A'); }, [&] { return SelectedCount(panes) == long(items); }, run.selectAllMs,
+        run.selectAllAnswerMs);
+    const bool copied = selected && TimeAnswer(
+                                        panes, [] { TypeCtrlKey('C'); },
+                                        [&] {
+                                            return IsClipboardFormatAvailable(CF_HDROP) &&
+                                                   AskValue(panes.list, LVM_GETITEMCOUNT) == LRESULT(items);
+                                        },
+                                        run.copyMs, run.copyAnswerMs);
+    if (copied)
+        TimeAnswer(
+            panes, [&] { run.pastedFiles = ClipboardFileCount(); }, [] { return true; }, run.pasteReadMs,
+            run.pasteReadAnswerMs);
+    const bool clicked =
+        selected && TimeAnswer(
+                        panes, [&] { ClickRow(panes, third); }, [&] { return SelectedCount(panes) == 1; },
+                        run.clickMs, run.clickAnswerMs);
+    run.ok = selected && copied && clicked;
+    if (run.ok)
+        std::printf(
+            "# selection: Ctrl+A %.0f ms (longest answer %.0f), Ctrl+C %.0f (%.0f), the clipboard's %ld "
+            "files read %.0f (%.0f), a click after Ctrl+A %.0f (%.0f)\n",
+            run.selectAllMs, run.selectAllAnswerMs, run.copyMs, run.copyAnswerMs, run.pastedFiles,
+            run.pasteReadMs, run.pasteReadAnswerMs, run.clickMs, run.clickAnswerMs);
+    if (!run.ok)
+        std::printf("# selection: all %s, copied %s, one row after a click %s\n", selected ? "yes" : "no",
+                    copied ? "yes" : "no", clicked ? "yes" : "no");
+    return run;
+}
+
+void PrintSelection(const char* label, const std::vector<SelectionRun>& runs) {
+    if (runs.empty()) return;
+    auto median = [&](double SelectionRun::*field) {
+        std::vector<double> values;
+        for (const SelectionRun& run : runs) values.push_back(run.*field);
+        return Median(values);
+    };
+    std::printf("select_all_ms_%s=%.0f\n", label, median(&SelectionRun::selectAllMs));
+    std::printf("select_all_max_answer_ms_%s=%.0f\n", label, median(&SelectionRun::selectAllAnswerMs));
+    std::printf("copy_ms_%s=%.0f\n", label, median(&SelectionRun::copyMs));
+    std::printf("copy_max_answer_ms_%s=%.0f\n", label, median(&SelectionRun::copyAnswerMs));
+    std::printf("paste_read_ms_%s=%.0f\n", label, median(&SelectionRun::pasteReadMs));
+    std::printf("paste_read_max_answer_ms_%s=%.0f\n", label, median(&SelectionRun::pasteReadAnswerMs));
+    std::printf("pasted_files_%s=%ld\n", label, runs.back().pastedFiles);
+    std::printf("click_after_select_all_ms_%s=%.0f\n", label, median(&SelectionRun::clickMs));
+    std::printf("click_after_select_all_max_answer_ms_%s=%.0f\n", label,
+                median(&SelectionRun::clickAnswerMs));
+}
+
 // One navigation, in a fresh Folvane.exe. Times are milliseconds from the click; 0 when not seen.
 struct Run {
     bool ok = false;
@@ -223,6 +375,7 @@ struct Run {
     double rereadMs = 0, rereadAnswerMs = 0; // F5 with the big node open, a folder made behind its back
     double grownBytes = 0;
     long count = 0;
+    SelectionRun selection;
 };
 
 std::string Utf8(const std::wstring& text) { return e2e::Utf8(text); }
@@ -411,10 +564,9 @@ Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstri
     }
     run.ok = run.listMs > 0;
     if (!run.ok) std::printf("# the list held %ld items, not %zu\n", run.count, expected);
-    else {
-        OpenNodeAndDropDown(panes, target, folders, run);
-        RereadWithNewFolder(panes, path, expected, run);
-    }
+    else OpenNodeAndDropDown(panes, target, folders, run);
+    if (run.ok && expected <= kSelectionMostItems) run.selection = MeasureSelection(panes, process, expected);
+    if (run.ok) RereadWithNewFolder(panes, path, expected, run);
     driver.PostClose(panes.main);
     if (!driver.WaitForExit(120000)) driver.Kill();
     CloseHandle(process);
@@ -512,6 +664,7 @@ int wmain(int argc, wchar_t** argv) {
             lists, answers, titles, painted, grown, expands, expandAnswers, dropDowns, dropDownAnswers,
             rereads, rereadAnswers, typedThrough, typedAnswers;
         size_t folders = 0;
+        std::vector<SelectionRun> selections;
         for (int i = 0; i < runs; ++i) {
             FloorParts parts;
             floors.push_back(ShellFloorMs(folder, true, items, &parts));
@@ -539,6 +692,7 @@ int wmain(int argc, wchar_t** argv) {
                 dropDowns.push_back(run.dropDownMs);
                 dropDownAnswers.push_back(run.dropDownAnswerMs);
             }
+            if (run.selection.ok) selections.push_back(run.selection);
             if (run.rereadMs) {
                 rereads.push_back(run.rereadMs);
                 rereadAnswers.push_back(run.rereadAnswerMs);
@@ -601,6 +755,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("missing_name_ms_%s=%.0f\n", l, Median(missing));
         std::printf("outside_title_ms_%s=%.0f\n", l, Median(titles));
         std::printf("outside_painted_ms_%s=%.0f\n", l, Median(painted));
+        PrintSelection(l, selections);
         std::fflush(stdout);
     }
     OleUninitialize();

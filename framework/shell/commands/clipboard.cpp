@@ -32,6 +32,9 @@ bool HoldsAnything(IDataObject* data) {
     return true;
 }
 
+// A copy or a cut of at most this many items checks first that they are all still there.
+const size_t kItemsCheckedOnCopy = 1000;
+
 // What this program last cut: a paste of it moves.
 com_ptr<IDataObject> g_cut;
 
@@ -56,7 +59,10 @@ void DropOn(HWND owner, IDataObject* data, IShellFolder* folder, bool move) {
 void PutOnClipboard(HWND owner, IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items, bool cut) {
     if (!folder || items.empty()) return;
     CheckMenuFault(folder, items[0]);
-    CheckItemsThere(folder, items, cut ? L"cut" : L"copy");
+    // Nothing on disk changes until the paste, and the paste tells of an item gone by then (the copy
+    // engine meets it). Told here already while that is cheap: each item is a look-up on the disk,
+    // 13 us under Wine, and 100,000 of them kept the window from answering for 1.3 s.
+    if (items.size() <= kItemsCheckedOnCopy) CheckItemsThere(folder, items, cut ? L"cut" : L"copy");
     com_ptr<IDataObject> data;
     CheckHResult(folder->GetUIObjectOf(owner, UINT(items.size()),
                                        const_cast<PCUITEMID_CHILD_ARRAY>(items.data()), IID_IDataObject,

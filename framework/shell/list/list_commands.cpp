@@ -5,6 +5,7 @@
 
 #include "core/file_system_path.h"
 #include "error.h"
+#include "list/row_states_unpainted.h"
 
 #include <utility>
 
@@ -40,6 +41,7 @@ com_ptr<IShellFolder> TCustomShellListView::BackgroundFolder() {
 com_ptr<IShellFolder> TCustomShellListView::PasteFolder(AbsolutePidl&) { return BackgroundFolder(); }
 
 bool TCustomShellListView::SelectAll() {
+    RowStatesUnpainted quiet(Handle(), m_rows.Count() > int(kManySelectedRows));
     ListView_SetItemState(Handle(), -1, LVIS_SELECTED, LVIS_SELECTED);
     return true;
 }
@@ -101,7 +103,10 @@ void TCustomShellListView::RenameIfListed() {
     const int row = FindRow(std::exchange(m_renameWhenListed, ChildPidl()).get());
     if (row < 0) return;
     HWND list = Handle();
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    {
+        RowStatesUnpainted quiet(list, ManyRowsSelected(list));
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    }
     ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetSelectionMark(list, row);
     ListView_EnsureVisible(list, row, FALSE);

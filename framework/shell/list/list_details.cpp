@@ -4,6 +4,7 @@
 
 #include "core/file_system_path.h"
 #include "error.h"
+#include "list/row_states_unpainted.h"
 
 #include <windowsx.h>
 
@@ -244,13 +245,16 @@ TCustomShellListView::RowState TCustomShellListView::KeepRowState() const {
 // it, and in the large icons asks each for its text to know how tall it is.
 void TCustomShellListView::RestoreRowState(const RowState& state, bool selectionCleared) {
     HWND list = Handle();
-    if (state.all) {
-        ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
-    } else if (!selectionCleared && !state.selected.empty()) {
-        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    {
+        RowStatesUnpainted quiet(list, state.all || state.selected.size() > kManySelectedRows);
+        if (state.all) {
+            ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+        } else if (!selectionCleared && !state.selected.empty()) {
+            ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        }
+        for (ListRows::Item item : state.selected)
+            ListView_SetItemState(list, m_rows.RowOf(item), LVIS_SELECTED, LVIS_SELECTED);
     }
-    for (ListRows::Item item : state.selected)
-        ListView_SetItemState(list, m_rows.RowOf(item), LVIS_SELECTED, LVIS_SELECTED);
     if (state.focused >= 0)
         ListView_SetItemState(list, m_rows.RowOf(ListRows::Item(state.focused)), LVIS_FOCUSED, LVIS_FOCUSED);
     if (state.mark >= 0) ListView_SetSelectionMark(list, m_rows.RowOf(ListRows::Item(state.mark)));

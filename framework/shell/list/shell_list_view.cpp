@@ -3,17 +3,42 @@
 #include "core/file_system_path.h"
 #include "core/shell_faults.h"
 #include "error.h"
+#include "list/row_states_unpainted.h"
 
 #include <shellapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <cwctype>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 using handles::com_ptr;
 
 namespace {
+// What the control does for these messages runs no loop of its own (no menu, no drag, no dialog), so
+// it may run with redraw off.
+bool MaySelectOneRow(UINT message, WPARAM wParam) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) return true;
+    if (message != WM_KEYDOWN) return false;
+    switch (wParam) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_SPACE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 const UINT kSliceMessage = WM_APP + 20;
 const UINT_PTR kSliceTimer = 1;
 // A slice of listing work; the window answers between slices.
@@ -169,16 +194,48 @@ void TCustomShellListView::KeepSelection() {
 
 void TCustomShellListView::RestoreSelection() {
     HWND list = Handle();
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    for (const ChildPidl& kept : m_keptSelection)
-        if (int index = FindRow(kept.get()); index >= 0)
-            ListView_SetItemState(list, index, LVIS_SELECTED, LVIS_SELECTED);
+    const std::vector<bool> chosen = KeptRows();
+    const size_t count = chosen.size(), selected = size_t(std::count(chosen.begin(), chosen.end(), true));
+    {
+        RowStatesUnpainted quiet(list,
+                                 selected > kManySelectedRows || m_keptSelection.size() > kManySelectedRows);
+        // One message for every row and one for each exception, whichever way has fewer of them: after
+        // Ctrl+A nearly every row is selected again.
+        const bool most = selected * 2 > count;
+        ListView_SetItemState(list, -1, most ? LVIS_SELECTED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+        for (size_t row = 0; row < count; ++row)
+            if (chosen[row] != most)
+                ListView_SetItemState(list, int(row), most ? 0 : LVIS_SELECTED, LVIS_SELECTED);
+    }
     if (int index = FindRow(m_keptFocus.get()); index >= 0) {
         ListView_SetItemState(list, index, LVIS_FOCUSED, LVIS_FOCUSED);
         ListView_SetSelectionMark(list, index);
     }
     m_keptSelection.clear();
     m_keptFocus = ChildPidl();
+}
+
+// Which of the new rows are items kept selected. A reread makes the same bytes for an item that has not
+// changed, so most are found by them at once; the rest (an item changed since) by the folder's
+// comparison, a search of the rows each (100,000 found so took 1.6 s, by their bytes 85 ms).
+std::vector<bool> TCustomShellListView::KeptRows() const {
+    std::vector<bool> chosen(size_t(m_rows.Count()), false);
+    auto bytes = [](PCUITEMID_CHILD child) {
+        return std::string_view(reinterpret_cast<const char*>(child), ILGetSize(child));
+    };
+    std::unordered_map<std::string_view, bool> found; // the kept items, and whether a row is theirs
+    found.reserve(m_keptSelection.size());
+    for (const ChildPidl& kept : m_keptSelection)
+        if (kept) found.emplace(bytes(kept.get()), false);
+    for (int row = 0; row < m_rows.Count() && !found.empty(); ++row)
+        if (auto at = found.find(bytes(m_rows.Child(row))); at != found.end()) {
+            chosen[size_t(row)] = true;
+            at->second = true;
+        }
+    for (const ChildPidl& kept : m_keptSelection)
+        if (kept && !found[bytes(kept.get())])
+            if (int row = FindRow(kept.get()); row >= 0) chosen[size_t(row)] = true;
+    return chosen;
 }
 
 // The row of an item, by the folder's own comparison.
@@ -330,6 +387,13 @@ int TCustomShellListView::FindItem(const NMLVFINDITEMW& find) {
 std::vector<int> TCustomShellListView::SelectedIndexes() const {
     std::vector<int> selected;
     HWND window = Handle();
+    // After Ctrl+A: every row, without asking the control for each in turn.
+    if (const int count = ListView_GetItemCount(window);
+        count > 0 && ListView_GetSelectedCount(window) == UINT(count)) {
+        selected.resize(size_t(count));
+        std::iota(selected.begin(), selected.end(), 0);
+        return selected;
+    }
     for (int index = ListView_GetNextItem(window, -1, LVNI_SELECTED); index >= 0;
          index = ListView_GetNextItem(window, index, LVNI_SELECTED))
         selected.push_back(index);
@@ -475,7 +539,21 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         else m_renameGate.Cancel();
         break;
     }
-    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+        m_renameGate.Cancel();
+        // A right click off the selection selects the row clicked alone, and the control then follows
+        // the pointer until the button is up, to tell a drag from a click: the rows are deselected
+        // here, with redraw off, before that wait rather than inside it.
+        if (wParam & (MK_SHIFT | MK_CONTROL) || !ManyRowsSelected(Handle())) break;
+        LVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int index = ListView_HitTest(Handle(), &hit);
+        if (index < 0 || !ListView_GetItemState(Handle(), index, LVIS_SELECTED)) {
+            RowStatesUnpainted quiet(Handle());
+            ListView_SetItemState(Handle(), -1, 0, LVIS_SELECTED);
+        }
+        break;
+    }
     case WM_KILLFOCUS:
         m_renameGate.Cancel();
         break;
@@ -513,5 +591,7 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
     default:
         break;
     }
+    // A click, or a key that moves the selection, selects one row and deselects all the others.
+    RowStatesUnpainted quiet(Handle(), MaySelectOneRow(message, wParam) && ManyRowsSelected(Handle()));
     return TWinControl::WndProc(message, wParam, lParam);
 }

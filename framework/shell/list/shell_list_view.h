@@ -121,6 +121,7 @@ private:
     void Begin(std::unique_ptr<TShellFolder> folder, bool keepRows = false);
     void KeepSelection();
     void RestoreSelection();
+    std::vector<bool> KeptRows() const;
     int FindRow(PCUITEMID_CHILD child) const;
     void PostSlice();
     void RunSlice();

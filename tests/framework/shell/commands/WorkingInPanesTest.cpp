@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -511,6 +512,131 @@ TEST_F(WorkingInPanes, CtrlAThenDeleteTakesEveryItemAndLeavesNoRow) {
     ASSERT_TRUE(window->WaitListed());
     EXPECT_TRUE(OnDisk(files.Root()).empty());
     EXPECT_EQ(list->ItemCount(), 0);
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+// Ctrl+A, Ctrl+C and a paste elsewhere: every item of the folder arrives.
+TEST_F(WorkingInPanes, CtrlAThenCtrlCAndAPasteElsewhereCopiesEveryItem) {
+    files.AddFile(L"Sub\\one.txt", "1");
+    files.AddFile(L"Sub\\two.txt", "2");
+    window->GoTo(files.Path(L"Sub"));
+    {
+        HeldKey ctrl(VK_CONTROL);
+        ASSERT_TRUE(Press(list, 'A'));
+        ASSERT_TRUE(Press(list, 'C'));
+    }
+    window->GoTo(files.Root());
+    {
+        HeldKey ctrl(VK_CONTROL);
+        ASSERT_TRUE(Press(list, 'V'));
+    }
+    ASSERT_TRUE(window->WaitListed());
+    EXPECT_EQ(OnDisk(files.Root()).count(L"one.txt"), 1u);
+    EXPECT_EQ(OnDisk(files.Root()).count(L"two.txt"), 1u);
+    EXPECT_EQ(OnDisk(files.Path(L"Sub")).size(), 2u) << "copied, not moved";
+    EXPECT_EQ(Rows(), OnDisk(files.Root()));
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+namespace {
+
+// Runs inside a context menu's loop: closes the menu.
+void CALLBACK CloseContextMenu(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
+
+} // namespace
+
+// More rows than the list changes one by one with redraw on, and than a copy checks on the disk first:
+// Ctrl+A selects them all, Ctrl+C puts every one on the clipboard, F5 keeps every one still there
+// selected, and a click, a key or a right click after Ctrl+A leaves one row selected, with the list
+// redrawing its rows again.
+TEST_F(WorkingInPanes, AfterCtrlAOnAThousandRowsCtrlCTakesThemAllAndAClickOrAKeyLeavesOneRow) {
+    const int many = 1001;
+    files.AddFolder(L"Many");
+    for (int i = 0; i < many; ++i) files.AddFile(L"Many\\row " + std::to_wstring(i) + L".txt");
+    window->GoTo(files.Path(L"Many"));
+    ASSERT_EQ(list->ItemCount(), many);
+    HWND view = list->Handle();
+    ::SetFocus(view);
+    auto selectAll = [&] {
+        HeldKey ctrl(VK_CONTROL);
+        ASSERT_TRUE(Press(list, 'A'));
+        ASSERT_EQ(ListView_GetSelectedCount(view), UINT(many));
+    };
+    auto click = [&](int row, UINT down, UINT up, WPARAM keys) {
+        RECT label{};
+        ASSERT_TRUE(ListView_GetItemRect(view, row, &label, LVIR_LABEL));
+        const LPARAM at = MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+        PostMessageW(view, down, keys, at);
+        PostMessageW(view, up, keys & ~WPARAM(MK_LBUTTON | MK_RBUTTON), at);
+        Application->ProcessMessages();
+    };
+    auto selected = [&] {
+        std::vector<int> rows;
+        for (int i = ListView_GetNextItem(view, -1, LVNI_SELECTED); i >= 0;
+             i = ListView_GetNextItem(view, i, LVNI_SELECTED))
+            rows.push_back(i);
+        return rows;
+    };
+
+    selectAll();
+    {
+        HeldKey ctrl(VK_CONTROL);
+        ASSERT_TRUE(Press(list, 'C'));
+    }
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE drop = GetClipboardData(CF_HDROP);
+    const UINT copied = drop ? DragQueryFileW(static_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0) : 0;
+    std::wstring last(MAX_PATH, L'\0');
+    if (copied) last.resize(DragQueryFileW(static_cast<HDROP>(drop), copied - 1, last.data(), MAX_PATH));
+    CloseClipboard();
+    EXPECT_EQ(copied, UINT(many)) << "every row is on the clipboard";
+    EXPECT_EQ(U8(last), U8(files.Path(L"Many\\" + list->ItemName(many - 1))));
+
+    // F5 after Ctrl+A, one item gone, one grown and one new meanwhile: every item still there stays
+    // selected.
+    selectAll();
+    DeleteFileW(files.Path(L"Many\\row 3.txt").c_str());
+    DeleteFileW(files.Path(L"Many\\row 4.txt").c_str());
+    files.AddFile(L"Many\\row 4.txt", "grown");
+    files.AddFile(L"Many\\row new.txt");
+    EXPECT_TRUE(Press(list, VK_F5));
+    ASSERT_TRUE(window->WaitListed());
+    ASSERT_EQ(list->ItemCount(), many);
+    const std::vector<int> kept = selected();
+    EXPECT_EQ(kept.size(), size_t(many - 1));
+    const int added = window->RowOf(L"row new.txt");
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), added), 0) << "the new item is not selected";
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int row; // the one row selected afterwards
+    };
+    const Case cases[] = {
+        {"a click on a row", [&] { click(5, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON); }, 5},
+        {"the Home key", [&] { SendMessageW(view, WM_KEYDOWN, VK_HOME, 0); }, 0},
+        {"a right click on a row that Ctrl+click took out of the selection",
+         [&] {
+             click(7, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON | MK_CONTROL);
+             ASSERT_EQ(ListView_GetSelectedCount(view), UINT(many - 1));
+             UINT_PTR timer = SetTimer(nullptr, 0, 300, CloseContextMenu);
+             click(7, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
+             KillTimer(nullptr, timer);
+         },
+         7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        selectAll();
+        c.act();
+        EXPECT_EQ(selected(), std::vector<int>{c.row});
+        // Redraw is on again: a row whose selection changes is to be painted.
+        ValidateRect(view, nullptr);
+        const int other = c.row == 1 ? 2 : 1;
+        ListView_SetItemState(view, other, LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_TRUE(GetUpdateRect(view, nullptr, FALSE)) << "the list no longer redraws its rows";
+        ListView_SetItemState(view, other, 0, LVIS_SELECTED);
+    }
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
