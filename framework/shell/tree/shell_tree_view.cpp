@@ -422,11 +422,13 @@ LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         break;
     case WM_LBUTTONDOWN: {
         // A click on the selected node's label is how a user starts renaming it (the control edits it
-        // once the double-click time has passed); any other click ends such a wait.
+        // once the double-click time has passed), in the tree that has the focus already: the click
+        // that brings the focus to the tree only comes to it. Any other click ends such a wait.
         TVHITTESTINFO hit{};
         hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         TTreeNode* node = NodeFromItem(TreeView_HitTest(Handle(), &hit));
-        if (node && node == Selected() && (hit.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)))
+        if (node && node == Selected() && GetFocus() == Handle() &&
+            (hit.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)))
             m_renameGate.ClickedSelectedItem(std::uintptr_t(node));
         else m_renameGate.Cancel();
         break;

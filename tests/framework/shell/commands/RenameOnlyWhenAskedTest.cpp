@@ -41,9 +41,11 @@ protected:
         PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
         Application->ProcessMessages();
     }
-    void ClickSelectedNode() {
+    // treeFocused: the tree had the focus before the click (else the list had, and the click only moves
+    // the focus to the tree).
+    void ClickSelectedNode(bool treeFocused = true) {
         HWND handle = window->tree->Handle();
-        ::SetFocus(handle);
+        ::SetFocus(treeFocused ? handle : window->list->Handle());
         RECT r{};
         ASSERT_TRUE(TreeView_GetItemRect(handle, window->tree->ItemOf(window->tree->Selected()), &r, TRUE));
         Click(handle, r);
@@ -85,9 +87,11 @@ TEST_F(RenameOnlyWhenAsked, TheTreeEditsTheClickedNodeOnlyWhileTheUserStaysOnIt)
         const char* what;
         std::function<void()> moveOn; // what the user does within the double-click time
         bool edits;
+        bool treeFocused = true;
     };
     const Case cases[] = {
         {"waits: the clicked node's name is edited", [] {}, true},
+        {"clicks it to come to the tree from the list, and waits", [] {}, false, false},
         {"types the path of another folder into the location box",
          [&] { TypeIntoLocationBox(files.Path(L"Elsewhere")); }, false},
         {"types a path that is refused", [&] { TypeIntoLocationBox(files.Path(L"No such folder")); }, false},
@@ -102,7 +106,7 @@ TEST_F(RenameOnlyWhenAsked, TheTreeEditsTheClickedNodeOnlyWhileTheUserStaysOnIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window->GoTo(files.Path(L"Clicked"));
-        ClickSelectedNode();
+        ClickSelectedNode(c.treeFocused);
         c.moveOn();
         WaitPastTheEditTimer();
         HWND edit = TreeView_GetEditControl(window->tree->Handle());
