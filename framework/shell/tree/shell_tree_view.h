@@ -147,7 +147,8 @@ private:
     void ShowHasChildren(TTreeNode* node);
     void RereadChildren(TTreeNode* node);
     void MergeReread(TTreeNode* node, std::vector<std::unique_ptr<TShellFolder>> now);
-    void MarkStale(TTreeNode* node);
+    // drawnAgainLater: the caller redraws the tree itself afterwards.
+    void MarkStale(TTreeNode* node, bool drawnAgainLater = false);
     void RemoveNode(TTreeNode* node);
     std::vector<AbsolutePidl> CommandFolders(const AbsolutePidl& target) const;
     // As the commands the tree shares with the list see it: they act on the node selected.

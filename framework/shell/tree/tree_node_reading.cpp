@@ -301,7 +301,10 @@ void TCustomShellTreeView::MergeReread(TTreeNode* node, std::vector<std::unique_
         if (!ItemOf(child)) InsertItem(child, previous);
         if (HTREEITEM item = ItemOf(child)) previous = item;
     }
-    for (TTreeNode* kept : merged.kept) MarkStale(kept);
+    // Without a hold, the kept nodes are drawn again all at once: a row invalidated at a time costs Wine
+    // a server request each (10,000 of them for a big node open).
+    for (TTreeNode* kept : merged.kept) MarkStale(kept, !hold);
+    if (!hold && !merged.kept.empty()) InvalidateRect(Handle(), nullptr, TRUE);
     for (TTreeNode* gone : merged.gone) RemoveNode(gone);
     if (merge.outOfOrder) {
         // A renamed node stood out of place: the window's children are put in the store's order, which
@@ -324,7 +327,7 @@ void TCustomShellTreeView::MergeReread(TTreeNode* node, std::vector<std::unique_
 
 // A node kept whose own children were read is read again when it is next opened or passed through;
 // one never read may have come to hold folders since it was drawn without a button.
-void TCustomShellTreeView::MarkStale(TTreeNode* node) {
+void TCustomShellTreeView::MarkStale(TTreeNode* node, bool drawnAgainLater) {
     node->ForgetText();
     if (node->loaded) {
         if (!IsExpanded(node)) node->stale = true;
@@ -336,7 +339,7 @@ void TCustomShellTreeView::MarkStale(TTreeNode* node) {
     // Wine keeps the last answer, so the same callback counts as a change. It is drawn again when the
     // hold on drawing ends (which redraws the whole tree), or now when there is none.
     if (!m_buttonsSet.erase(node)) {
-        if (!m_redrawHolds) {
+        if (!m_redrawHolds && !drawnAgainLater) {
             RECT r{};
             if (TreeView_GetItemRect(Handle(), ItemOf(node), &r, FALSE)) InvalidateRect(Handle(), &r, TRUE);
         }
