@@ -81,8 +81,14 @@ void TCustomShellListView::SetViewStyle(TViewStyle style) {
         ListView_SetItemCountEx(Handle(), 0, 0);
     }
     static const DWORD styles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
-    LONG_PTR bits = GetWindowLongPtrW(Handle(), GWL_STYLE);
-    SetWindowLongPtrW(Handle(), GWL_STYLE, (bits & ~LONG_PTR(LVS_TYPEMASK)) | styles[style]);
+    {
+        // Moved into the large icons with its rows, Wine's list view places each row anew and redraws
+        // its old and new places, each a request to the wineserver (6.5 s at 100,000 rows): with
+        // redraw off it only places them.
+        RowStatesUnpainted unpainted(Handle(), !m_rows.Empty());
+        LONG_PTR bits = GetWindowLongPtrW(Handle(), GWL_STYLE);
+        SetWindowLongPtrW(Handle(), GWL_STYLE, (bits & ~LONG_PTR(LVS_TYPEMASK)) | styles[style]);
+    }
     if (style == vsReport) BuildColumns();
     if (rows) {
         ListView_SetItemCountEx(Handle(), m_rows.Count(), LVSICF_NOSCROLL);
