@@ -76,11 +76,10 @@ void FolderListing::OpenListing() {
         m_fileListing = std::make_unique<FileSystemListing>(
             m_shellFolder.get(), path, (m_options.types & otHidden) != 0, !(m_options.types & otNonFolders));
         m_fromDirectory = true;
-        IShellFolder* shellFolder = m_shellFolder.get();
-        m_byKeys = m_options.sorted &&
-                   KeysOrderLike([shellFolder](PCUITEMID_CHILD a,
-                                               PCUITEMID_CHILD b) { return CompareItems(shellFolder, a, b); },
-                                 [this](const std::wstring& name) { return m_fileListing->ItemNamed(name); });
+        m_byKeys =
+            m_options.sorted && KeysOrderLikeFolder(m_shellFolder.get(), [this](const std::wstring& name) {
+                return m_fileListing->ItemNamed(name);
+            });
     } else {
         SHCONTF flags = 0;
         if (m_options.types & otFolders) flags |= SHCONTF_FOLDERS;

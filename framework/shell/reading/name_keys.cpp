@@ -1,5 +1,7 @@
 #include "reading/name_keys.h"
 
+#include "core/shell_folder.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -102,4 +104,25 @@ bool KeysOrderLike(const std::function<int(PCUITEMID_CHILD, PCUITEMID_CHILD)>& c
             if (Sign(compare(items[a].get(), items[b].get())) != byKeys) return false;
         }
     return true;
+}
+
+bool KeysOrderLikeFolder(IShellFolder* folder,
+                         const std::function<ChildPidl(const std::wstring&)>& itemNamed) {
+    auto compare = [folder](PCUITEMID_CHILD a, PCUITEMID_CHILD b) { return CompareItems(folder, a, b); };
+    CLSID kind{};
+    handles::com_ptr<IPersist> persist = handles::com_ptr<IShellFolder>::share(folder).query<IPersist>();
+    if (!persist || FAILED(persist->GetClassID(&kind))) return KeysOrderLike(compare, itemNamed);
+    struct Known {
+        CLSID kind;
+        LCID locale;
+        bool orders;
+    };
+    // Asked only on the windows' thread, which does all the listing.
+    static std::vector<Known> known;
+    const LCID locale = GetThreadLocale();
+    for (const Known& k : known)
+        if (IsEqualCLSID(k.kind, kind) && k.locale == locale) return k.orders;
+    const bool orders = KeysOrderLike(compare, itemNamed);
+    known.push_back({kind, locale, orders});
+    return orders;
 }

@@ -57,3 +57,8 @@ private:
 // lacks).
 bool KeysOrderLike(const std::function<int(PCUITEMID_CHILD, PCUITEMID_CHILD)>& compare,
                    const std::function<ChildPidl(const std::wstring&)>& itemNamed);
+// KeysOrderLike for a folder by its CompareIDs, asked once per kind of folder (its class) and thread
+// locale: the answer is the folder's code's, not its items', and asking costs about 1 ms, more than the
+// whole sort of a small folder (the tree reads many).
+bool KeysOrderLikeFolder(IShellFolder* folder,
+                         const std::function<ChildPidl(const std::wstring&)>& itemNamed);
