@@ -1,6 +1,6 @@
 // Keys that put the items of a file-system folder in its name order, each taken once from the item's
 // file name, so that sorting a million items costs a byte comparison per pair instead of a CompareIDs
-// call (about 0.3 us each under Wine: seconds over a million items).
+// call (under Wine, on a busy machine: half a second by keys where CompareIDs took half a minute).
 //
 // Wine's file-system folder orders two items of one kind by lstrcmpiA of the names its items hold in
 // the ANSI code page (cut at MAX_PATH - 1 bytes): a name is turned into that code page (a character it
@@ -9,9 +9,9 @@
 // split and needs no key.
 //
 // Another platform's folder may order otherwise (Windows' compares numbers in names by their value):
-// KeysOrderLike asks the folder itself, on a few names that tell the known rules apart, and the keys are
-// used only where it agrees. Two names of one key (they differ only in case, or in characters the code
-// page lacks) are left to CompareIDs.
+// KeysOrderLikeFolder asks the folder itself, on a few names that tell the known rules apart, and the
+// keys are used only where it agrees. Two names of one key (they differ only in case, or in characters the
+// code page lacks) are left to CompareIDs.
 #pragma once
 
 #include "core/pidl.h"
