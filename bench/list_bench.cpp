@@ -1,9 +1,21 @@
 // How fast the list shows a big folder, and how well the window keeps answering meanwhile.
-// Prints name=value lines for folders of 1,000, 10,000 and 100,000 items (made by tools/bench.sh).
+// Prints name=value lines for folders of 1,000, 10,000 and 100,000 items (made by tools/bench.sh), and
+// for those and the bigger ones FOLVANE_BENCH_SIZES names that are there (200,000 and 1,000,000), the
+// listing's own steps with no window:
+//   listing_read_ms_N    binding, the directory's read and the items made (with their names' keys)
+//   listing_sort_ms_N    the sliced sort of the folders and of the files
+//   listing_by_keys_N    1 when the names were sorted by their keys, 0 by a CompareIDs call per pair
+//   floor_sort_ms_N      for comparison, the floor's std::sort of the same items by CompareIDs
+// One run on a busy machine (load about 3): read 1,200 / 2,902 / 13,506 ms and sort 31 / 124 / 539 ms
+// by keys for 100,000 / 200,000 / 1,000,000 items, where the floor's CompareIDs sort of the same items
+// took 2,898 / 5,951 / 31,060 ms. Of the read of a million, a throwaway probe found FindNextFileW alone
+// 7.8 s (Wine fills each entry's attributes and times), the items made from the entries 1.0 s more
+// and the names' keys 0.8 s: the time per item stays within 12 to 15 us from 1,000 to 1,000,000.
 #include "answer_probe.h"
 #include "application.h"
 #include "form.h"
 #include "list/shell_list_view.h"
+#include "reading/folder_listing.h"
 #include "reading/sliced_sort.h"
 #include "shell_floor.h"
 
@@ -12,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +108,27 @@ void Measure(TShellListView* list, const std::wstring& path, const char* label) 
     std::fflush(stdout);
 }
 
+// The list's listing alone, a slice at a time as the list runs it: how long reading and sorting take.
+void MeasureListing(const std::wstring& path, const char* label) {
+    AbsolutePidl pidl = AbsolutePidl::FromParsingName(path);
+    size_t count = 0;
+    FloorParts floor;
+    ShellFloorMs(pidl, false, count, &floor);
+    std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(pidl);
+    FolderListing listing(*folder, nullptr, FolderListing::Options{});
+    const double start = NowMs();
+    double sortStart = 0;
+    while (!listing.Step(NowMs() + 10))
+        if (!sortStart && listing.Sorting()) sortStart = NowMs();
+    const double end = NowMs();
+    if (!sortStart) sortStart = end;
+    std::printf("listing_read_ms_%s=%.0f\n", label, sortStart - start);
+    std::printf("listing_sort_ms_%s=%.0f\n", label, end - sortStart);
+    std::printf("listing_by_keys_%s=%d\n", label, listing.SortsByKeys() ? 1 : 0);
+    std::printf("floor_sort_ms_%s=%.0f\n", label, floor.sortMs);
+    std::fflush(stdout);
+}
+
 // Page by page through the whole of a listed folder, each page painted before the next, while the
 // probe keeps asking the window for an answer.
 void Scroll(TShellListView* list, const char* label) {
@@ -166,5 +200,17 @@ int wmain(int argc, wchar_t** argv) {
     }
     // The list still shows the biggest folder.
     Scroll(list, "100000");
+    std::vector<std::string> sizes = {"1000", "10000", "100000"};
+    const char* more = std::getenv("FOLVANE_BENCH_SIZES");
+    std::istringstream words(more ? more : "200000 1000000");
+    for (std::string word; words >> word;)
+        if (word.find_first_not_of("0123456789") == std::string::npos &&
+            std::find(sizes.begin(), sizes.end(), word) == sizes.end())
+            sizes.push_back(word);
+    for (const std::string& size : sizes) {
+        std::wstring path = root + L"\\" + std::wstring(size.begin(), size.end());
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        MeasureListing(path, size.c_str());
+    }
     return 0;
 }

@@ -66,16 +66,31 @@ bool FileSystemListing::Wanted(const WIN32_FIND_DATAW& data) const {
     return true;
 }
 
+HRESULT FileSystemListing::MakeItem(const WIN32_FIND_DATAW& data, ChildPidl& item) {
+    m_bindData->SetFindData(&data);
+    PIDLIST_RELATIVE parsed = nullptr;
+    HRESULT hr = m_folder->ParseDisplayName(nullptr, m_bind.get(), const_cast<wchar_t*>(data.cFileName),
+                                            nullptr, &parsed, nullptr);
+    item = ChildPidl::Adopt(reinterpret_cast<PITEMID_CHILD>(parsed));
+    return hr;
+}
+
+ChildPidl FileSystemListing::ItemNamed(const std::wstring& name) {
+    WIN32_FIND_DATAW data{};
+    data.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (name.size() >= MAX_PATH) return ChildPidl();
+    name.copy(data.cFileName, name.size());
+    ChildPidl item;
+    return SUCCEEDED(MakeItem(data, item)) ? std::move(item) : ChildPidl();
+}
+
 bool FileSystemListing::Next(ChildPidl& item, bool& isFolder) {
     while (m_pending) {
         WIN32_FIND_DATAW data = m_data;
         m_pending = FindNextFileW(m_find.get(), &m_data) != FALSE;
         if (!Wanted(data)) continue;
-        m_bindData->SetFindData(&data);
-        PIDLIST_RELATIVE parsed = nullptr;
-        HRESULT hr =
-            m_folder->ParseDisplayName(nullptr, m_bind.get(), data.cFileName, nullptr, &parsed, nullptr);
-        ChildPidl child = ChildPidl::Adopt(reinterpret_cast<PITEMID_CHILD>(parsed));
+        ChildPidl child;
+        HRESULT hr = MakeItem(data, child);
         if (SUCCEEDED(hr) && child && PathPastLimit(m_path, data.cFileName)) {
             // Under Wine the folder builds the item from the path cut at MAX_PATH: a wrongly named item.
             try {

@@ -31,6 +31,9 @@ public:
     bool Next(ChildPidl& item, bool& isFolder);
     // The entry of the item Next gave last, as the directory holds it.
     const WIN32_FIND_DATAW& Entry() const noexcept { return m_entry; }
+    // An item of the folder for a file of this name, made as Next makes one but from no entry on the
+    // disk (the file need not exist): null when the folder takes no such name.
+    ChildPidl ItemNamed(const std::wstring& name);
     // Why the first entry left out was (S_OK: none was), and its full path.
     HRESULT Skipped(std::wstring& path) const {
         path = m_skippedPath;
@@ -39,6 +42,7 @@ public:
 
 private:
     bool Wanted(const WIN32_FIND_DATAW& data) const;
+    HRESULT MakeItem(const WIN32_FIND_DATAW& data, ChildPidl& item);
 
     handles::com_ptr<IShellFolder> m_folder;
     std::wstring m_path;

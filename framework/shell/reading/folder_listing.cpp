@@ -55,15 +55,13 @@ bool FolderListing::Step(double deadline) {
             break;
         case Phase::SortFolders:
             if (!(goOn = m_sort.Step(deadline))) break;
-            SortInto(m_folders);
+            SortInto(m_folders, m_folderKeys);
             m_phase = Phase::SortFiles;
-            m_sort.Start(uint32_t(m_options.sorted ? m_files.size() : 0), [this](uint32_t a, uint32_t b) {
-                return CompareItems(m_shellFolder.get(), m_files[a].child.get(), m_files[b].child.get()) < 0;
-            });
+            m_sort.Start(uint32_t(m_options.sorted ? m_files.size() : 0), NameOrder(m_files, m_fileKeys));
             break;
         case Phase::SortFiles:
             if (!(goOn = m_sort.Step(deadline))) break;
-            SortInto(m_files);
+            SortInto(m_files, m_fileKeys);
             m_phase = Phase::Done;
             break;
         case Phase::Done:
@@ -86,6 +84,10 @@ void FolderListing::OpenListing() {
         m_fileListing = std::make_unique<FileSystemListing>(
             m_shellFolder.get(), path, (m_options.types & otHidden) != 0, !(m_options.types & otNonFolders));
         m_fromDirectory = true;
+        m_byKeys =
+            m_options.sorted && KeysOrderLikeFolder(m_shellFolder.get(), [this](const std::wstring& name) {
+                return m_fileListing->ItemNamed(name);
+            });
     } else {
         SHCONTF flags = 0;
         if (m_options.types & otFolders) flags |= SHCONTF_FOLDERS;
@@ -106,9 +108,10 @@ bool FolderListing::ReadDirectory(double deadline) {
             more = m_fileListing->Next(child, isFolder);
             if (!more) break;
             bool wanted = isFolder ? (m_options.types & otFolders) : (m_options.types & otNonFolders);
-            if (wanted)
-                (isFolder ? m_folders : m_files)
-                    .push_back({std::move(child), ItemRecord::Of(m_fileListing->Entry())});
+            if (!wanted) continue;
+            const WIN32_FIND_DATAW& entry = m_fileListing->Entry();
+            (isFolder ? m_folders : m_files).push_back({std::move(child), ItemRecord::Of(entry)});
+            if (m_byKeys) (isFolder ? m_folderKeys : m_fileKeys).Add(entry.cFileName);
         }
         if (!more) {
             m_skipped = m_fileListing->Skipped(m_skippedName);
@@ -155,12 +158,26 @@ bool FolderListing::ReadEnumerator(double deadline) {
 
 void FolderListing::StartSorting() {
     m_phase = Phase::SortFolders;
-    m_sort.Start(uint32_t(m_options.sorted ? m_folders.size() : 0), [this](uint32_t a, uint32_t b) {
-        return CompareItems(m_shellFolder.get(), m_folders[a].child.get(), m_folders[b].child.get()) < 0;
-    });
+    m_sort.Start(uint32_t(m_options.sorted ? m_folders.size() : 0), NameOrder(m_folders, m_folderKeys));
 }
 
-void FolderListing::SortInto(std::vector<ListedItem>& items) {
+// By the names' keys where they order as the folder does, the folder deciding between two of one key;
+// else by the folder alone.
+SlicedSort::Less FolderListing::NameOrder(const std::vector<ListedItem>& items, const NameKeys& keys) const {
+    IShellFolder* folder = m_shellFolder.get();
+    if (m_byKeys && keys.Usable() && keys.Count() == items.size())
+        return [folder, &items, &keys](uint32_t a, uint32_t b) {
+            const int byKeys = keys.Compare(a, b);
+            return byKeys != 0 ? byKeys < 0
+                               : CompareItems(folder, items[a].child.get(), items[b].child.get()) < 0;
+        };
+    return [folder, &items](uint32_t a, uint32_t b) {
+        return CompareItems(folder, items[a].child.get(), items[b].child.get()) < 0;
+    };
+}
+
+void FolderListing::SortInto(std::vector<ListedItem>& items, NameKeys& keys) {
+    keys.Clear();
     if (!m_options.sorted) return;
     std::vector<ListedItem> sorted;
     sorted.reserve(items.size());

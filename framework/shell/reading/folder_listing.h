@@ -8,6 +8,7 @@
 #include "core/pidl.h"
 #include "navigation/shell_navigation.h"
 #include "reading/file_system_listing.h"
+#include "reading/name_keys.h"
 #include "reading/sliced_sort.h"
 
 #include <shlobj.h>
@@ -67,6 +68,10 @@ public:
     bool FileSystem() const noexcept { return m_fileSystem; }
     // Once opened: whether the items come from the file system's own listing (not the shell's enumerator).
     bool FromDirectory() const noexcept { return m_fromDirectory; }
+    // Once opened: whether the items are put in order by their names' keys (reading/name_keys.h), not by
+    // a CompareIDs call per pair: a file-system folder read from its directory whose CompareIDs orders
+    // as the keys do.
+    bool SortsByKeys() const noexcept { return m_byKeys; }
     // How far it has got: the items read so far, and whether they are being sorted.
     size_t ItemsRead() const noexcept { return m_folders.size() + m_files.size(); }
     bool Sorting() const noexcept { return m_phase == Phase::SortFolders || m_phase == Phase::SortFiles; }
@@ -85,7 +90,8 @@ private:
     bool ReadDirectory(double deadline);
     bool ReadEnumerator(double deadline);
     void StartSorting();
-    void SortInto(std::vector<ListedItem>& items);
+    SlicedSort::Less NameOrder(const std::vector<ListedItem>& items, const NameKeys& keys) const;
+    void SortInto(std::vector<ListedItem>& items, NameKeys& keys);
 
     TShellFolder& m_folder;
     HWND m_owner;
@@ -97,6 +103,8 @@ private:
     handles::com_ptr<IEnumIDList> m_enumerator;
     std::unique_ptr<FileSystemListing> m_fileListing;
     std::vector<ListedItem> m_folders, m_files;
+    bool m_byKeys = false;
+    NameKeys m_folderKeys, m_fileKeys; // while they are read and sorted, by index in m_folders, m_files
     SlicedSort m_sort;
     HRESULT m_skipped = S_OK;
     std::wstring m_skippedName;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ struct Read {
     std::vector<uint64_t> sizes;
     std::vector<uint32_t> attributes;
     int steps = 0;
+    bool byKeys = false;
 };
 
 // Lists the folder, each step given `stepMs` (0: the deadline is past before it starts).
@@ -34,6 +36,7 @@ Read ListFolder(const std::wstring& path, const FolderListing::Options& options,
     for (bool done = false; !done; ++read.steps)
         done = listing.Step(stepMs == std::numeric_limits<double>::infinity() ? stepMs
                                                                               : SliceClockMs() + stepMs);
+    read.byKeys = listing.SortsByKeys();
     auto names = [&](std::vector<ListedItem> items, std::vector<std::wstring>& out,
                      std::vector<ChildPidl>& kept) {
         for (ListedItem& item : items) {
@@ -95,6 +98,47 @@ TEST(FolderListing, ReadsTheSameItemsInTheSameOrderWhateverAStepMayTake) {
                     EXPECT_LE(CompareItems(folder, (*items)[i - 1].get(), (*items)[i].get()), 0)
                         << "at " << i;
         }
+    }
+}
+
+// Sorted by the names' keys, the items come out exactly as a stable sort by the folder's CompareIDs puts
+// them, from the order the directory gives them in: the ties too (names the folder finds equal, such as
+// the two CJK names it compares as "???????").
+TEST(FolderListing, SortsInTheOrderOfAStableSortByTheFoldersCompareIDs) {
+    TempTree files;
+    AddNamesThatSortHard(files);
+    for (const wchar_t* name : {L"a2.txt", L"a10.txt", L"A02.txt", L"r\u00e9sum\u00e9.doc", L"Resume.doc",
+                                L"res-ume", L"a'b", L"(a)", L"\u00df.txt", L"ss.txt", L"\u0153uvre",
+                                L"\u65e5\u672c.txt", L"\u03b1.txt", L"~tilde", L"_under"})
+        files.AddFile(name, "x");
+    for (const wchar_t* name : {L"a2", L"A10", L"\u00c6sop", L"aesop2", L"\u4e2d\u6587"})
+        files.AddFolder(name);
+    for (int i = 0; i < 300; ++i) files.AddFile(L"bulk " + std::to_wstring(i * 7919 % 300) + L".txt", "x");
+    const double forever = std::numeric_limits<double>::infinity();
+    const FolderListing::Options asRead{.types = otFolders | otNonFolders | otHidden, .sorted = false};
+    FolderListing::Options sorted = asRead;
+    sorted.sorted = true;
+    const Read read = ListFolder(files.Root(), asRead, forever);
+    IShellFolder* folder = read.folder->ShellFolder();
+    auto stableSorted = [&](const std::vector<ChildPidl>& items) {
+        std::vector<size_t> order(items.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return CompareItems(folder, items[a].get(), items[b].get()) < 0;
+        });
+        std::vector<std::wstring> names;
+        for (size_t i : order)
+            names.push_back(NameOf(folder, items[i].get(), SHGDN_INFOLDER | SHGDN_FORPARSING));
+        return names;
+    };
+    const std::vector<std::wstring> folders = stableSorted(read.folderItems),
+                                    fileNames = stableSorted(read.fileItems);
+    for (double stepMs : {forever, 0.0}) {
+        SCOPED_TRACE(stepMs == 0 ? "in the shortest steps" : "in one step");
+        const Read listed = ListFolder(files.Root(), sorted, stepMs);
+        EXPECT_TRUE(listed.byKeys) << "sorted by a CompareIDs call per pair";
+        EXPECT_EQ(listed.folders, folders);
+        EXPECT_EQ(listed.files, fileNames);
     }
 }
 
