@@ -47,7 +47,7 @@ Opening OpenOnce(const AbsolutePidl& folder) {
     form->Show();
     Application->ProcessMessages();
     // Selected, not opened: the folders above it are read, its own are not.
-    tree->SelectNodeWithinMs = std::numeric_limits<double>::infinity();
+    tree->SelectWithinMs = std::numeric_limits<double>::infinity();
     if (!tree->SelectFolder(folder) || !tree->Selected()) return opening;
     Application->ProcessMessages();
     TTreeNode* node = tree->Selected();

@@ -154,12 +154,14 @@ TShellFolder* TCustomShellTreeView::SelectedFolder() const {
 bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
     HandleNeeded();
     m_pendingSelection.reset();
+    // Read whole in this message, a node of 10,000 folders on the way kept the window from answering for
+    // seconds, and the eight small ones on the way to a folder the first time 200 ms: within the time any
+    // answer may take, the way goes on now.
+    const double deadline = SliceClockMs() + SelectWithinMs;
     TTreeNode* node = RootNode();
     int depth = target.Depth();
     for (int level = 0; node && level < depth; ++level) {
-        // Read whole in this message, a node of 10,000 folders on the way kept the window from answering
-        // for seconds: within the time any answer may take, the way goes on now.
-        if (!OpenNode(node, SelectNodeWithinMs)) {
+        if (!OpenNode(node, std::max(0.0, deadline - SliceClockMs()))) {
             m_pendingSelection = target;
             m_pendingInHistory = m_movingInHistory;
             return true;

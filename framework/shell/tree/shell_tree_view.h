@@ -44,10 +44,10 @@ public:
     // How long the message that opens a node may read its folders. A folder that takes longer (one
     // holding 100,000 items) goes on a slice at a time, and the node opens once all are in.
     double OpenNodeWithinMs = 40;
-    // How long a node on the way to a folder selected may take to read within the selecting message; a
-    // bigger one is read a slice at a time, and the selection goes on once it is in: the longest answer
-    // allowed a move that reads no big folder.
-    double SelectNodeWithinMs = 100;
+    // How long reading the nodes on the way to a folder selected may take within the selecting message;
+    // the way goes on a slice at a time after that, and the selection once all are in: the longest
+    // answer allowed a move that reads no big folder.
+    double SelectWithinMs = 100;
 
     // The location box that follows the tree; it is told first, before the other followers.
     ShellFolderListener* ShellComboBox() const noexcept { return m_comboBox; }

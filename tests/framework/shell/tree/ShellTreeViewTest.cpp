@@ -11,6 +11,7 @@
 #include <commctrl.h>
 #include <windows.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -46,6 +47,9 @@ std::vector<std::string> Printable(const std::vector<std::wstring>& log) {
 class ShellTreeView : public ::testing::Test {
 protected:
     ShellTreeView() {
+        // The way to a folder is read within the call, however long this machine takes: the tests of
+        // the way read in slices ask for them.
+        tree->SelectWithinMs = std::numeric_limits<double>::infinity();
         tree->OnChange = [this](TObject*, TTreeNode* node) {
             log.push_back(L"changed to " + (node ? node->Data()->PathName() : std::wstring(L"no node")));
         };
@@ -430,7 +434,7 @@ TEST_F(ShellTreeView, F5ReadsTheOpenNodesAfterTheKeyAndPutsNewNodesInTheirPlaces
 TEST_F(ShellTreeView, AFolderSelectedThroughNodesReadInSlicesIsSelectedWhenTheyAreIn) {
     for (const wchar_t* name : {L"One", L"One\\Two", L"One\\Two\\Three", L"Four", L"Four\\Five"})
         files.AddFolder(name);
-    tree->SelectNodeWithinMs = 0;
+    tree->SelectWithinMs = 0;
     const std::wstring target = files.Path(L"One\\Two\\Three");
     tree->AddListener(&follower);
     log.clear();
