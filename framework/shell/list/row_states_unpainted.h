@@ -1,9 +1,10 @@
-// Many rows' selection changed at once without a redraw of each row.
+// Many rows' selection (or places) changed at once without a redraw of each row.
 //
 // Wine's list view redraws every row whose state changes, and each redraw is an InvalidateRect, a
 // request to the wineserver even for a row out of sight: 100,000 rows selected at once (Ctrl+A), or
-// deselected by the click after it, kept the window from answering for 6.5 to 6.7 s. With redraw off
-// the control only records the states, and the page is painted once when redraw comes back on.
+// deselected by the click after it, kept the window from answering for 6.5 to 6.7 s, and so did the
+// rows placed anew in the large icons. With redraw off the control only records the states, and the
+// page is painted once when redraw comes back on.
 #pragma once
 
 #include <windows.h>
