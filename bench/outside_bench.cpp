@@ -222,8 +222,6 @@ bool WaitForFolder(const Panes& panes, const std::wstring& path, DWORD timeoutMs
 // renders it while this process waits: until DragQueryFileW counts the files), and a click on the
 // third row (until one row is selected). Each with the longest answer of the main window meanwhile.
 
-double Median(std::vector<double> values);
-
 struct SelectionRun {
     bool ok = false;
     double selectAllMs = 0, selectAllAnswerMs = 0, copyMs = 0, copyAnswerMs = 0;
@@ -605,13 +603,6 @@ Typed TypeThrough(const std::wstring& exe, const std::wstring& inside) {
     if (main) driver.PostClose(main);
     if (!driver.WaitForExit(120000)) driver.Kill();
     return typed;
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 std::vector<std::wstring> Sizes() {

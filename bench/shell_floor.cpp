@@ -117,6 +117,13 @@ LRESULT CALLBACK TreeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 } // namespace
 
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 double TreeExpandMs(size_t nodes, double* insertMs) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&controls);

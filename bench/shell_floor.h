@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // A bare enumeration of the folder (EnumObjects, folders and files) and a CompareIDs sort of what it
 // gave, in milliseconds; with attributes, also GetAttributesOf(SFGAO_FOLDER) for each item, which the
@@ -36,6 +37,9 @@ double MissingNameMs(const std::wstring& path);
 // through the folder's ParseDisplayName): the growth of committed memory while count of them are held,
 // per item, less the vector that holds them.
 double PidlBytesPerItem(const AbsolutePidl& folder, size_t& count);
+
+// The median of a benchmark's runs (0 for none).
+double Median(std::vector<double> values);
 
 // Committed private memory of a process (PagefileUsage).
 size_t CommittedBytesOf(HANDLE process);

@@ -26,11 +26,6 @@
 
 namespace {
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 struct Opening {
     double readMs = 0, openMs = 0;
     size_t nodes = 0;

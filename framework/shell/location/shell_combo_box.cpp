@@ -79,23 +79,23 @@ int TShellComboBox::ItemIndex() {
 // needs no folder bound (the folder a big one is found in costs a pass over its whole directory).
 TShellComboBox::Entry TShellComboBox::EntryOnThePath(const AbsolutePidl& current, int level) {
     AbsolutePidl item = current.Prefix(level);
-    if (auto known = m_known.find(item.Key()); known != m_known.end()) {
-        Entry entry = known->second;
-        entry.indent = level;
-        return entry;
-    }
+    if (std::optional<Entry> known = KnownEntry(item.Key(), level)) return *known;
     if (m_folder && level == current.Depth() && m_folder->AbsoluteID().Equals(current))
         return MakeEntry(*m_folder, level);
     return MakeEntry(*TShellFolder::FromPidl(item), level);
 }
 
+std::optional<TShellComboBox::Entry> TShellComboBox::KnownEntry(const std::string& key, int indent) const {
+    auto known = m_known.find(key);
+    if (known == m_known.end()) return std::nullopt;
+    Entry entry = known->second;
+    entry.indent = indent;
+    return entry;
+}
+
 TShellComboBox::Entry TShellComboBox::MakeEntry(const TShellFolder& item, int indent) {
     std::string key = item.AbsoluteID().Key();
-    if (auto known = m_known.find(key); known != m_known.end()) {
-        Entry entry = known->second;
-        entry.indent = indent;
-        return entry;
-    }
+    if (std::optional<Entry> known = KnownEntry(key, indent)) return *known;
     Entry entry;
     entry.pidl = item.AbsoluteID();
     entry.indent = indent;

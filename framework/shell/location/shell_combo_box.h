@@ -9,6 +9,7 @@
 #include "navigation/shell_navigation.h"
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -72,6 +73,7 @@ private:
     };
     Entry MakeEntry(const TShellFolder& item, int indent);
     Entry EntryOnThePath(const AbsolutePidl& current, int level);
+    std::optional<Entry> KnownEntry(const std::string& key, int indent) const;
     void ReadDesktop();
     void Rebuild();
     std::vector<Entry> EntriesFor(const AbsolutePidl& current, int& currentIndex);
