@@ -18,6 +18,8 @@ namespace {
 // A slice of reading a big folder's folders; the window answers between slices.
 const double kReadSliceMs = 8;
 const double kNoDeadline = std::numeric_limits<double>::infinity();
+// Up to this many nodes added to or removed from a node read again go in with the tree drawing.
+const size_t kFewNodeChanges = 4;
 } // namespace
 
 // Drawing held off while nodes are added, changed or removed, and let go when the outermost hold ends:
@@ -290,10 +292,11 @@ void TCustomShellTreeView::MergeReread(TTreeNode* node, std::vector<std::unique_
             return SameChildItem(parent, a->RelativeID(), b->RelativeID());
         });
     TreeNodeStore::Merged merged = m_store.ApplyMerge(node, merge, std::move(now));
-    // Drawing is held off only for a change of the window's nodes: letting it go costs Wine's tree a pass
-    // over every node shown (160 ms with a node of 10,000 open), for every node F5 reads.
+    // Drawing is held off only for more than a few nodes added or removed: letting it go costs Wine's
+    // tree a pass over every node shown, asking each its name (155 ms with a node of 10,000 open), where
+    // a node added or removed with drawing on costs one layout of them (some 20 ms).
     std::optional<RedrawHold> hold;
-    if (!merged.added.empty() || !merged.gone.empty() || merge.outOfOrder) hold.emplace(*this);
+    if (merged.added.size() + merged.gone.size() > kFewNodeChanges || merge.outOfOrder) hold.emplace(*this);
     // New nodes go in at their places: sorting the window's children would ask the folder's order of
     // every pair it compares again (a second and more for 10,000 folders).
     HTREEITEM previous = TVI_FIRST;
