@@ -49,11 +49,11 @@ com_ptr<IShellFolder> TShellFolder::DesktopFolder() {
 }
 
 TShellFolder::TShellFolder(AbsolutePidl absolute, com_ptr<IShellFolder> parent)
-    : m_absolute(std::move(absolute)), m_parent(std::move(parent)) {}
+    : m_absolute(std::move(absolute)), m_parent(std::move(parent)), m_self(std::make_shared<BoundFolder>()) {}
 
 std::unique_ptr<TShellFolder> TShellFolder::Desktop() {
     auto desktop = std::make_unique<TShellFolder>(AbsolutePidl::Desktop(), DesktopFolder());
-    desktop->m_self = desktop->m_parent;
+    desktop->m_self->folder = desktop->m_parent;
     return desktop;
 }
 
@@ -74,24 +74,24 @@ std::unique_ptr<TShellFolder> TShellFolder::Copy() const {
 PCUITEMID_CHILD TShellFolder::RelativeID() const noexcept { return m_absolute.Last(); }
 
 IShellFolder* TShellFolder::ShellFolder() {
-    if (!m_self) {
+    com_ptr<IShellFolder>& self = m_self->folder;
+    if (!self) {
         if (m_absolute.IsDesktop()) {
-            m_self = DesktopFolder();
+            self = DesktopFolder();
         } else {
-            HRESULT hr = m_parent->BindToObject(RelativeID(), nullptr, IID_IShellFolder, m_self.put_void());
+            com_ptr<IShellFolder> bound;
+            HRESULT hr = m_parent->BindToObject(RelativeID(), nullptr, IID_IShellFolder, bound.put_void());
             if (SUCCEEDED(hr) && ShellFaultsSet()) hr = ShellFault(ShellCall::Bind, PathName());
-            if (FAILED(hr)) {
-                m_self.reset();
-                throw EOSError(hr, L"Opening the folder", PathName());
-            }
+            if (FAILED(hr)) throw EOSError(hr, L"Opening the folder", PathName());
+            self = std::move(bound);
         }
     }
-    return m_self.get();
+    return self.get();
 }
 
 std::unique_ptr<TShellFolder> TShellFolder::Child(PCUITEMID_CHILD child) {
     ShellFolder();
-    return std::make_unique<TShellFolder>(m_absolute.Append(child), m_self);
+    return std::make_unique<TShellFolder>(m_absolute.Append(child), m_self->folder);
 }
 
 SFGAOF TShellFolder::Attributes(SFGAOF wanted) const {

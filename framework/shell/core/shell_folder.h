@@ -17,9 +17,11 @@ public:
     static std::unique_ptr<TShellFolder> Desktop();
     // Any item, by its absolute list: its parent folder is bound from the desktop.
     static std::unique_ptr<TShellFolder> FromPidl(const AbsolutePidl& absolute);
-    // The same item, sharing the folders bound for it. Binding a folder again costs Wine a pass over
-    // its whole directory (it looks for a desktop.ini there: some 60 ms for 100,000 entries), so a pane
-    // told of a folder takes it this way rather than by FromPidl.
+    // The same item, sharing the folders bound for it, now and later: whichever copy binds the item's
+    // own folder first binds it for all. Binding a folder again costs Wine a pass over its whole
+    // directory (it looks for a desktop.ini there: some 60 to 90 ms for 100,000 entries), so a pane told
+    // of a folder takes it this way rather than by FromPidl, and the tree's node of the folder that the
+    // list has read opens without binding it again.
     std::unique_ptr<TShellFolder> Copy() const;
 
     const AbsolutePidl& AbsoluteID() const noexcept { return m_absolute; }
@@ -49,9 +51,13 @@ public:
     static handles::com_ptr<IShellFolder> DesktopFolder();
 
 private:
+    // The folder of the item's contents, once bound; one for the item and its copies.
+    struct BoundFolder {
+        handles::com_ptr<IShellFolder> folder;
+    };
     AbsolutePidl m_absolute;
     handles::com_ptr<IShellFolder> m_parent;
-    handles::com_ptr<IShellFolder> m_self;
+    std::shared_ptr<BoundFolder> m_self;
 };
 
 // Whether a place seen earlier is still there: false for a file-system folder removed or renamed since,

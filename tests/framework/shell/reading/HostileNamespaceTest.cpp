@@ -319,6 +319,22 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
         std::function<void()> check = nullptr; // what the panes show meanwhile
     };
     auto toSmall = [&] { tree->SelectFolder(PidlOf(small)); };
+    // A folder bound once stays bound for the panes that show it: its bind is tried on a new folder.
+    const std::wstring fresh = Path(L"fresh-");
+    int freshMade = 0;
+    struct RemovedAtTheEnd {
+        const std::wstring& prefix;
+        const int& made;
+        ~RemovedAtTheEnd() {
+            for (int i = 0; i < made; ++i) TempTree::RemoveAll(prefix + std::to_wstring(i));
+        }
+    } removed{fresh, freshMade};
+    auto toFresh = [&] {
+        const std::wstring folder = fresh + std::to_wstring(freshMade++);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        tree->Reread({PidlOf(root)});
+        tree->SelectFolder(PidlOf(folder));
+    };
     // A call that fails for what the user did is a message box; a name found wanting while the user
     // only looks is a notice.
     // The folders in links, drawn anew in the tree: opened again, and scrolled into view.
@@ -339,7 +355,7 @@ TEST_F(HostileNamespace, AFailingShellCallIsReportedOnceAndThePanesGoOn) {
     };
     const Case cases[] = {
         {ShellCall::Enumerate, "listing the folder", small, false, Told::Message, toSmall},
-        {ShellCall::Bind, "opening the folder", small, false, Told::Message, toSmall},
+        {ShellCall::Bind, "opening the folder", fresh, true, Told::Message, toFresh},
         {ShellCall::Name, "the name of every row", L"small-", true, Told::Notice,
          [&] {
              toSmall();
