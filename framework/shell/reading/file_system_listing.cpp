@@ -41,19 +41,7 @@ FileSystemListing::FileSystemListing(IShellFolder* folder, const std::wstring& p
     m_bindData = handles::com_ptr<IFileSystemBindData>::adopt(new FindDataHolder);
     CheckHResult(m_bind->RegisterObjectParam(const_cast<wchar_t*>(STR_FILE_SYS_BIND_DATA), m_bindData.get()),
                  L"Listing the folder", path);
-    // The exact form keeps a folder's trailing dots, which the usual path rules drop (and then find nothing).
-    m_find = handles::adopt_find(FindFirstFileExW(ExactPath(JoinPath(path, L"*")).c_str(), FindExInfoBasic,
-                                                  &m_data, FindExSearchNameMatch, nullptr,
-                                                  FIND_FIRST_EX_LARGE_FETCH));
-    if (!m_find) {
-        DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES)
-            throw EOSError(HRESULT_FROM_WIN32(error), L"Listing the folder", path);
-        // An empty directory still has "." and "..": nothing at all means it is gone.
-        CheckStillThere(path, L"Listing the folder");
-        return;
-    }
-    m_pending = true;
+    m_entries = std::make_unique<DirectoryEntries>(path, L"Listing the folder");
 }
 
 FileSystemListing::~FileSystemListing() = default;
@@ -85,9 +73,8 @@ ChildPidl FileSystemListing::ItemNamed(const std::wstring& name) {
 }
 
 bool FileSystemListing::Next(ChildPidl& item, bool& isFolder) {
-    while (m_pending) {
-        WIN32_FIND_DATAW data = m_data;
-        m_pending = FindNextFileW(m_find.get(), &m_data) != FALSE;
+    WIN32_FIND_DATAW data;
+    while (m_entries->Next(data)) {
         if (!Wanted(data)) continue;
         ChildPidl child;
         HRESULT hr = MakeItem(data, child);

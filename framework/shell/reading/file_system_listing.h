@@ -1,13 +1,16 @@
 // Lists a file-system folder a slice at a time. The shell's own enumerator of such a folder reads the
 // whole directory inside one call (half a second for 100,000 entries under Wine), which would freeze
-// the window; here the directory is read with FindNextFile in slices, and each entry is turned into the
-// same child PIDL the shell would give, from its find data, without touching the disk again.
+// the window; here the directory is read a block of entries at a time (reading/directory_entries.h), and each
+// entry is turned into the same child PIDL the shell would give, from its find data, without touching the
+// disk again.
 #pragma once
 
 #include "core/pidl.h"
+#include "reading/directory_entries.h"
 
 #include <shlobj.h>
 
+#include <memory>
 #include <string>
 
 class TShellFolder;
@@ -48,10 +51,8 @@ private:
     std::wstring m_path;
     bool m_includeHidden;
     bool m_foldersOnly;
-    handles::unique_hfind m_find;
-    WIN32_FIND_DATAW m_data{};
+    std::unique_ptr<DirectoryEntries> m_entries;
     WIN32_FIND_DATAW m_entry{};
-    bool m_pending = false;
     HRESULT m_skipped = S_OK;
     std::wstring m_skippedPath;
     handles::com_ptr<IBindCtx> m_bind;

@@ -1,0 +1,86 @@
+// A directory read a block of entries at a time gives what FindFirstFile and FindNextFile give, over
+// many blocks; a directory not there is told as FindFirstFile tells it.
+#include "support/ShellFixture.h"
+
+#include "error.h"
+#include "reading/directory_entries.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace shell_fixture;
+
+namespace {
+
+// What a listing keeps of an entry.
+using Entry = std::tuple<std::wstring, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD>;
+
+Entry Of(const WIN32_FIND_DATAW& data) {
+    return {data.cFileName,
+            data.dwFileAttributes,
+            data.nFileSizeHigh,
+            data.nFileSizeLow,
+            data.ftLastWriteTime.dwLowDateTime,
+            data.ftLastWriteTime.dwHighDateTime,
+            data.ftCreationTime.dwLowDateTime,
+            data.ftCreationTime.dwHighDateTime};
+}
+
+std::vector<Entry> ByFindNextFile(const std::wstring& folder) {
+    std::vector<Entry> entries;
+    WIN32_FIND_DATAW data{};
+    HANDLE search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                     nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do entries.push_back(Of(data));
+    while (FindNextFileW(search, &data));
+    FindClose(search);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::vector<Entry> ByBlocks(const std::wstring& folder) {
+    std::vector<Entry> entries;
+    DirectoryEntries directory(folder, L"Listing the folder");
+    WIN32_FIND_DATAW data{};
+    while (directory.Next(data)) entries.push_back(Of(data));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+TEST(DirectoryEntries, GiveWhatFindNextFileGivesOverManyBlocks) {
+    TempTree tree;
+    // Long names, so that the entries fill several blocks; files of sizes of their own, folders, hidden
+    // entries, and names that are not ASCII.
+    const std::wstring padding(150, L'x');
+    for (int i = 0; i < 900; ++i) {
+        const std::wstring name = std::to_wstring(i) + padding;
+        if (i % 10 == 0) tree.AddFolder(name, i % 20 == 0);
+        else tree.AddFile(name + L".txt", std::string(size_t(i), 'a'), i % 7 == 0);
+    }
+    tree.AddFile(L"r\u00e9sum\u00e9 \u65e5\u672c.txt", "x");
+    const std::vector<Entry> expected = ByFindNextFile(tree.Root());
+    ASSERT_EQ(expected.size(), 903u); // with "." and ".."
+    EXPECT_EQ(ByBlocks(tree.Root()), expected);
+}
+
+TEST(DirectoryEntries, AFolderNotThereIsToldAsFindFirstFileTellsIt) {
+    TempTree tree;
+    tree.AddFolder(L"empty");
+    EXPECT_EQ(ByBlocks(tree.Path(L"empty")), ByFindNextFile(tree.Path(L"empty")));
+    for (const std::wstring& gone : {tree.Path(L"gone"), tree.Path(L"gone\\deeper")}) {
+        try {
+            DirectoryEntries directory(gone, L"Listing the folder");
+            ADD_FAILURE() << "read a folder not there";
+        } catch (const EOSError& error) {
+            EXPECT_EQ(error.Code(), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+            EXPECT_NE(error.Message().find(gone), std::wstring::npos);
+        }
+    }
+}
+
+} // namespace
