@@ -15,6 +15,8 @@ using handles::com_ptr;
 namespace {
 const UINT kReadSliceMessage = WM_APP + 21;
 const UINT_PTR kReadSliceTimer = 1;
+// A slice of opening the nodes on the way to a folder selected, after the first node it opens.
+const double kWaySliceMs = 8;
 } // namespace
 
 TCustomShellTreeView::TCustomShellTreeView(TComponent* owner)
@@ -177,7 +179,15 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
         node = match;
     }
     if (node) {
-        for (TTreeNode* up = node->Parent(); up; up = up->Parent()) ExpandNode(up);
+        bool opened = false;
+        if (!OpenWayTo(node, deadline, opened)) {
+            // The rest of the way opens a node a slice at a time, and the selection follows.
+            m_pendingSelection = target;
+            m_pendingInHistory = m_movingInHistory;
+            if (!std::exchange(m_selectionDue, true) && m_readings.empty() && !m_rereading)
+                m_pump.Schedule(Handle());
+            return true;
+        }
         // The folder selected already is announced again, so that a pane whose listing failed tries anew.
         if (Selected() != node) TreeView_SelectItem(Handle(), ItemOf(node));
         else TellPanes(*node->Data());
@@ -194,18 +204,13 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
 }
 
 // The node on the way to the folder selected is read: the selection goes on, through the history as it
-// began. The nodes on the way are opened in a slice of their own: with a node of 10,000 folders among
+// began. The nodes on the way are opened in slices of their own: with a node of 10,000 folders among
 // them, opening costs Wine's tree a layout of them all, and telling the panes of a folder in it costs
 // about as much again.
 void TCustomShellTreeView::ResumeSelection() {
     if (TTreeNode* node = m_store.NodeOf(*m_pendingSelection)) {
         bool opened = false;
-        for (TTreeNode* up = node->Parent(); up; up = up->Parent())
-            if (!IsExpanded(up)) {
-                ExpandNode(up);
-                opened = true;
-            }
-        if (opened) {
+        if (!OpenWayTo(node, SliceClockMs() + kWaySliceMs, opened) || opened) {
             m_selectionDue = true;
             return;
         }
@@ -219,6 +224,24 @@ void TCustomShellTreeView::ResumeSelection() {
         throw;
     }
     m_movingInHistory = moving;
+}
+
+// Opens the closed nodes above `node`, from the root down, until the deadline passes (one at least): a
+// node opened under one still closed would be laid out again when that one opens. An opening costs
+// Wine's tree a layout of every node that comes into view, and the first time a node's folders are
+// shown, their icons and buttons (20 to 50 ms for a small folder, 100 ms and more for 10,000 folders).
+// True once the way is open; opened tells whether this call opened a node.
+bool TCustomShellTreeView::OpenWayTo(TTreeNode* node, double deadline, bool& opened) {
+    std::vector<TTreeNode*> way;
+    for (TTreeNode* up = node->Parent(); up; up = up->Parent()) way.push_back(up);
+    opened = false;
+    for (auto down = way.rbegin(); down != way.rend(); ++down) {
+        if (IsExpanded(*down)) continue;
+        if (opened && SliceClockMs() >= deadline) return false;
+        ExpandNode(*down);
+        opened = true;
+    }
+    return true;
 }
 
 void TCustomShellTreeView::Record(const AbsolutePidl& folder) {
