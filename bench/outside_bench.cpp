@@ -34,6 +34,9 @@
 //   typed_through_ms_N, typed_through_max_answer_ms_N   in another fresh Folvane.exe, the path of the
 //                            first folder inside the big one typed into the location box (the big
 //                            folder's node never read), until the title names it
+//   typed_small_ms, typed_small_max_answer_ms   in a fresh Folvane.exe each time, the path of a folder
+//                            in the folder of 1,000 items typed into the location box, no node on the
+//                            way read before: a first move through small folders only
 //
 // With FOLVANE_BENCH_VIEW=details the list is put in its details view first, by Ctrl+Shift+6 typed
 // into the program, and every figure's name says so (outside_list_ms_details_N, ...).
@@ -748,6 +751,21 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("outside_painted_ms_%s=%.0f\n", l, Median(painted));
         PrintSelection(l, selections);
         std::fflush(stdout);
+    }
+    if (!DetailsView()) {
+        std::vector<double> smallTyped, smallAnswers;
+        for (int i = 0; i < 3; ++i) {
+            const Typed typed = TypeThrough(exe, root + L"\\1000\\item000000");
+            if (!typed.ms) continue;
+            smallTyped.push_back(typed.ms);
+            smallAnswers.push_back(typed.answerMs);
+            std::printf("# typed into a small folder: %.0f ms, longest answer %.0f ms\n", typed.ms,
+                        typed.answerMs);
+        }
+        if (!smallTyped.empty()) {
+            std::printf("typed_small_ms=%.0f\n", Median(smallTyped));
+            std::printf("typed_small_max_answer_ms=%.0f\n", Median(smallAnswers));
+        }
     }
     OleUninitialize();
     return 0;

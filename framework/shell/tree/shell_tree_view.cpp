@@ -8,6 +8,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 using handles::com_ptr;
@@ -15,8 +16,6 @@ using handles::com_ptr;
 namespace {
 const UINT kReadSliceMessage = WM_APP + 21;
 const UINT_PTR kReadSliceTimer = 1;
-// A slice of opening the nodes on the way to a folder selected, after the first node it opens.
-const double kWaySliceMs = 8;
 } // namespace
 
 TCustomShellTreeView::TCustomShellTreeView(TComponent* owner)
@@ -162,7 +161,9 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
     const double deadline = SliceClockMs() + SelectWithinMs;
     TTreeNode* node = RootNode();
     int depth = target.Depth();
+    bool readOnTheWay = false;
     for (int level = 0; node && level < depth; ++level) {
+        readOnTheWay = readOnTheWay || !node->loaded;
         if (!OpenNode(node, std::max(0.0, deadline - SliceClockMs()))) {
             m_pendingSelection = target;
             m_pendingInHistory = m_movingInHistory;
@@ -179,8 +180,11 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
         node = match;
     }
     if (node) {
+        // Nodes read just now open in slices of their own: the first showing of a folder's folders costs
+        // their icons and buttons (20 to 50 ms for a small folder), and painting them as much again.
+        const double openBy = readOnTheWay && std::isfinite(deadline) ? 0 : deadline;
         bool opened = false;
-        if (!OpenWayTo(node, deadline, opened)) {
+        if (!OpenWayTo(node, openBy, false, opened)) {
             // The rest of the way opens a node a slice at a time, and the selection follows.
             m_pendingSelection = target;
             m_pendingInHistory = m_movingInHistory;
@@ -210,7 +214,8 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
 void TCustomShellTreeView::ResumeSelection() {
     if (TTreeNode* node = m_store.NodeOf(*m_pendingSelection)) {
         bool opened = false;
-        if (!OpenWayTo(node, SliceClockMs() + kWaySliceMs, opened) || opened) {
+        // A node a slice: one opening (and its painting) may take 100 ms.
+        if (!OpenWayTo(node, 0, true, opened) || opened) {
             m_selectionDue = true;
             return;
         }
@@ -226,18 +231,18 @@ void TCustomShellTreeView::ResumeSelection() {
     m_movingInHistory = moving;
 }
 
-// Opens the closed nodes above `node`, from the root down, until the deadline passes (one at least): a
-// node opened under one still closed would be laid out again when that one opens. An opening costs
-// Wine's tree a layout of every node that comes into view, and the first time a node's folders are
-// shown, their icons and buttons (20 to 50 ms for a small folder, 100 ms and more for 10,000 folders).
-// True once the way is open; opened tells whether this call opened a node.
-bool TCustomShellTreeView::OpenWayTo(TTreeNode* node, double deadline, bool& opened) {
+// Opens the closed nodes above `node`, from the root down, until the deadline passes (one at least, when
+// atLeastOne): a node opened under one still closed would be laid out again when that one opens. An
+// opening costs Wine's tree a layout of every node that comes into view, and the first time a node's
+// folders are shown, their icons and buttons (20 to 50 ms for a small folder, 100 ms and more for 10,000
+// folders). True once the way is open; opened tells whether this call opened a node.
+bool TCustomShellTreeView::OpenWayTo(TTreeNode* node, double deadline, bool atLeastOne, bool& opened) {
     std::vector<TTreeNode*> way;
     for (TTreeNode* up = node->Parent(); up; up = up->Parent()) way.push_back(up);
     opened = false;
     for (auto down = way.rbegin(); down != way.rend(); ++down) {
         if (IsExpanded(*down)) continue;
-        if (opened && SliceClockMs() >= deadline) return false;
+        if ((opened || !atLeastOne) && SliceClockMs() >= deadline) return false;
         ExpandNode(*down);
         opened = true;
     }

@@ -134,7 +134,7 @@ private:
     std::vector<std::unique_ptr<TShellFolder>> FoldersRead(TTreeNode* node, ChildFolderReader& reader);
     struct NodeReading;
     bool OpenNode(TTreeNode* node, double withinMs);
-    bool OpenWayTo(TTreeNode* node, double deadline, bool& opened);
+    bool OpenWayTo(TTreeNode* node, double deadline, bool atLeastOne, bool& opened);
     void ResumeSelection();
     bool AddReadFolders(NodeReading& reading, double deadline);
     void FinishReading(NodeReading& reading);

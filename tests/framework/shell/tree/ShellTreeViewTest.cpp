@@ -454,7 +454,8 @@ TEST_F(ShellTreeView, AFolderSelectedThroughNodesReadInSlicesIsSelectedWhenTheyA
     ASSERT_TRUE(PumpUntilQuiet());
     EXPECT_EQ(tree->Selected(), three->Parent());
 
-    // Nodes read but closed open a slice at a time, from the root down, and then the folder is selected.
+    // Nodes read but closed open past the selection's time a slice at a time, and then the folder is
+    // selected.
     TTreeNode* one = three->Parent()->Parent();
     TreeView_Expand(tree->Handle(), tree->ItemOf(three->Parent()), TVE_COLLAPSE);
     TreeView_Expand(tree->Handle(), tree->ItemOf(one), TVE_COLLAPSE);
@@ -462,10 +463,10 @@ TEST_F(ShellTreeView, AFolderSelectedThroughNodesReadInSlicesIsSelectedWhenTheyA
     log.clear();
     ASSERT_TRUE(tree->SelectFolder(PidlOf(target)));
     EXPECT_TRUE(tree->Selecting());
-    EXPECT_TRUE(tree->IsExpanded(one));
-    EXPECT_FALSE(tree->IsExpanded(three->Parent())) << "the way opened in the selecting message";
+    EXPECT_FALSE(tree->IsExpanded(one)) << "the way opened in the selecting message";
     ASSERT_TRUE(PumpUntil([&] { return !tree->Selecting(); }));
     EXPECT_EQ(tree->Selected(), three);
+    EXPECT_TRUE(tree->IsExpanded(one));
     EXPECT_TRUE(tree->IsExpanded(three->Parent()));
     EXPECT_EQ(Printable(log),
               (std::vector<std::string>{"follower told " + U8(target), "changed to " + U8(target)}));
