@@ -1,9 +1,9 @@
-// A directory's entries, read in blocks of 64 KiB. Under Wine, FindNextFile fetches a few dozen entries
-// per call into the directory, and those calls cost some 15 % of reading 100,000 entries (measured: 620
-// to 790 ms after the first call, against 500 to 700 ms in blocks of 64 KiB). As with FindFirstFile,
-// the first block is read when the directory is opened, and under Wine that first read takes the whole
-// directory in (the one call that cannot be split). Blocks of 64 KiB (some 600 entries) take a few
-// milliseconds each; bigger ones gain little more and keep the window waiting longer.
+// A directory's entries, read in blocks of 64 KiB through GetFileInformationByHandleEx. Under Wine,
+// FindNextFile spends more on each entry than that call does: 100,000 entries after the first call took
+// 610 to 790 ms through FindNextFile, against 500 to 700 ms in blocks, whatever their size (8 KiB to
+// 1 MiB). As with FindFirstFile, the first block is read when the directory is opened, and under Wine
+// that first read takes the whole directory in (the one call that cannot be split). A block of 64 KiB
+// (some 600 entries) takes a few milliseconds; one of 1 MiB, 75.
 #pragma once
 
 #include "handles.h"
