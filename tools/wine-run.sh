@@ -30,6 +30,13 @@ mkdir -p "$prefixes"
 (
   flock 9
   marker="$WINEPREFIX/.folvane-ready"
+  # A prefix half made (a full disk, say) is told and not marked ready: every program would fail to
+  # start in it with nothing said (wine exits with 53), and the next run makes it again.
+  unmade() {
+    echo "wine-run.sh: the Wine prefix $WINEPREFIX could not be made; space left there:" >&2
+    df -h "$prefixes" >&2 || true
+    exit 1
+  }
   if [ "$(cat "$marker" 2>/dev/null)" != "$setup" ]; then
     if [ -f "$marker" ]; then
       # Runs wine.inf again, which registers every DLL it names: mshtml's associations come back and
@@ -39,10 +46,11 @@ mkdir -p "$prefixes"
       rm -rf "$WINEPREFIX"
       WINEDLLOVERRIDES=$addons_off wineboot -i >/dev/null 2>&1 || true
     fi
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] || unmade
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 || unmade
     # The registry reaches disk only when the server exits.
     wineserver -w
-    echo "$setup" >"$marker"
+    echo "$setup" >"$marker" || unmade
   fi
   # A program that finds no Wine server starts one, and the server and the services it starts keep
   # that program's standard output open. CTest reads a test's output until it closes, so each test
