@@ -65,11 +65,7 @@ std::unique_ptr<TShellFolder> TShellFolder::FromPidl(const AbsolutePidl& absolut
     return std::make_unique<TShellFolder>(absolute, std::move(parent));
 }
 
-std::unique_ptr<TShellFolder> TShellFolder::Copy() const {
-    auto copy = std::make_unique<TShellFolder>(m_absolute, m_parent);
-    copy->m_self = m_self;
-    return copy;
-}
+std::unique_ptr<TShellFolder> TShellFolder::Copy() const { return std::make_unique<TShellFolder>(*this); }
 
 PCUITEMID_CHILD TShellFolder::RelativeID() const noexcept { return m_absolute.Last(); }
 

@@ -165,8 +165,7 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
     for (int level = 0; node && level < depth; ++level) {
         readOnTheWay = readOnTheWay || !node->loaded;
         if (!OpenNode(node, std::max(0.0, deadline - SliceClockMs()))) {
-            m_pendingSelection = target;
-            m_pendingInHistory = m_movingInHistory;
+            SelectLater(target); // once the node is read
             return true;
         }
         ChildPidl id = target.ItemAt(level);
@@ -186,10 +185,8 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
         bool opened = false;
         if (!OpenWayTo(node, openBy, false, opened)) {
             // The rest of the way opens a node a slice at a time, and the selection follows.
-            m_pendingSelection = target;
-            m_pendingInHistory = m_movingInHistory;
-            if (!std::exchange(m_selectionDue, true) && m_readings.empty() && !m_rereading)
-                m_pump.Schedule(Handle());
+            SelectLater(target);
+            SelectionDue();
             return true;
         }
         // The folder selected already is announced again, so that a pane whose listing failed tries anew.
@@ -205,6 +202,17 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
     if (Selected()) TreeView_SelectItem(Handle(), nullptr);
     if (!m_changeSeen) Change(nullptr);
     return false;
+}
+
+// The folder selected waits (Selecting()), through the history as the move began.
+void TCustomShellTreeView::SelectLater(const AbsolutePidl& target) {
+    m_pendingSelection = target;
+    m_pendingInHistory = m_movingInHistory;
+}
+
+// The selection waiting goes on in the next slice, which the readings going on bring when there are any.
+void TCustomShellTreeView::SelectionDue() {
+    if (!std::exchange(m_selectionDue, true) && m_readings.empty() && !m_rereading) m_pump.Schedule(Handle());
 }
 
 // The node on the way to the folder selected is read: the selection goes on, through the history as it

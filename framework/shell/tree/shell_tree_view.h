@@ -135,6 +135,8 @@ private:
     struct NodeReading;
     bool OpenNode(TTreeNode* node, double withinMs);
     bool OpenWayTo(TTreeNode* node, double deadline, bool atLeastOne, bool& opened);
+    void SelectLater(const AbsolutePidl& target);
+    void SelectionDue();
     void ResumeSelection();
     bool AddReadFolders(NodeReading& reading, double deadline);
     void FinishReading(NodeReading& reading);

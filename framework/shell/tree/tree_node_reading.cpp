@@ -254,9 +254,7 @@ void TCustomShellTreeView::DropReadings(TTreeNode* under) {
     std::erase_if(m_readings,
                   [&](const std::unique_ptr<NodeReading>& reading) { return within(reading->node); });
     // A selection that waited for such a reading looks for its way again (read whole meanwhile, say).
-    if (m_readings.size() < before && m_pendingSelection && !std::exchange(m_selectionDue, true) &&
-        m_readings.empty() && !m_rereading)
-        m_pump.Schedule(Handle());
+    if (m_readings.size() < before && m_pendingSelection) SelectionDue();
     if (!m_rereading) return;
     for (TTreeNode*& waiting : m_rereading->waiting)
         if (within(waiting)) waiting = nullptr;
