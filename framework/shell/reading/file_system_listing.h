@@ -30,7 +30,10 @@ public:
     FileSystemListing(const FileSystemListing&) = delete;
     FileSystemListing& operator=(const FileSystemListing&) = delete;
 
-    // The next item: false at the end. isFolder tells a directory.
+    // Waits for the directory's first block until deadline (a SliceClockMs value): true once it is in.
+    // Throws when it could not be read.
+    bool FirstBlockIn(double deadline) { return m_entries->FirstBlockIn(deadline); }
+    // The next item: false at the end. isFolder tells a directory. Waits for the first block.
     bool Next(ChildPidl& item, bool& isFolder);
     // The entry of the item Next gave last, as the directory holds it.
     const WIN32_FIND_DATAW& Entry() const noexcept { return m_entry; }

@@ -100,6 +100,8 @@ void FolderListing::OpenListing() {
 }
 
 bool FolderListing::ReadDirectory(double deadline) {
+    // The first block is read by a worker (reading/directory_entries.h): the window answers meanwhile.
+    if (!m_fileListing->FirstBlockIn(deadline)) return false;
     while (m_phase == Phase::Enumerate) {
         bool more = true;
         for (ULONG i = 0; i < kBatch && more; ++i) {

@@ -1,9 +1,12 @@
 // A directory read a block of entries at a time gives what FindFirstFile and FindNextFile give, over
-// many blocks; a directory not there is told as FindFirstFile tells it.
+// many blocks, however its first block (read by a worker) is waited for; a reader let go while that
+// block is read frees what it held once the worker is done; a directory not there is told as
+// FindFirstFile tells it.
 #include "support/ShellFixture.h"
 
 #include "error.h"
 #include "reading/directory_entries.h"
+#include "reading/slice_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +46,11 @@ std::vector<Entry> ByFindNextFile(const std::wstring& folder) {
     return entries;
 }
 
-std::vector<Entry> ByBlocks(const std::wstring& folder) {
+// polled: the first block is waited for as a window's slices wait, a deadline already past at a time.
+std::vector<Entry> ByBlocks(const std::wstring& folder, bool polled = false) {
     std::vector<Entry> entries;
     DirectoryEntries directory(folder, L"Listing the folder");
+    while (polled && !directory.FirstBlockIn(SliceClockMs())) Sleep(1);
     WIN32_FIND_DATAW data{};
     while (directory.Next(data)) entries.push_back(Of(data));
     std::sort(entries.begin(), entries.end());
@@ -66,6 +71,13 @@ TEST(DirectoryEntries, GiveWhatFindNextFileGivesOverManyBlocks) {
     const std::vector<Entry> expected = ByFindNextFile(tree.Root());
     ASSERT_EQ(expected.size(), 903u); // with "." and ".."
     EXPECT_EQ(ByBlocks(tree.Root()), expected);
+    EXPECT_EQ(ByBlocks(tree.Root(), true), expected);
+
+    // Readers let go at once, their first blocks still being read or not: what they shared with the
+    // worker goes once it is done.
+    for (int i = 0; i < 20; ++i) DirectoryEntries(tree.Root(), L"Listing the folder");
+    for (int wait = 0; wait < 500 && DirectoryEntries::ReadingsHeld() > 0; ++wait) Sleep(10);
+    EXPECT_EQ(DirectoryEntries::ReadingsHeld(), 0);
 }
 
 TEST(DirectoryEntries, AFolderNotThereIsToldAsFindFirstFileTellsIt) {
