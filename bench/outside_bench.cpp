@@ -28,7 +28,12 @@
 //                            nothing left to paint; the floor's parts, the FindNextFileW calls after
 //                            the first, and one look-up of a name the folder does not hold
 //   expand_ms_N, expand_max_answer_ms_N   then the big folder's node opened by TVM_EXPAND, until all
-//                            its folders are nodes
+//                            its folders are nodes, in every other run (the first, the third...), a
+//                            folder made and removed in the big one behind the program's back just
+//                            before, so that the node reads the directory itself
+//   expand_kept_ms_N, expand_kept_max_answer_ms_N   the same in the other runs, the directory left as
+//                            the list read it: the node takes the folders the list kept
+//   expand_over_list_N, expand_kept_over_list_N   each over outside_list_ms_N
 //   f5_ms_N, f5_max_answer_ms_N   then a folder made in the big one behind the program's back and F5
 //                            pressed in the tree, until the new node and the new row are both there
 //   typed_through_ms_N, typed_through_max_answer_ms_N   in another fresh Folvane.exe, the path of the
@@ -373,6 +378,7 @@ struct Run {
     bool ok = false;
     double listMs = 0, maxAnswerMs = 0, titleMs = 0, paintedMs = 0;
     double expandMs = 0, expandAnswerMs = 0, dropDownMs = 0, dropDownAnswerMs = 0;
+    bool expandReadItsOwn = false;           // the node read the directory, not what the list kept
     double rereadMs = 0, rereadAnswerMs = 0; // F5 with the big node open, a folder made behind its back
     double grownBytes = 0;
     long count = 0;
@@ -382,8 +388,17 @@ struct Run {
 std::string Utf8(const std::wstring& text) { return e2e::Utf8(text); }
 
 // After the list: the big folder's own node opened, as its button opens it, until every folder of it
-// is a node and the tree is painted; then the location box dropped down.
-void OpenNodeAndDropDown(const Panes& panes, HTREEITEM node, size_t folders, Run& run) {
+// is a node and the tree is painted; then the location box dropped down. readsItsOwn: a folder made and
+// removed in the big one just before (its directory written since the list read it).
+void OpenNodeAndDropDown(const Panes& panes, HTREEITEM node, const std::wstring& big, size_t folders,
+                         bool readsItsOwn, Run& run) {
+    if (readsItsOwn) {
+        const std::wstring made = big + L"\\zz made and removed";
+        CreateDirectoryW(made.c_str(), nullptr);
+        RemoveDirectoryW(made.c_str());
+        Sleep(300);
+    }
+    run.expandReadItsOwn = readsItsOwn;
     const LRESULT nodesBefore = AskValue(panes.tree, TVM_GETCOUNT);
     if (std::getenv("FOLVANE_BENCH_DEBUG")) std::printf("# %ld nodes before\n", long(nodesBefore));
     {
@@ -470,7 +485,7 @@ bool TypeDetailsKey(const Panes& panes) {
 }
 
 Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstring& name, size_t expected,
-             size_t folders) {
+             size_t folders, bool nodeReadsItsOwn) {
     Run run;
     e2e::FolvaneDriver driver;
     std::wstring error;
@@ -565,7 +580,7 @@ Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstri
     }
     run.ok = run.listMs > 0;
     if (!run.ok) std::printf("# the list held %ld items, not %zu\n", run.count, expected);
-    else OpenNodeAndDropDown(panes, target, folders, run);
+    else OpenNodeAndDropDown(panes, target, path, folders, nodeReadsItsOwn, run);
     if (run.ok && expected <= kSelectionMostItems) run.selection = MeasureSelection(panes, process, expected);
     if (run.ok) RereadWithNewFolder(panes, path, expected, run);
     driver.PostClose(panes.main);
@@ -655,8 +670,8 @@ int wmain(int argc, wchar_t** argv) {
         ShellFloorMs(folder, true, items);
         ReadDirectoryOnce(path);
         std::vector<double> floors, enumerations, attributes, sorts, firstReads, rests, longestNexts, missing,
-            lists, answers, titles, painted, grown, expands, expandAnswers, dropDowns, dropDownAnswers,
-            rereads, rereadAnswers, typedThrough, typedAnswers;
+            lists, answers, titles, painted, grown, expands, expandAnswers, keptExpands, keptExpandAnswers,
+            dropDowns, dropDownAnswers, rereads, rereadAnswers, typedThrough, typedAnswers;
         size_t folders = 0;
         std::vector<SelectionRun> selections;
         for (int i = 0; i < runs; ++i) {
@@ -676,11 +691,11 @@ int wmain(int argc, wchar_t** argv) {
         const double pidlBytes = PidlBytesPerItem(folder, pidls);
         if (pidls != items) std::printf("# warning: %zu PIDLs made of %zu items\n", pidls, items);
         for (int i = 0; i < runs; ++i) {
-            Run run = Navigate(exe, root, name, items, folders);
+            Run run = Navigate(exe, root, name, items, folders, i % 2 == 0);
             if (!run.ok) continue;
             if (run.expandMs) {
-                expands.push_back(run.expandMs);
-                expandAnswers.push_back(run.expandAnswerMs);
+                (run.expandReadItsOwn ? expands : keptExpands).push_back(run.expandMs);
+                (run.expandReadItsOwn ? expandAnswers : keptExpandAnswers).push_back(run.expandAnswerMs);
             }
             if (run.dropDownMs) {
                 dropDowns.push_back(run.dropDownMs);
@@ -704,11 +719,12 @@ int wmain(int argc, wchar_t** argv) {
             grown.push_back(run.grownBytes / double(items));
             std::printf(
                 "# run %d of %s: list %.0f ms, longest answer %.0f ms, %.0f bytes per item; node opened "
-                "%.0f ms, longest answer %.0f ms; drop-down %.0f ms, longest answer %.0f ms; F5 %.0f ms, "
+                "%.0f ms%s, longest answer %.0f ms; drop-down %.0f ms, longest answer %.0f ms; F5 %.0f ms, "
                 "longest answer %.0f ms; typed through %.0f ms, longest answer %.0f ms\n",
                 i + 1, label.c_str(), run.listMs, run.maxAnswerMs, run.grownBytes / double(items),
-                run.expandMs, run.expandAnswerMs, run.dropDownMs, run.dropDownAnswerMs, run.rereadMs,
-                run.rereadAnswerMs, typed.ms, typed.answerMs);
+                run.expandMs, run.expandReadItsOwn ? " (its own read)" : " (kept folders)",
+                run.expandAnswerMs, run.dropDownMs, run.dropDownAnswerMs, run.rereadMs, run.rereadAnswerMs,
+                typed.ms, typed.answerMs);
             std::fflush(stdout);
         }
         if (lists.empty()) {
@@ -729,6 +745,10 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("expand_ms_%s=%.0f\n", l, Median(expands));
         std::printf("expand_max_answer_ms_%s=%.0f\n", l, Median(expandAnswers));
         std::printf("expand_answer_over_first_read_%s=%.2f\n", l, Median(expandAnswers) / firstRead);
+        std::printf("expand_over_list_%s=%.2f\n", l, Median(expands) / list);
+        std::printf("expand_kept_ms_%s=%.0f\n", l, Median(keptExpands));
+        std::printf("expand_kept_max_answer_ms_%s=%.0f\n", l, Median(keptExpandAnswers));
+        std::printf("expand_kept_over_list_%s=%.2f\n", l, Median(keptExpands) / list);
         std::printf("expand_floor_ms_%s=%.0f\n", l, TreeExpandMs(folders));
         std::printf("dropdown_ms_%s=%.0f\n", l, Median(dropDowns));
         std::printf("dropdown_max_answer_ms_%s=%.0f\n", l, Median(dropDownAnswers));

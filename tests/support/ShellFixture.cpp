@@ -169,4 +169,27 @@ bool PumpUntilQuiet(int timeoutMs) {
     return PumpUntil([] { return HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0; }, timeoutMs);
 }
 
+FILETIME WriteTimeOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+bool SetWriteTime(const std::wstring& path, FILETIME written) {
+    HANDLE directory = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (directory == INVALID_HANDLE_VALUE) return false;
+    const bool set = SetFileTime(directory, nullptr, nullptr, &written);
+    CloseHandle(directory);
+    return set;
+}
+
+FILETIME HourAgo() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks{{now.dwLowDateTime, now.dwHighDateTime}};
+    ticks.QuadPart -= 3600ULL * 10'000'000ULL;
+    return {ticks.LowPart, ticks.HighPart};
+}
+
 } // namespace shell_fixture

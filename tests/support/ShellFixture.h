@@ -80,6 +80,12 @@ struct DiskEntry {
 // Nothing when the folder cannot be read.
 std::vector<DiskEntry> EntriesOnDisk(const std::wstring& folder);
 
+// A directory's last-write time, read and set (a folder's time put back after a change made behind a
+// pane's back); an hour before now.
+FILETIME WriteTimeOf(const std::wstring& path);
+bool SetWriteTime(const std::wstring& path, FILETIME written);
+FILETIME HourAgo();
+
 // What a tree window or a list window shows for an item: the text it asks its pane for.
 std::wstring ShownText(HWND tree, HTREEITEM node);
 std::wstring ShownText(HWND list, int row);

@@ -308,6 +308,7 @@ void TCustomShellListView::Publish() {
     m_progressShown = false; // the whole list is drawn again
     m_renameGate.Cancel();
     m_skipped = m_listing->Skipped(m_skippedName);
+    m_listing->KeepFolders(); // for the tree's node of this folder, opened next as often as not
     m_rows.Assign(m_listing->TakeFolders(), m_listing->TakeFiles(), Sorted);
     m_listing.reset();
     ReadColumns();

@@ -4,8 +4,9 @@
 #include "error.h"
 
 namespace {
-FolderListing::Options FoldersOnly(bool includeHidden) {
+FolderListing::Options FoldersOnly(bool includeHidden, bool takesKeptFolders) {
     FolderListing::Options options;
+    options.takesKeptFolders = takesKeptFolders;
     options.types = otFolders | (includeHidden ? otHidden : 0);
     options.bindAlone = false;
     options.kindsAsAsked = true;
@@ -14,8 +15,9 @@ FolderListing::Options FoldersOnly(bool includeHidden) {
 }
 } // namespace
 
-ChildFolderReader::ChildFolderReader(TShellFolder& folder, HWND owner, bool includeHidden)
-    : m_listing(folder, owner, FoldersOnly(includeHidden)) {}
+ChildFolderReader::ChildFolderReader(TShellFolder& folder, HWND owner, bool includeHidden,
+                                     bool takesKeptFolders)
+    : m_listing(folder, owner, FoldersOnly(includeHidden, takesKeptFolders)) {}
 
 ChildFolderReader::~ChildFolderReader() = default;
 

@@ -4,6 +4,7 @@
 #include "core/shell_faults.h"
 #include "core/shell_folder.h"
 #include "error.h"
+#include "reading/kept_folders.h"
 
 namespace {
 const ULONG kBatch = 64;
@@ -80,10 +81,17 @@ void FolderListing::OpenListing() {
         CheckHResult(ShellFault(ShellCall::Enumerate, m_folder.PathName()), m_options.operation,
                      m_folder.PathName());
     if (!path.empty()) {
+        m_fromDirectory = true;
+        m_path = path;
+        if (m_options.takesKeptFolders &&
+            TakeKeptFolders(path, (m_options.types & otHidden) != 0, m_folders)) { // in order already
+            m_phase = Phase::Done;
+            return;
+        }
+        m_writtenKnown = DirectoryWritten(path, m_written, m_readStarted);
         // With no files asked for, the file system's listing passes over them without making items.
         m_fileListing = std::make_unique<FileSystemListing>(
             m_shellFolder.get(), path, (m_options.types & otHidden) != 0, !(m_options.types & otNonFolders));
-        m_fromDirectory = true;
         m_byKeys =
             m_options.sorted && KeysOrderLikeFolder(m_shellFolder.get(), [this](const std::wstring& name) {
                 return m_fileListing->ItemNamed(name);
@@ -97,6 +105,11 @@ void FolderListing::OpenListing() {
         if (FAILED(hr)) throw EOSError(hr, m_options.operation, m_folder.PathName());
     }
     m_phase = Phase::Enumerate;
+}
+
+void FolderListing::KeepFolders() const {
+    if (Done() && m_writtenKnown && m_options.sorted && (m_options.types & otFolders))
+        KeepListedFolders(m_path, (m_options.types & otHidden) != 0, m_written, m_readStarted, m_folders);
 }
 
 bool FolderListing::ReadDirectory(double deadline) {

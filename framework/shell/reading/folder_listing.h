@@ -49,6 +49,9 @@ public:
         bool kindsAsAsked = false;
         // What a failure says was being done.
         const wchar_t* operation = L"Listing the folder";
+        // The folders that the list kept of this directory, unchanged since (reading/kept_folders.h),
+        // are taken instead of reading it: a node opened, not one read again by F5.
+        bool takesKeptFolders = false;
     };
     // owner: the window the shell's enumerator may ask the user through.
     FolderListing(TShellFolder& folder, HWND owner, const Options& options);
@@ -75,6 +78,9 @@ public:
     // How far it has got: the items read so far, and whether they are being sorted.
     size_t ItemsRead() const noexcept { return m_folders.size() + m_files.size(); }
     bool Sorting() const noexcept { return m_phase == Phase::SortFolders || m_phase == Phase::SortFiles; }
+    // Once done, before TakeFolders: keeps a copy of the folders for the tree's node of this folder
+    // (reading/kept_folders.h), when they were read in order from the whole directory.
+    void KeepFolders() const;
     // Once done: the folders, then the files, each in the folder's order.
     std::vector<ListedItem> TakeFolders() { return std::move(m_folders); }
     std::vector<ListedItem> TakeFiles() { return std::move(m_files); }
@@ -97,6 +103,9 @@ private:
     HWND m_owner;
     Options m_options;
     bool m_fromDirectory = false;
+    std::wstring m_path;         // of the directory read
+    bool m_writtenKnown = false; // its last-write time when the reading began, and that time
+    FILETIME m_written{}, m_readStarted{};
     Phase m_phase = Phase::Bind;
     handles::com_ptr<IShellFolder> m_shellFolder;
     bool m_fileSystem = false;

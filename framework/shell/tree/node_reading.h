@@ -11,8 +11,9 @@
 
 // A node whose folders are read and added a slice at a time.
 struct TCustomShellTreeView::NodeReading {
+    // A node opened takes the folders the list kept of its folder, when its directory is unchanged.
     NodeReading(TTreeNode* opened, HWND owner, bool includeHidden)
-        : node(opened), reader(*opened->Data(), owner, includeHidden) {}
+        : node(opened), reader(*opened->Data(), owner, includeHidden, true) {}
     TTreeNode* node;
     ChildFolderReader reader;
     void TakeWhatWasRead(TCustomShellTreeView& tree) {

@@ -583,3 +583,30 @@ TEST_F(ShellPanes, RightClickOnANodeSelectsItAndShowsItsMenu) {
     ExpectPanesAt(files.Path(L"beta"), L"beta");
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages.front());
 }
+
+// The node of the folder the list has read opens with the folders the list found while the directory is
+// as the list read it (a folder made behind the panes' back with the directory's write time put back
+// is not among its nodes), and F5 in the tree reads the disk for both panes.
+TEST_F(ShellPanes, TheNodeOfTheFolderListedOpensWithTheListsFoldersAndF5ReadsTheDisk) {
+    Open();
+    files.AddFolder(L"kept");
+    files.AddFolder(L"kept\\a");
+    files.AddFolder(L"kept\\b");
+    const std::wstring kept = files.Path(L"kept");
+    const FILETIME old = HourAgo();
+    ASSERT_TRUE(SetWriteTime(kept, old));
+    window->GoTo(kept);
+    files.AddFolder(L"kept\\c");
+    ASSERT_TRUE(SetWriteTime(kept, old));
+
+    TTreeNode* node = tree->Selected();
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(window->ChildNode(node, L"a"), nullptr);
+    EXPECT_EQ(window->ChildNode(node, L"c"), nullptr) << "the node read the disk";
+    tree->ExpandNode(node);
+    ASSERT_TRUE(PressKey(*tree, VK_F5));
+    ASSERT_TRUE(window->WaitListed());
+    EXPECT_NE(window->ChildNode(tree->Selected(), L"c"), nullptr);
+    EXPECT_GE(window->RowOf(L"c"), 0);
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages.front());
+}

@@ -1,0 +1,51 @@
+#include "reading/kept_folders.h"
+
+#include "core/file_system_path.h"
+
+#include <optional>
+
+namespace {
+// A coarse clock's step: FAT keeps write times to two seconds (100 ns units).
+const ULONGLONG kCoarsestWriteTimeStep = 2 * 10'000'000ULL;
+
+ULONGLONG Ticks(FILETIME time) { return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
+
+struct Kept {
+    std::wstring path;
+    bool withHidden = false;
+    FILETIME written{};
+    std::vector<ListedItem> folders;
+};
+
+// One directory's folders at most: the list reads one folder at a time.
+std::optional<Kept>& KeptNow() {
+    static std::optional<Kept> kept;
+    return kept;
+}
+} // namespace
+
+bool DirectoryWritten(const std::wstring& path, FILETIME& written, FILETIME& now) {
+    GetSystemTimeAsFileTime(&now);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(ExactPath(path).c_str(), GetFileExInfoStandard, &data)) return false;
+    written = data.ftLastWriteTime;
+    return true;
+}
+
+void KeepListedFolders(const std::wstring& path, bool withHidden, FILETIME written, FILETIME readStarted,
+                       std::vector<ListedItem> folders) {
+    std::optional<Kept>& kept = KeptNow();
+    kept.reset();
+    if (Ticks(readStarted) < Ticks(written) + kCoarsestWriteTimeStep) return;
+    kept = Kept{path, withHidden, written, std::move(folders)};
+}
+
+bool TakeKeptFolders(const std::wstring& path, bool withHidden, std::vector<ListedItem>& folders) {
+    std::optional<Kept>& kept = KeptNow();
+    if (!kept || kept->path != path || kept->withHidden != withHidden) return false;
+    FILETIME written, now;
+    const bool unchanged = DirectoryWritten(path, written, now) && Ticks(written) == Ticks(kept->written);
+    if (unchanged) folders = std::move(kept->folders);
+    kept.reset(); // taken, or out of date
+    return unchanged;
+}
