@@ -6,43 +6,94 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <new>
+#include <vector>
 
 namespace {
 const DWORD kBlockBytes = 64 * 1024;
+const size_t kBlocksAhead = 16;
 
 FILETIME Time(const LARGE_INTEGER& time) { return {time.LowPart, DWORD(time.HighPart)}; }
 
 std::atomic<long> readingsHeld{0}; // changed on both threads
 } // namespace
 
-// What the window's thread and the worker share. Its handles are plain ones, closed by whichever of the
-// two lets go last: the counted owners (handles.h) live on the window's thread only.
+// What the reader and the worker share. The directory's handle is a plain one, closed by whichever of
+// the two lets go last: the counted owners (handles.h) live on the window's thread only.
 struct DirectoryEntries::Reading {
     HANDLE directory = INVALID_HANDLE_VALUE;
-    HANDLE firstBlockIn = nullptr; // an event, set once the worker has read the first block
-    std::unique_ptr<LONGLONG[]> block{new LONGLONG[kBlockBytes / sizeof(LONGLONG)]}; // 8-byte aligned
-    bool read = false; // what the first block's read gave
-    DWORD error = 0;
+    bool byWorker = false; // else the reader reads each block when it needs it
+
+    std::mutex lock; // over all below
+    std::condition_variable changed;
+    std::deque<Block> read;   // blocks read, in order, not taken yet
+    std::vector<Block> spare; // blocks gone through, to read into again
+    bool firstRead = false;   // the first block's read has ended, in `read` or failed with firstError
+    DWORD firstError = 0;
+    bool ended = false;   // no more blocks come: the last was read, or a read failed
+    bool stopped = false; // the reader has gone
 
     Reading() { ++readingsHeld; }
     ~Reading() {
         --readingsHeld;
         if (directory != INVALID_HANDLE_VALUE) CloseHandle(directory);
-        if (firstBlockIn) CloseHandle(firstBlockIn);
     }
-    bool Read(bool first) {
-        read = GetFileInformationByHandleEx(directory,
-                                            first ? FileFullDirectoryRestartInfo : FileFullDirectoryInfo,
-                                            block.get(), kBlockBytes);
-        error = read ? 0 : GetLastError();
-        return read;
+
+    // Reads the next block into `read`, or ends the reading.
+    void ReadNext(bool first) {
+        Block block;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!spare.empty()) {
+                block = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        if (!block) block.reset(new LONGLONG[kBlockBytes / sizeof(LONGLONG)]);
+        const bool ok = GetFileInformationByHandleEx(
+            directory, first ? FileFullDirectoryRestartInfo : FileFullDirectoryInfo, block.get(),
+            kBlockBytes);
+        const DWORD error = ok ? 0 : GetLastError();
+        std::lock_guard<std::mutex> hold(lock);
+        if (first) {
+            firstRead = true;
+            firstError = error;
+        }
+        if (ok) read.push_back(std::move(block));
+        else ended = true;
+        changed.notify_all();
     }
-    static void CALLBACK ReadFirstBlock(PTP_CALLBACK_INSTANCE, void* context) {
-        std::unique_ptr<std::shared_ptr<Reading>> reading(static_cast<std::shared_ptr<Reading>*>(context));
-        (*reading)->Read(true);
-        SetEvent((*reading)->firstBlockIn);
+
+    static void CALLBACK ReadAll(PTP_CALLBACK_INSTANCE instance, void* context) {
+        std::unique_ptr<std::shared_ptr<Reading>> held(static_cast<std::shared_ptr<Reading>*>(context));
+        Reading& reading = **held;
+        CallbackMayRunLong(instance); // a million entries take seconds
+        for (bool first = true;; first = false) {
+            {
+                std::unique_lock<std::mutex> hold(reading.lock);
+                reading.changed.wait(hold,
+                                     [&] { return reading.stopped || reading.read.size() < kBlocksAhead; });
+                if (reading.stopped || reading.ended) return;
+            }
+            try {
+                reading.ReadNext(first);
+            } catch (const std::bad_alloc&) { // no block to read into: told as a read that failed
+                std::lock_guard<std::mutex> hold(reading.lock);
+                if (first) {
+                    reading.firstRead = true;
+                    reading.firstError = ERROR_NOT_ENOUGH_MEMORY;
+                }
+                reading.ended = true;
+                reading.changed.notify_all();
+                return;
+            }
+        }
     }
 };
 
@@ -59,53 +110,72 @@ DirectoryEntries::DirectoryEntries(const std::wstring& path, const wchar_t* oper
         throw EOSError(HRESULT_FROM_WIN32(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error),
                        operation, path);
     }
-    m_reading->firstBlockIn = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     auto* shared = new std::shared_ptr<Reading>(m_reading);
-    if (!m_reading->firstBlockIn || !TrySubmitThreadpoolCallback(&Reading::ReadFirstBlock, shared, nullptr)) {
-        delete shared; // no worker to be had: read here
-        m_reading->Read(true);
-        TakeFirstBlock();
+    m_reading->byWorker = TrySubmitThreadpoolCallback(&Reading::ReadAll, shared, nullptr);
+    if (!m_reading->byWorker) {
+        delete shared; // no worker to be had: each block is read here
+        m_reading->ReadNext(true);
+        FirstBlockIn(std::numeric_limits<double>::infinity());
     }
 }
 
-DirectoryEntries::~DirectoryEntries() = default;
+DirectoryEntries::~DirectoryEntries() {
+    std::lock_guard<std::mutex> hold(m_reading->lock);
+    m_reading->stopped = true;
+    m_reading->changed.notify_all();
+}
 
 long DirectoryEntries::ReadingsHeld() noexcept { return readingsHeld; }
 
 bool DirectoryEntries::FirstBlockIn(double deadline) {
     if (m_firstBlockIn) return true;
-    const double left = deadline - SliceClockMs();
-    const DWORD wait = std::isinf(left) ? INFINITE : left <= 0 ? 0 : DWORD(std::ceil(left));
-    if (WaitForSingleObject(m_reading->firstBlockIn, wait) != WAIT_OBJECT_0) return false;
-    TakeFirstBlock();
+    DWORD error = 0;
+    {
+        std::unique_lock<std::mutex> hold(m_reading->lock);
+        auto in = [this] { return m_reading->firstRead; };
+        const double left = deadline - SliceClockMs();
+        if (std::isinf(left)) m_reading->changed.wait(hold, in);
+        else if (left > 0)
+            m_reading->changed.wait_for(hold, std::chrono::duration<double, std::milli>(left), in);
+        if (!in()) return false;
+        error = m_reading->firstError;
+    }
+    m_firstBlockIn = true;
+    if (error == 0) return true;
+    m_lastBlock = true;
+    // An empty directory still has "." and "..": nothing at all means it is gone.
+    if (error == ERROR_NO_MORE_FILES) CheckStillThere(m_path, m_operation);
+    else throw EOSError(HRESULT_FROM_WIN32(error), m_operation, m_path);
     return true;
 }
 
-void DirectoryEntries::TakeFirstBlock() {
-    m_firstBlockIn = true;
-    if (m_reading->read) {
-        m_next = reinterpret_cast<const FILE_FULL_DIR_INFO*>(m_reading->block.get());
-        return;
-    }
-    m_lastBlock = true;
-    // An empty directory still has "." and "..": nothing at all means it is gone.
-    if (m_reading->error == ERROR_NO_MORE_FILES) CheckStillThere(m_path, m_operation);
-    else throw EOSError(HRESULT_FROM_WIN32(m_reading->error), m_operation, m_path);
-}
-
-bool DirectoryEntries::ReadBlock() {
+// The next block read, in m_block: false when there is none (as FindNextFile, which ends a search at
+// whatever fails).
+bool DirectoryEntries::TakeBlock() {
     m_next = nullptr;
-    if (m_lastBlock || !m_reading->Read(false)) { // as FindNextFile, which ends a search at whatever fails
+    if (m_lastBlock) return false;
+    Reading& reading = *m_reading;
+    {
+        std::lock_guard<std::mutex> hold(reading.lock);
+        if (m_block) reading.spare.push_back(std::move(m_block));
+    }
+    if (!reading.byWorker && reading.read.empty() && !reading.ended) reading.ReadNext(false);
+    std::unique_lock<std::mutex> hold(reading.lock);
+    reading.changed.wait(hold, [&] { return !reading.read.empty() || reading.ended; });
+    if (reading.read.empty()) {
         m_lastBlock = true;
         return false;
     }
-    m_next = reinterpret_cast<const FILE_FULL_DIR_INFO*>(m_reading->block.get());
+    m_block = std::move(reading.read.front());
+    reading.read.pop_front();
+    reading.changed.notify_all(); // room for the worker to read ahead
+    m_next = reinterpret_cast<const FILE_FULL_DIR_INFO*>(m_block.get());
     return true;
 }
 
 bool DirectoryEntries::Next(WIN32_FIND_DATAW& entry) {
     if (!m_firstBlockIn) FirstBlockIn(std::numeric_limits<double>::infinity());
-    if (!m_next && !ReadBlock()) return false;
+    if (!m_next && !TakeBlock()) return false;
     const FILE_FULL_DIR_INFO& info = *m_next;
     m_next = info.NextEntryOffset ? reinterpret_cast<const FILE_FULL_DIR_INFO*>(
                                         reinterpret_cast<const char*>(&info) + info.NextEntryOffset)

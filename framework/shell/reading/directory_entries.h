@@ -5,8 +5,11 @@
 //
 // Under Wine the first read of a directory takes the whole directory in, in one call that cannot be
 // split: 150 to 260 ms for 100,000 entries, 2.4 s for a million, the longest wait of a listing when it
-// was made on the window's thread. That block is read by a worker of the thread pool instead, from when
-// the directory is opened, and the window's thread waits for it only as long as it is told to.
+// was made on the window's thread; each later block costs Wine a look at every entry in it. So a
+// worker of the thread pool reads the blocks, from when the directory is opened, up to 16 blocks (1 MiB)
+// ahead of the reader: the window answers during the first read, and what the reader does with each
+// entry (an item made of it, say) goes on beside the reading of the next ones. The window's thread
+// waits for the first block only as long as it is told to.
 #pragma once
 
 #include <windows.h>
@@ -19,7 +22,7 @@ public:
     // Opens the directory at `path` (a path GetFileAttributes takes) and starts reading its first block.
     // Throws an EOSError (with `operation` and the path) when it cannot be opened.
     DirectoryEntries(const std::wstring& path, const wchar_t* operation);
-    // Does not wait for a first block still being read: the worker lets it go when done.
+    // Does not wait for a block still being read: the worker stops after it and lets the directory go.
     ~DirectoryEntries();
     DirectoryEntries(const DirectoryEntries&) = delete;
     DirectoryEntries& operator=(const DirectoryEntries&) = delete;
@@ -39,13 +42,14 @@ public:
 
 private:
     struct Reading;
-    bool ReadBlock();
-    void TakeFirstBlock();
+    using Block = std::unique_ptr<LONGLONG[]>; // LONGLONG: the entries' times and sizes are 8-byte aligned
+    bool TakeBlock();
 
     std::wstring m_path;
     const wchar_t* m_operation;
-    std::shared_ptr<Reading> m_reading; // shared with the worker while it reads the first block
+    std::shared_ptr<Reading> m_reading; // shared with the worker while it reads
     bool m_firstBlockIn = false;
+    Block m_block; // the block being gone through
     const FILE_FULL_DIR_INFO* m_next = nullptr;
     bool m_lastBlock = false;
 };

@@ -59,23 +59,29 @@ std::vector<Entry> ByBlocks(const std::wstring& folder, bool polled = false) {
 
 TEST(DirectoryEntries, GiveWhatFindNextFileGivesOverManyBlocks) {
     TempTree tree;
-    // Long names, so that the entries fill several blocks; files of sizes of their own, folders, hidden
-    // entries, and names that are not ASCII.
-    const std::wstring padding(150, L'x');
-    for (int i = 0; i < 900; ++i) {
+    // Long names, so that the entries fill more blocks than are read ahead (some 1.2 MB); files of sizes
+    // of their own, folders, hidden entries, and names that are not ASCII.
+    const std::wstring padding(200, L'x');
+    for (int i = 0; i < 2400; ++i) {
         const std::wstring name = std::to_wstring(i) + padding;
         if (i % 10 == 0) tree.AddFolder(name, i % 20 == 0);
         else tree.AddFile(name + L".txt", std::string(size_t(i), 'a'), i % 7 == 0);
     }
     tree.AddFile(L"r\u00e9sum\u00e9 \u65e5\u672c.txt", "x");
     const std::vector<Entry> expected = ByFindNextFile(tree.Root());
-    ASSERT_EQ(expected.size(), 903u); // with "." and ".."
+    ASSERT_EQ(expected.size(), 2403u); // with "." and ".."
     EXPECT_EQ(ByBlocks(tree.Root()), expected);
     EXPECT_EQ(ByBlocks(tree.Root(), true), expected);
 
-    // Readers let go at once, their first blocks still being read or not: what they shared with the
-    // worker goes once it is done.
+    // Readers let go at once, their first blocks still being read or not, and after a first entry, the
+    // worker waiting for room to read ahead: what they shared with the worker goes once it stops.
     for (int i = 0; i < 20; ++i) DirectoryEntries(tree.Root(), L"Listing the folder");
+    for (int i = 0; i < 5; ++i) {
+        DirectoryEntries directory(tree.Root(), L"Listing the folder");
+        WIN32_FIND_DATAW data{};
+        EXPECT_TRUE(directory.Next(data));
+        Sleep(50);
+    }
     for (int wait = 0; wait < 500 && DirectoryEntries::ReadingsHeld() > 0; ++wait) Sleep(10);
     EXPECT_EQ(DirectoryEntries::ReadingsHeld(), 0);
 }
