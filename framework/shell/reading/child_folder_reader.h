@@ -22,8 +22,8 @@ public:
     ChildFolderReader& operator=(const ChildFolderReader&) = delete;
 
     // Works until deadline (a SliceClockMs value); true once the folders are read and in order. Binding
-    // the folder and the directory's first read are a step each, however long they take (under Wine
-    // each reads the whole directory). Throws when the folder cannot be read.
+    // the folder takes as long as it takes (under Wine it may read the whole directory); the directory's
+    // read is waited for only until the deadline. Throws when the folder cannot be read.
     bool Step(double deadline) { return m_listing.Step(deadline); }
     bool Done() const noexcept { return m_listing.Done(); }
     // Once done: the folders, in the folder's order; beside them (TakePlainNames), when they came from

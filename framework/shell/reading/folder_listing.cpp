@@ -8,8 +8,6 @@
 
 namespace {
 const ULONG kBatch = 64;
-// A bind this long read a big directory (some 30,000 entries and more under Wine).
-const double kLongBindMs = 20;
 
 uint64_t Ticks(const FILETIME& time) { return (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
 } // namespace
@@ -36,15 +34,11 @@ bool FolderListing::Step(double deadline) {
         switch (m_phase) {
         case Phase::Bind: {
             // Binding may cost Wine a pass over the whole directory (it looks for a desktop.ini, and a
-            // name that is not there is searched for in every case), and reading it another: a step each.
-            const double start = SliceClockMs();
+            // name that is not there is searched for in every case). The directory's own read is made
+            // by a worker (reading/directory_entries.h) and waits for no slice of its own.
             m_shellFolder = handles::com_ptr<IShellFolder>::share(m_folder.ShellFolder());
             m_phase = Phase::Open;
-            // A bind that took that pass foretells a read at least as long: the read waits for the next
-            // slice unless the time left holds both.
-            const double now = SliceClockMs(), bound = now - start;
-            if (m_options.bindAlone || now >= deadline || (bound > kLongBindMs && 2 * bound > deadline - now))
-                return false;
+            if (m_options.bindAlone || SliceClockMs() >= deadline) return false;
             break;
         }
         case Phase::Open:

@@ -60,8 +60,9 @@ public:
     FolderListing& operator=(const FolderListing&) = delete;
 
     // Works until deadline (a SliceClockMs value); true once the items are read and in order. Binding the
-    // folder is a step of its own, however short (under Wine it may read the whole directory), and so is
-    // opening the listing. Throws when the folder cannot be listed.
+    // folder (under Wine it may read the whole directory) ends a step once the deadline has passed, and
+    // with bindAlone always. The directory's read is waited for only until the deadline. Throws when the
+    // folder cannot be listed.
     bool Step(double deadline);
     bool Done() const noexcept { return m_phase == Phase::Done; }
     // Once bound: the folder's own IShellFolder, which names the items.
