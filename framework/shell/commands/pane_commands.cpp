@@ -2,43 +2,12 @@
 
 #include "commands/clipboard.h"
 #include "commands/new_folder.h"
-#include "commands/shell_rename.h"
 #include "core/shell_folder.h"
 #include "error.h"
 
 #include <utility>
 
 using handles::com_ptr;
-
-namespace {
-// A name as it is typed to rename the item: its file name, where it has one.
-SHGDNF RenameFlags(bool fileSystem) {
-    return SHGDN_INFOLDER | (fileSystem ? SHGDN_FORPARSING : SHGDN_FOREDITING);
-}
-
-// Posted to the pane: the name is edited again once the notification that ended the edit has returned.
-const UINT kEditAgainMessage = WM_APP + 25;
-
-std::wstring ExtensionOf(const std::wstring& name) {
-    const size_t dot = name.rfind(L'.');
-    return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
-}
-
-// A folder has no extension to ask about (a zip file, folder and stream at once, has one).
-bool IsPlainFolder(IShellFolder* folder, PCUITEMID_CHILD item) {
-    SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
-    if (FAILED(folder->GetAttributesOf(1, &item, &attributes))) return false;
-    return (attributes & SFGAO_FOLDER) && !(attributes & SFGAO_STREAM);
-}
-
-bool MayChangeExtension(HWND owner) {
-    return MessageBoxW(
-               owner,
-               L"If you change a file name extension, the file might become unusable.\n\nAre you sure "
-               L"you want to change it?",
-               L"Rename", MB_YESNO | MB_ICONWARNING) == IDYES;
-}
-} // namespace
 
 std::vector<PCUITEMID_CHILD> CommandItems::Raw() const {
     std::vector<PCUITEMID_CHILD> raw;
@@ -175,65 +144,7 @@ void PaneCommands::NewFolder() {
     m_pane.RenameWhenShown(AbsolutePidl(AbsolutePidl::Adopt(ILCombine(place.get(), child))));
 }
 
-bool PaneCommands::BeginRename(HWND edit, IShellFolder* folder, PCUITEMID_CHILD item, bool fileSystem,
-                               bool selectStem, bool selectLater) {
-    SFGAOF attributes = SFGAO_CANRENAME;
-    if (!folder || FAILED(folder->GetAttributesOf(1, &item, &attributes)) || !(attributes & SFGAO_CANRENAME))
-        return false;
-    std::wstring name;
-    try {
-        name = NameOf(folder, item, RenameFlags(fileSystem));
-    } catch (const Exception&) {
-        return false;
-    }
-    if (!edit) return false;
-    if (!m_editAgain.empty()) name = std::exchange(m_editAgain, std::wstring());
-    SetWindowTextW(edit, name.c_str());
-    SendMessageW(edit, EM_LIMITTEXT, MAX_PATH - 1, 0);
-    const size_t dot = name.rfind(L'.');
-    const LPARAM end = selectStem && dot != std::wstring::npos && dot > 0 ? LPARAM(dot) : LPARAM(-1);
-    if (selectLater) PostMessageW(edit, EM_SETSEL, 0, end);
-    else SendMessageW(edit, EM_SETSEL, 0, end);
-    return true;
-}
-
-void PaneCommands::EndRename(IShellFolder* folder, const ChildPidl& item, bool fileSystem,
-                             const wchar_t* text, const std::wstring& folderPath,
-                             const std::function<void(ChildPidl)>& renamed) {
-    if (!text || !folder || !item) return; // Esc
-    com_ptr<IShellFolder> held = com_ptr<IShellFolder>::share(folder);
-    ChildPidl kept = item;
-    const std::wstring before = NameOf(held.get(), kept.get(), RenameFlags(fileSystem));
-    const std::wstring after = text;
-    if (after == before) return;
-    const bool asks = fileSystem && lstrcmpiW(ExtensionOf(before).c_str(), ExtensionOf(after).c_str()) != 0 &&
-                      !IsPlainFolder(held.get(), kept.get());
-    bool editAgain = false;
-    Run([&] {
-        // A name that cannot be is refused before the question: no answer to it would help.
-        if (asks) {
-            CheckNewName(held.get(), kept.get(), after, folderPath);
-            if (!MayChangeExtension(m_pane.CommandWindow())) {
-                editAgain = true;
-                return false;
-            }
-        }
-        ChildPidl now = RenameItem(m_pane.CommandWindow(), held.get(), kept.get(), after, folderPath);
-        if (now) renamed(std::move(now));
-        return true;
-    });
-    if (editAgain) {
-        m_editAgain = after;
-        PostMessageW(m_pane.CommandWindow(), kEditAgainMessage, 0, 0);
-    }
-}
-
 bool PaneCommands::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    if (message == kEditAgainMessage) {
-        m_pane.StartRename();
-        m_editAgain.clear(); // used by the edit begun, or by none
-        result = 0;
-        return true;
-    }
+    if (m_rename.HandleMessage(message, result)) return true;
     return m_menu.IsOpen() && m_menu.HandleMenuMessage(message, wParam, lParam, result);
 }

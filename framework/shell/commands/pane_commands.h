@@ -1,10 +1,11 @@
 // The commands that the list and the tree both offer, written once: the keys that stand for them (F5,
 // F2, Delete, Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Shift+N, Alt+Enter), the shell's context menu and
-// what comes of it, a new folder, renaming in place, and the reading again that follows every command,
-// whether it worked or not.
-// A pane offers them through the small interface CommandPane, and holds one PaneCommands.
+// what comes of it, a new folder, renaming in place (commands/in_place_rename.h), and the reading again that
+// follows every command, whether it worked or not. A pane offers them through the small interface
+// CommandPane, and holds one PaneCommands.
 #pragma once
 
+#include "commands/in_place_rename.h"
 #include "commands/shell_context_menu.h"
 #include "core/pidl.h"
 #include "handles.h"
@@ -40,9 +41,13 @@ public:
     // Where a new folder goes (Ctrl+Shift+N): the folder's file-system path, "" when it has none (no
     // folder is made there), and its identifier list in `folder`.
     virtual std::wstring NewFolderPlace(AbsolutePidl& folder) = 0;
-    // A new item that a command made: shown at once, once the pane has read its folder again, and
-    // renamed in place.
+    // An item to rename in place, a new one that a command made among them: shown at once, once the pane
+    // has read its folder again, and renamed in place; only while the pane shows the folder it is in.
     virtual void RenameWhenShown(const AbsolutePidl& item) = 0;
+    // A rename typed in place has been set (renamed: the item's new identifier, when the shell gave one)
+    // or has failed (none): the pane names the item anew where it still shows it, and reads again the
+    // folders the rename changed, which need not be the folder it shows by now.
+    virtual void RenameDone(const EditedItem& edited, ChildPidl renamed) = 0;
     // Ctrl+A: false when the pane has no such command.
     virtual bool SelectAll() { return false; }
     // F5: everything shown read again.
@@ -74,19 +79,8 @@ public:
     // A new folder in the pane's folder for new folders, shown at once and renamed in place.
     void NewFolder();
 
-    // Renaming in place, LVN_BEGINLABELEDIT / TVN_BEGINLABELEDIT: fills the pane's edit box with the name
-    // as it is typed to rename the item (a file-system item's file name, extension included); false when
-    // the item cannot be renamed. selectStem: only the part before the extension is selected (a file's).
-    // selectLater: selected once the pane's notification has returned (the list selects the whole text
-    // then).
-    bool BeginRename(HWND edit, IShellFolder* folder, PCUITEMID_CHILD item, bool fileSystem, bool selectStem,
-                     bool selectLater);
-    // LVN_ENDLABELEDIT / TVN_ENDLABELEDIT: the name typed (null: Esc) is set through the shell, unless it
-    // is the name the item has; `renamed` gets the item's new identifier, when the shell gives one. A
-    // file's new extension is asked about first, as Explorer asks; No goes back to editing the name.
-    // folderPath: the folder's file-system path, or "" when it has none.
-    void EndRename(IShellFolder* folder, const ChildPidl& item, bool fileSystem, const wchar_t* text,
-                   const std::wstring& folderPath, const std::function<void(ChildPidl)>& renamed);
+    // Renaming in place: the pane's begin-edit and end-edit notifications, and its moves, go to it.
+    InPlaceRename& Renames() noexcept { return m_rename; }
     // For the pane's window procedure: true when the open menu, or the commands themselves, took the
     // message.
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -96,5 +90,5 @@ private:
 
     CommandPane& m_pane;
     ShellContextMenu m_menu;
-    std::wstring m_editAgain; // the name typed, edited again after No to the question of its extension
+    InPlaceRename m_rename{m_pane};
 };

@@ -97,10 +97,14 @@ void TCustomShellListView::Listed() {
     if (OnListed) OnListed(this);
 }
 
-// The new item alone selected and brought into view, its name edited.
+// The new item alone selected and brought into view, its name edited; not when the user has asked to
+// go elsewhere meanwhile: the editor would open in a folder on its way out, and take the keys typed for
+// the next one.
 void TCustomShellListView::RenameIfListed() {
     if (!m_renameWhenListed || !HandleAllocated()) return;
-    const int row = FindRow(std::exchange(m_renameWhenListed, ChildPidl()).get());
+    ChildPidl item = std::exchange(m_renameWhenListed, ChildPidl());
+    if (m_navigator && m_navigator->Selecting()) return;
+    const int row = FindRow(item.get());
     if (row < 0) return;
     HWND list = Handle();
     {
@@ -113,25 +117,40 @@ void TCustomShellListView::RenameIfListed() {
     StartRename();
 }
 
-// A file's name is edited whole, extension included, with the part before the extension selected.
+// A file's name is edited whole, extension included, with the part before the extension selected. The
+// edit takes the item, not the row: whatever the row shows when the edit ends, the name goes to the item.
 bool TCustomShellListView::BeginRename(int index) {
     // Not while rows are read or put in order: they would move under the editor.
-    if (index < 0 || index >= m_rows.Count() || !m_shellFolder || m_listing || m_sort) return false;
-    return m_commands.BeginRename(ListView_GetEditControl(Handle()), m_shellFolder.get(), m_rows.Child(index),
-                                  m_fileSystem, !m_rows.IsFolder(index), true);
+    if (index < 0 || index >= m_rows.Count() || !m_shellFolder || !m_folder || m_listing || m_sort)
+        return false;
+    return m_commands.Renames().Begin(
+        ListView_GetEditControl(Handle()),
+        EditedItem{.folder = m_shellFolder,
+                   .folderID = m_folder->AbsoluteID(),
+                   .item = m_rows.ChildPidlAt(index),
+                   .fileSystem = m_fileSystem,
+                   .folderPath = m_fileSystem ? m_folder->PathName() : std::wstring(),
+                   .selectStem = !m_rows.IsFolder(index),
+                   .selectLater = true});
 }
 
-bool TCustomShellListView::EndRename(int index, const wchar_t* text) {
-    if (!text || index < 0 || index >= m_rows.Count() || !m_shellFolder) return false; // Esc
-    com_ptr<IShellFolder> folder = m_shellFolder;
-    ChildPidl item = m_rows.ChildPidlAt(index);
-    m_commands.EndRename(folder.get(), item, m_fileSystem, text,
-                         m_fileSystem ? m_folder->PathName() : std::wstring(), [&](ChildPidl renamed) {
-                             // The row keeps its place and its selection until the folder has been read
-                             // again.
-                             if (index < m_rows.Count() &&
-                                 CompareItems(folder.get(), m_rows.Child(index), item.get()) == 0)
-                                 m_rows.Rename(index, std::move(renamed));
-                         });
-    return false;
+void TCustomShellListView::EndRename(const wchar_t* text) { m_commands.Renames().End(text); }
+
+// Before the rows show another folder, are read again or move: an editor open is closed, and what it
+// holds goes to its own item once the move has returned.
+void TCustomShellListView::FinishRename() {
+    if (!m_commands.Renames().Open() || !HandleAllocated()) return;
+    HWND list = Handle();
+    m_commands.Renames().Finish(ListView_GetEditControl(list), [list] { ListView_CancelEditLabel(list); });
+}
+
+// The row keeps its place and its selection until the folder has been read again; the folder of the
+// item is read again wherever the list is by now.
+void TCustomShellListView::RenameDone(const EditedItem& edited, ChildPidl renamed) {
+    if (renamed && m_folder && edited.folderID.Equals(m_folder->AbsoluteID()) && !m_listing && !m_sort)
+        if (const int row = FindRow(edited.item.get()); row >= 0) m_rows.Rename(row, std::move(renamed));
+    std::vector<AbsolutePidl> folders;
+    if (!edited.folderID.IsDesktop()) folders.push_back(edited.folderID.Parent());
+    folders.push_back(edited.folderID);
+    FoldersChanged(folders);
 }

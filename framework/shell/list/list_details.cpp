@@ -281,6 +281,7 @@ void TCustomShellListView::ApplyOrder(std::vector<ListRows::Item> order) {
         return;
     }
     m_renameGate.Cancel();
+    FinishRename();
     const RowState state = KeepRowState();
     m_rows.SetOrder(std::move(order));
     RestoreRowState(state, false);

@@ -156,6 +156,7 @@ void TCustomShellListView::FoldersChanged(const std::vector<AbsolutePidl>& folde
 // ---- listing ----
 
 void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keepRows) {
+    FinishRename();
     ++m_generation;
     m_renameGate.Cancel();
     if (!keepRows) m_renameWhenListed = ChildPidl();
@@ -510,7 +511,7 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
     case LVN_ENDLABELEDITW: {
         const LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
         result = FALSE; // the rows come from the folder, not from the edit
-        EndRename(item.iItem, item.pszText);
+        EndRename(item.pszText);
         return true;
     }
     default:

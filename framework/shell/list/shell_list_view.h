@@ -174,7 +174,9 @@ private:
     void RereadAll() override;
     void CommandDone(const AbsolutePidl& target) override;
     bool BeginRename(int index);
-    bool EndRename(int index, const wchar_t* text);
+    void EndRename(const wchar_t* text);
+    void FinishRename();
+    void RenameDone(const EditedItem& edited, ChildPidl renamed) override;
     std::vector<int> SelectedIndexes() const;
 
     TShellObjectTypes m_objectTypes = otFolders | otNonFolders;

@@ -62,6 +62,9 @@ public:
     virtual void Reread(const std::vector<AbsolutePidl>& folders) = 0;
     // The user asked for everything shown to be read again (F5).
     virtual void RereadAll() = 0;
+    // A move asked for has not reached the panes yet (the hub reads the nodes on its way first): what a
+    // pane was about to do in the folder it shows, such as opening an editor on a new item, is dropped.
+    virtual bool Selecting() const noexcept { return false; }
     // A problem found while only browsing (an entry of `folder` that cannot be shown): told without
     // blocking, once per listing of that folder, by whichever pane shows notices.
     virtual void TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message) = 0;

@@ -400,7 +400,7 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
     case TVN_SELCHANGINGW: {
         // The combo box and the list move before the selection does, so OnChange sees all three agree.
         auto& info = reinterpret_cast<NMTREEVIEWW&>(header);
-        m_renameGate.Cancel();
+        LeaveRename();
         m_pendingSelection.reset(); // another selection ends the wait for one
         if (auto* node = reinterpret_cast<TTreeNode*>(info.itemNew.lParam)) TellPanes(*node->Data());
         result = FALSE;
@@ -413,9 +413,10 @@ bool TCustomShellTreeView::Notify(NMHDR& header, LRESULT& result) {
         return true;
     }
     case TVN_ENDLABELEDITW: {
+        // The node named may be gone: the edit knows its item.
         const TVITEMW& item = reinterpret_cast<NMTVDISPINFOW&>(header).item;
         result = FALSE; // the node's text comes from its folder
-        EndRename(reinterpret_cast<TTreeNode*>(item.lParam), item.pszText);
+        EndRename(item.pszText);
         return true;
     }
     case TVN_SELCHANGEDW:

@@ -69,7 +69,7 @@ public:
     // the selection (OnChange then runs with no node) and returns false; the other panes still show it.
     bool SelectFolder(const AbsolutePidl& folder) override;
     // Whether a folder selected waits for a node on the way to it to be read.
-    bool Selecting() const noexcept { return m_pendingSelection.has_value(); }
+    bool Selecting() const noexcept override { return m_pendingSelection.has_value(); }
     void ExpandNode(TTreeNode* node);
     // Opens the node as its button does: a big folder is read a slice at a time, and its node opens once
     // all are in.
@@ -165,7 +165,10 @@ private:
     void RenameWhenShown(const AbsolutePidl& item) override;
     void CommandDone(const AbsolutePidl& target) override;
     bool BeginRename(TTreeNode* node);
-    void EndRename(TTreeNode* node, const wchar_t* text);
+    void EndRename(const wchar_t* text);
+    // The selection moves or nodes are read again: no edit is pending, and one open is finished.
+    void LeaveRename();
+    void RenameDone(const EditedItem& edited, ChildPidl renamed) override;
     void Renamed(TTreeNode* node, ChildPidl renamed);
     static std::wstring CutPath(const std::wstring& parentPath, const TShellFolder& folder);
     void Reopening(TTreeNode* node);

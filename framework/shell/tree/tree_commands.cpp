@@ -79,6 +79,7 @@ std::wstring TCustomShellTreeView::NewFolderPlace(AbsolutePidl& folder) {
 // The node of the new folder, shown under its folder's node opened, is renamed where it is: the
 // selection stays on the folder that holds it.
 void TCustomShellTreeView::RenameWhenShown(const AbsolutePidl& item) {
+    if (Selecting()) return; // the user has asked to go elsewhere meanwhile
     TTreeNode* parent = item ? NodeOf(item.Parent()) : nullptr;
     if (!parent) return;
     ExpandNode(parent);
@@ -91,21 +92,36 @@ void TCustomShellTreeView::RenameWhenShown(const AbsolutePidl& item) {
 }
 
 bool TCustomShellTreeView::BeginRename(TTreeNode* node) {
-    if (!node || node->Data()->AbsoluteID().IsDesktop()) return false;
-    TShellFolder* folder = node->Data();
-    return m_commands.BeginRename(TreeView_GetEditControl(Handle()), folder->ParentShellFolder(),
-                                  folder->RelativeID(), folder->IsFileSystem(), false, false);
-}
-
-void TCustomShellTreeView::EndRename(TTreeNode* node, const wchar_t* text) {
-    if (!node || !text || !node->Parent()) return; // Esc
+    if (!node || !node->Parent() || node->Data()->AbsoluteID().IsDesktop()) return false;
     TShellFolder* folder = node->Data();
     TShellFolder* above = node->Parent()->Data();
-    const bool fileSystem =
-        folder->IsFileSystem() && !above->AbsoluteID().IsDesktop() && above->IsFileSystem();
-    m_commands.EndRename(folder->ParentShellFolder(), ChildPidl::CloneOf(folder->RelativeID()),
-                         folder->IsFileSystem(), text, fileSystem ? above->PathName() : std::wstring(),
-                         [&](ChildPidl renamed) { Renamed(node, std::move(renamed)); });
+    const bool fileSystem = folder->IsFileSystem();
+    const bool inFileSystem = fileSystem && !above->AbsoluteID().IsDesktop() && above->IsFileSystem();
+    return m_commands.Renames().Begin(
+        TreeView_GetEditControl(Handle()),
+        EditedItem{.folder = com_ptr<IShellFolder>::share(folder->ParentShellFolder()),
+                   .folderID = above->AbsoluteID(),
+                   .item = ChildPidl::CloneOf(folder->RelativeID()),
+                   .fileSystem = fileSystem,
+                   .folderPath = inFileSystem ? above->PathName() : std::wstring()});
+}
+
+void TCustomShellTreeView::EndRename(const wchar_t* text) { m_commands.Renames().End(text); }
+
+void TCustomShellTreeView::LeaveRename() {
+    m_renameGate.Cancel();
+    if (!m_commands.Renames().Open() || !HandleAllocated()) return;
+    HWND tree = Handle();
+    m_commands.Renames().Finish(TreeView_GetEditControl(tree),
+                                [tree] { TreeView_EndEditLabelNow(tree, TRUE); });
+}
+
+// The node of the item, where the tree still has one, is named anew; the folder that holds it is read
+// again with those a command reads.
+void TCustomShellTreeView::RenameDone(const EditedItem& edited, ChildPidl renamed) {
+    if (renamed)
+        if (TTreeNode* node = NodeOf(edited.ID())) Renamed(node, std::move(renamed));
+    Reread(CommandFolders(edited.folderID));
 }
 
 // The node names the folder by its new name; the nodes below it named it by its old path, and are read

@@ -268,14 +268,14 @@ void TCustomShellTreeView::DropReadings(TTreeNode* under) {
 // own children), gets nodes for new folders, and loses those of folders gone. Both lists are put in the
 // folder's order (a node renamed may stand out of it), so one pass matches them.
 void TCustomShellTreeView::RereadChildren(TTreeNode* node) {
-    m_renameGate.Cancel();
+    LeaveRename();
     if (!node->loaded) return; // read when it is first needed
     MergeReread(node, ReadChildFolders(node));
 }
 
 // The node's folders, just read again, against its nodes.
 void TCustomShellTreeView::MergeReread(TTreeNode* node, std::vector<std::unique_ptr<TShellFolder>> now) {
-    m_renameGate.Cancel();
+    LeaveRename();
     node->stale = false;
     IShellFolder* parent = node->Data()->ShellFolder();
     std::vector<const TShellFolder*> shown, read;
@@ -354,7 +354,7 @@ void TCustomShellTreeView::MarkStale(TTreeNode* node, bool drawnAgainLater) {
 }
 
 void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
-    m_renameGate.Cancel();
+    LeaveRename();
     DropReadings(node);
     // The folder shown is gone: the panes move to the folder that held it.
     for (TTreeNode* selected = Selected(); selected; selected = selected->Parent()) {
@@ -383,7 +383,7 @@ void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
 // message, the system folders open on the way to a folder took most of a second, and a node of 10,000
 // folders several.
 void TCustomShellTreeView::RereadAll() {
-    m_renameGate.Cancel();
+    LeaveRename();
     m_shownGone.clear();
     if (!HandleAllocated() || !RootNode()) return RereadDone();
     const bool sliceDue = !m_readings.empty() || m_rereading;
