@@ -3,8 +3,10 @@
 // (5 GiB and 123,456,789,012 bytes among them, sparse, so no disk is used) and dates (1970 among
 // them), and prints for each what the shell's IShellFolder2::GetDetailsOf says of its size and date
 // beside what the file system says; then the same for My Computer's drives beside GetDiskFreeSpaceExW.
-// Under Wine 8 a size wraps at 4 GiB (5 GiB reads "1,048,576 KB"), a date before 1980 is no text at
-// all (the call succeeds and leaves the text as it was), and a drive's sizes wrap at 32 bits: which is
+// Under Wine 8 a size wraps at 4 GiB (5 GiB reads "1,048,576 KB"); a date before 1980 reads
+// "1/1/1601 12:00 AM", and for an item parsed with its find data (as the list makes its items) a time
+// from whatever the stack held ("1/1/1601 12:02 AM" here; in the list, the date of the row drawn just
+// before); and a drive's sizes wrap at 32 bits (252 GB reads "3.97 GB"): which is
 // why the list shows a file-system item's size and date, and a drive's space, from its own record
 // (list/detail_values.h). It exits 1 when any text of the shell's is wrong, 0 when all are right.
 #include <shlobj.h>
@@ -72,6 +74,57 @@ bool MakeEntry(const std::wstring& path, ULONGLONG size, WORD year) {
     made = made && SystemTimeToFileTime(&time, &written) && SetFileTime(file, nullptr, nullptr, &written);
     CloseHandle(file);
     return made;
+}
+
+// The find data an item is parsed with, as a program that reads the directory itself hands it over
+// (STR_FILE_SYS_BIND_DATA), so that the shell does not ask the disk again.
+class FindData final : public IFileSystemBindData {
+public:
+    explicit FindData(const WIN32_FIND_DATAW& data) : m_data(data) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        *out = iid == IID_IUnknown || iid == IID_IFileSystemBindData ? this : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE SetFindData(const WIN32_FIND_DATAW* data) override {
+        m_data = *data;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetFindData(WIN32_FIND_DATAW* data) override {
+        *data = m_data;
+        return S_OK;
+    }
+
+private:
+    WIN32_FIND_DATAW m_data;
+};
+
+// The shell's date for an entry parsed with its find data, asked right after the date of another entry.
+std::wstring DateAfter(IShellFolder2* folder, UINT dateColumn, const std::wstring& root,
+                       const wchar_t* before, const wchar_t* name) {
+    std::wstring text;
+    for (const wchar_t* leaf : {before, name}) {
+        WIN32_FIND_DATAW data{};
+        HANDLE search = FindFirstFileW((root + L"\\" + leaf).c_str(), &data);
+        if (search == INVALID_HANDLE_VALUE) return L"(not found)";
+        FindClose(search);
+        FindData held(data);
+        IBindCtx* bind = nullptr;
+        CreateBindCtx(0, &bind);
+        bind->RegisterObjectParam(const_cast<wchar_t*>(STR_FILE_SYS_BIND_DATA), &held);
+        PIDLIST_RELATIVE child = nullptr;
+        const HRESULT parsed =
+            folder->ParseDisplayName(nullptr, bind, data.cFileName, nullptr, &child, nullptr);
+        bind->Release();
+        if (FAILED(parsed)) return L"(not parsed)";
+        SHELLDETAILS details{};
+        text = SUCCEEDED(folder->GetDetailsOf(PCUITEMID_CHILD(child), dateColumn, &details))
+                   ? TextOf(details.str, PCUITEMID_CHILD(child))
+                   : L"(failed)";
+        CoTaskMemFree(child);
+    }
+    return text;
 }
 
 std::wstring LocalDate(const FILETIME& utc) {
@@ -144,12 +197,25 @@ int wmain() {
         CoTaskMemFree(child);
     }
     items->Release();
+    // Parsed with its find data, an entry dated 1970 is given the date of the entry asked before it.
+    for (const wchar_t* old : {L"dated 1970", L"folder dated 1970"}) {
+        const std::wstring after2010 = DateAfter(folder, dateColumn, root, L"a million", old);
+        const std::wstring after1980 = DateAfter(folder, dateColumn, root, L"dated 1980", old);
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        GetFileAttributesExW((root + L"\\" + old).c_str(), GetFileExInfoStandard, &data);
+        const std::wstring date = LocalDate(data.ftLastWriteTime);
+        const bool right = after2010 == date && after1980 == date;
+        if (!right) status = 1;
+        std::printf("%ls parsed with its find data: shell \"%ls\" after a file of 2010, \"%ls\" after one of "
+                    "1980; own date \"%ls\"%s\n",
+                    old, after2010.c_str(), after1980.c_str(), date.c_str(), right ? "" : "  <- wrong");
+    }
     folder->Release();
 
     IShellFolder2* computer = FolderOf(L"::{20d04fe0-3aea-1069-a2d8-08002b30309d}");
     if (!computer) return 3;
     const UINT totalColumn = ColumnTitled(computer, L"Size"),
-               freeColumn = ColumnTitled(computer, L"Free Space");
+               freeColumn = ColumnTitled(computer, L"Size available");
     std::printf("My Computer: total column %u, free column %u; columns:", totalColumn, freeColumn);
     for (UINT column = 0; column < 32; ++column) {
         SHELLDETAILS header{};
@@ -176,6 +242,10 @@ int wmain() {
         const std::wstring shellTotal =
             totalColumn == UINT(-1) ? L"" : ShellText(computer, child, totalColumn);
         const std::wstring shellFree = freeColumn == UINT(-1) ? L"" : ShellText(computer, child, freeColumn);
+        wchar_t cutTotal[64] = {}, cutFree[64] = {};
+        StrFormatByteSizeW(LONGLONG(total.LowPart), cutTotal, 64);
+        StrFormatByteSizeW(LONGLONG(free.LowPart), cutFree, 64);
+        std::printf("  cut to 32 bits: \"%ls\", \"%ls\"\n", cutTotal, cutFree);
         const bool right = shellTotal == totalText && shellFree == freeText;
         if (!right) status = 1;
         std::printf(

@@ -4,6 +4,7 @@
 #include "support/ShellFixture.h"
 
 #include "core/shell_images.h"
+#include "list/detail_values.h"
 #include "list/shell_list_view.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +282,51 @@ TEST_F(DetailsView, ShowsTrueSizesAndDatesInTheShellsWords) {
     ASSERT_HRESULT_SUCCEEDED(
         details->GetDetailsOf(list->ItemID(3), list->Columns()[sizeColumn].shellColumn, &shellSays));
     EXPECT_NE(StrRetToString(shellSays.str, list->ItemID(3)), cases[3].sizeText);
+    ASSERT_TRUE(PumpUntilQuiet());
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+// My Computer's drives show their own size and free space, worded as the shell words them: Wine's
+// shell cuts both to 32 bits (a disk of 252 GB reads "3.97 GB").
+TEST_F(DetailsView, ShowsADrivesTrueSpace) {
+    const std::wstring computer = L"::{20d04fe0-3aea-1069-a2d8-08002b30309d}";
+    Show(computer);
+    const size_t totalColumn = ColumnTitled(L"Size"), freeColumn = ColumnTitled(L"Size available");
+    list->ShowColumn(totalColumn, true);
+    list->ShowColumn(freeColumn, true);
+    auto placeOf = [&](size_t column) {
+        return int(std::find(list->ShownColumns().begin(), list->ShownColumns().end(), column) -
+                   list->ShownColumns().begin());
+    };
+    std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(PidlOf(computer));
+    com_ptr<IShellFolder2> details =
+        com_ptr<IShellFolder>::share(folder->ShellFolder()).query<IShellFolder2>();
+    int drives = 0;
+    for (int row = 0; row < list->ItemCount(); ++row) {
+        const std::wstring root = NameOf(folder->ShellFolder(), list->ItemID(row), SHGDN_FORPARSING);
+        if (root.size() != 3 || root[1] != L':') continue;
+        SCOPED_TRACE(U8(root));
+        ++drives;
+        ULARGE_INTEGER available{}, total{};
+        ASSERT_TRUE(GetDiskFreeSpaceExW(root.c_str(), &available, &total, nullptr));
+        const std::wstring totalText = CellText(list->Handle(), row, placeOf(totalColumn));
+        const std::wstring freeText = CellText(list->Handle(), row, placeOf(freeColumn));
+        EXPECT_EQ(U8(totalText), U8(ByteSizeText(total.QuadPart)));
+        // The free space moves while tests write; the text is the one of a moment just before or after.
+        ULARGE_INTEGER availableAfter{};
+        ASSERT_TRUE(GetDiskFreeSpaceExW(root.c_str(), &availableAfter, nullptr, nullptr));
+        EXPECT_TRUE(freeText == ByteSizeText(available.QuadPart) ||
+                    freeText == ByteSizeText(availableAfter.QuadPart))
+            << U8(freeText) << " for " << available.QuadPart << " bytes free";
+        if (total.HighPart != 0) {
+            SHELLDETAILS shellSays{};
+            ASSERT_HRESULT_SUCCEEDED(details->GetDetailsOf(
+                list->ItemID(row), list->Columns()[totalColumn].shellColumn, &shellSays));
+            EXPECT_NE(StrRetToString(shellSays.str, list->ItemID(row)), totalText)
+                << "the shell words a drive past 4 GiB right: the list need not";
+        }
+    }
+    EXPECT_GE(drives, 1) << "My Computer shows no drive";
     ASSERT_TRUE(PumpUntilQuiet());
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
