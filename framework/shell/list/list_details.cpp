@@ -164,6 +164,29 @@ std::optional<std::wstring> RecordText(const ListRows& rows, int row, RecordKey 
     }
 }
 
+// The same for an item the shell's enumerator gave (the desktop's files, which the listing does not read
+// from a directory): its entry read from the disk by its path. Nothing for an item with no path.
+std::optional<std::wstring> EntryText(IShellFolder* folder, PCUITEMID_CHILD child, RecordKey key) {
+    if (key != RecordKey::Size && key != RecordKey::Written) return std::nullopt;
+    SFGAOF attributes = SFGAO_FILESYSTEM;
+    if (FAILED(folder->GetAttributesOf(1, &child, &attributes)) || !(attributes & SFGAO_FILESYSTEM))
+        return std::nullopt;
+    std::wstring path;
+    try {
+        path = NameOf(folder, child, SHGDN_FORPARSING);
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA entry{};
+    if (!IsFileSystemPath(path) || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &entry))
+        return std::nullopt;
+    if (key == RecordKey::Written)
+        return LocalTimeText((uint64_t(entry.ftLastWriteTime.dwHighDateTime) << 32) |
+                             entry.ftLastWriteTime.dwLowDateTime);
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::wstring();
+    return KilobyteText((uint64_t(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow);
+}
+
 // A drive's size or free space, from the drive itself: Wine's shell cuts both to 32 bits. Empty when
 // the drive cannot tell (no disc in it); nothing for an item that is not a drive.
 std::optional<std::wstring> DriveText(IShellFolder* folder, PCUITEMID_CHILD child, DriveSpace space) {
@@ -191,6 +214,13 @@ std::wstring TCustomShellListView::DetailText(int row, int subItem) {
     if (m_fileSystem)
         if (std::optional<std::wstring> own = RecordText(m_rows, row, RecordKeyOf(shown))) return *own;
     if (const std::wstring* kept = m_rows.Detail(row, column)) return *kept;
+    if (!m_rows.Record(row).fromEntry && m_shellFolder) {
+        if (std::optional<std::wstring> own =
+                EntryText(m_shellFolder.get(), m_rows.Child(row), RecordKeyOf(shown))) {
+            m_rows.KeepDetail(row, column, *own);
+            return *own;
+        }
+    }
     if (const DriveSpace space = DriveSpaceOf(shown); space != DriveSpace::None && m_shellFolder) {
         if (std::optional<std::wstring> own = DriveText(m_shellFolder.get(), m_rows.Child(row), space)) {
             m_rows.KeepDetail(row, column, *own);

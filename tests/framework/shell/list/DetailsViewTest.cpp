@@ -286,6 +286,41 @@ TEST_F(DetailsView, ShowsTrueSizesAndDatesInTheShellsWords) {
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
+// The desktop's files come from the shell's enumerator, with no record of the listing's: their size and
+// date are read from the disk by their paths, as true as a folder's.
+TEST_F(DetailsView, ShowsTrueSizesAndDatesOnTheDesktop) {
+    wchar_t desktop[MAX_PATH] = {};
+    ASSERT_HRESULT_SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop));
+    const std::wstring big = std::wstring(desktop) + L"\\five gigabytes on the desktop.dat";
+    const std::wstring old = std::wstring(desktop) + L"\\of 1970 on the desktop.txt";
+    struct Removed {
+        std::vector<std::wstring> paths;
+        ~Removed() {
+            for (const std::wstring& path : paths) DeleteFileW(path.c_str());
+        }
+    } removed{{big, old}};
+    MakeSparseFile(big, 5ull << 30);
+    MakeSparseFile(old, 10);
+    SetWrittenLocal(old, {1970, 6, 0, 15, 12, 0, 0, 0});
+    list->ShowFolder(AbsolutePidl::Desktop());
+    ASSERT_TRUE(PumpUntil([&] { return !list->Listing(); }));
+    auto placeOf = [&](size_t column) {
+        return int(std::find(list->ShownColumns().begin(), list->ShownColumns().end(), column) -
+                   list->ShownColumns().begin());
+    };
+    const size_t sizeColumn = ColumnTitled(L"Size"), dateColumn = ColumnTitled(L"Modified");
+    std::map<std::wstring, int> rowOf;
+    for (int row = 0; row < list->ItemCount(); ++row) rowOf[list->ItemName(row)] = row;
+    ASSERT_TRUE(rowOf.count(L"five gigabytes on the desktop.dat") &&
+                rowOf.count(L"of 1970 on the desktop.txt"));
+    EXPECT_EQ(U8(CellText(list->Handle(), rowOf[L"five gigabytes on the desktop.dat"], placeOf(sizeColumn))),
+              "5,242,880 KB");
+    EXPECT_EQ(U8(CellText(list->Handle(), rowOf[L"of 1970 on the desktop.txt"], placeOf(dateColumn))),
+              "6/15/1970 12:00 PM");
+    ASSERT_TRUE(PumpUntilQuiet());
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
 // My Computer's drives show their own size and free space, worded as the shell words them: Wine's
 // shell cuts both to 32 bits (a disk of 252 GB reads "3.97 GB").
 TEST_F(DetailsView, ShowsADrivesTrueSpace) {
