@@ -10,6 +10,9 @@ namespace {
 // FMTID_Storage, the key set of the file system's own properties.
 const GUID kStorageKeys = {0xb725f130, 0x47ef, 0x101a, {0xa5, 0xf1, 0x02, 0x60, 0x8c, 0x9e, 0xeb, 0xac}};
 const DWORD kStorageName = 10, kStorageType = 4, kStorageSize = 12, kStorageWritten = 14;
+// FMTID_Volume, a drive's: its free space and its capacity.
+const GUID kVolumeKeys = {0x9b174b35, 0x40ff, 0x11d2, {0xa2, 0x7e, 0x00, 0xc0, 0x4f, 0xc3, 0x08, 0x71}};
+const DWORD kVolumeFree = 2, kVolumeCapacity = 3;
 
 ListColumn NameColumnAlone() {
     ListColumn name;
@@ -72,6 +75,16 @@ RecordKey RecordKeyOf(const ListColumn& column) {
     default:
         return RecordKey::None;
     }
+}
+
+DriveSpace DriveSpaceOf(const ListColumn& column) {
+    if (column.hasKey) {
+        if (column.key.fmtid != kVolumeKeys) return DriveSpace::None;
+        if (column.key.pid == kVolumeCapacity) return DriveSpace::Total;
+        return column.key.pid == kVolumeFree ? DriveSpace::Free : DriveSpace::None;
+    }
+    if (column.title == L"Size") return DriveSpace::Total;
+    return column.title == L"Size available" ? DriveSpace::Free : DriveSpace::None;
 }
 
 bool SameColumn(const ListColumn& a, const ListColumn& b) {

@@ -31,6 +31,12 @@ std::wstring ColumnText(IShellFolder2* details, PCUITEMID_CHILD child, UINT shel
 enum class RecordKey { None, Name, Size, Written, Type };
 RecordKey RecordKeyOf(const ListColumn& column);
 
+// What a column of My Computer's holds of a drive: its whole size, its free space, or neither. Known by
+// the column's property key where the folder maps one, else by the titles of Wine's shell, which maps
+// none of them.
+enum class DriveSpace { None, Total, Free };
+DriveSpace DriveSpaceOf(const ListColumn& column);
+
 // The part of a file's name that gives its type: after the last dot, in lower case ("" for none). Files
 // of one extension are of one type.
 std::wstring TypeExtension(const std::wstring& fileName);

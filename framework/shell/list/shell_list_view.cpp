@@ -356,6 +356,10 @@ int TCustomShellListView::IconOf(int index) {
 }
 
 void TCustomShellListView::FillDisplayInfo(LVITEMW& item) {
+    // The list view hands over the buffer it drew the last cell with: a cell that is not filled below
+    // (a row gone, a failure) is empty, never that cell's text.
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.pszText != LPSTR_TEXTCALLBACKW && item.cchTextMax > 0)
+        item.pszText[0] = L'\0';
     if (item.iItem < 0 || item.iItem >= m_rows.Count()) return;
     if ((item.mask & LVIF_TEXT) && item.iSubItem > 0) {
         std::wstring text = DetailText(item.iItem, item.iSubItem);

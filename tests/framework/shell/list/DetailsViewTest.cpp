@@ -4,6 +4,7 @@
 #include "support/ShellFixture.h"
 
 #include "core/shell_images.h"
+#include "list/detail_values.h"
 #include "list/shell_list_view.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,34 @@ std::vector<ShellColumn> ColumnsOfShell(IShellFolder* folder) {
     return columns;
 }
 
+// The cell's text as the list gives it into a buffer that holds another text already, as Wine's list
+// view draws a row with the buffer it drew the last cell with: a cell left unwritten shows.
 std::wstring CellText(HWND list, int row, int subItem) {
-    wchar_t text[512] = {};
+    wchar_t text[512] = L"the last cell drawn";
     ListView_GetItemText(list, row, subItem, text, 512);
     return text;
+}
+
+// A file of that size, made sparse (its end set, nothing written): no disk is used.
+void MakeSparseFile(const std::wstring& path, unsigned long long size) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << U8(path);
+    LARGE_INTEGER end{};
+    end.QuadPart = LONGLONG(size);
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file)) << U8(path);
+    CloseHandle(file);
+}
+
+// Written at that local time.
+void SetWrittenLocal(const std::wstring& path, const SYSTEMTIME& local) {
+    FILETIME localTime{}, written{};
+    ASSERT_TRUE(SystemTimeToFileTime(&local, &localTime));
+    ASSERT_TRUE(LocalFileTimeToFileTime(&localTime, &written));
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << U8(path);
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
 }
 
 void SetWritten(const std::wstring& path, int year, int month, int day) {
@@ -190,6 +215,153 @@ TEST_F(DetailsView, ShowsTheShellsValuesAndABlankWhereItHasNone) {
             list->ShownColumns().begin());
     EXPECT_EQ(CellText(list->Handle(), 0, sizePlace), L"") << "a folder has no size";
     EXPECT_NE(CellText(list->Handle(), list->FolderCount(), sizePlace), L"") << "a file has one";
+    ASSERT_TRUE(PumpUntilQuiet());
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+// A file-system item's size and date are its own, in the shell's words: the same text as the shell's
+// where the shell's is right, and the true one where Wine's is wrong (tests/wine/shell_detail_texts.cpp):
+// a size past 4 GiB, which the shell wraps, and a date before 1980, which it gives as 1/1/1601. Each
+// cell is written whatever the buffer held, so no row shows another row's text.
+TEST_F(DetailsView, ShowsTrueSizesAndDatesInTheShellsWords) {
+    struct Case {
+        const wchar_t* name;
+        long long bytes; // -1: a folder
+        WORD year, month, day, hour, minute;
+        const wchar_t* sizeText; // nullptr: the shell's own text, right for this one
+        const wchar_t* dateText;
+    };
+    // In the order the rows are listed (folders first, by name), so that each wrong one is drawn
+    // after a right one.
+    const Case cases[] = {
+        {L"a folder of 2010", -1, 2010, 10, 10, 9, 30, L"", nullptr},
+        {L"b folder of 1970", -1, 1970, 1, 2, 3, 4, L"", L"1/2/1970 3:04 AM"},
+        {L"a small file", 1025, 2010, 10, 10, 9, 30, nullptr, nullptr},
+        {L"b five gigabytes", 5ll << 30, 2026, 12, 17, 18, 5, L"5,242,880 KB", nullptr},
+        {L"c empty", 0, 2019, 2, 28, 23, 59, nullptr, nullptr},
+        {L"d 123,456,789,012 bytes", 123456789012ll, 2020, 6, 15, 12, 0, L"120,563,271 KB", nullptr},
+        {L"e of 1970", 10, 1970, 6, 15, 12, 0, nullptr, L"6/15/1970 12:00 PM"},
+        {L"f a million", 1234567, 1980, 1, 2, 0, 0, nullptr, nullptr},
+        {L"g of 1979", 4294967295ll, 1979, 12, 31, 23, 58, nullptr, L"12/31/1979 11:58 PM"},
+    };
+    for (const Case& c : cases) {
+        if (c.bytes < 0) files.AddFolder(c.name);
+        else MakeSparseFile(files.Path(c.name), (unsigned long long)(c.bytes));
+        SetWrittenLocal(files.Path(c.name), {c.year, c.month, 0, c.day, c.hour, c.minute, 0, 0});
+    }
+    Show(files.Root());
+    ASSERT_EQ(list->ItemCount(), int(std::size(cases)));
+    std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(PidlOf(files.Root()));
+    com_ptr<IShellFolder2> details =
+        com_ptr<IShellFolder>::share(folder->ShellFolder()).query<IShellFolder2>();
+    ASSERT_TRUE(details);
+    auto placeOf = [&](size_t column) {
+        return int(std::find(list->ShownColumns().begin(), list->ShownColumns().end(), column) -
+                   list->ShownColumns().begin());
+    };
+    const size_t sizeColumn = ColumnTitled(L"Size"), dateColumn = ColumnTitled(L"Modified");
+    for (int row = 0; row < list->ItemCount(); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(U8(c.name));
+        ASSERT_EQ(list->ItemName(row), c.name);
+        for (auto [column, expected] :
+             {std::pair{sizeColumn, c.sizeText}, std::pair{dateColumn, c.dateText}}) {
+            std::wstring text = expected ? expected : L"";
+            if (!expected) {
+                SHELLDETAILS value{};
+                ASSERT_HRESULT_SUCCEEDED(
+                    details->GetDetailsOf(list->ItemID(row), list->Columns()[column].shellColumn, &value));
+                text = StrRetToString(value.str, list->ItemID(row));
+            }
+            EXPECT_EQ(U8(CellText(list->Handle(), row, placeOf(column))), U8(text))
+                << U8(list->Columns()[column].title);
+        }
+    }
+    // What the list is told for the wrong ones is not what the shell says: the test shows the fault.
+    SHELLDETAILS shellSays{};
+    ASSERT_HRESULT_SUCCEEDED(
+        details->GetDetailsOf(list->ItemID(3), list->Columns()[sizeColumn].shellColumn, &shellSays));
+    EXPECT_NE(StrRetToString(shellSays.str, list->ItemID(3)), cases[3].sizeText);
+    ASSERT_TRUE(PumpUntilQuiet());
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+// The desktop's files come from the shell's enumerator, with no record of the listing's: their size and
+// date are read from the disk by their paths, as true as a folder's.
+TEST_F(DetailsView, ShowsTrueSizesAndDatesOnTheDesktop) {
+    wchar_t desktop[MAX_PATH] = {};
+    ASSERT_HRESULT_SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop));
+    const std::wstring big = std::wstring(desktop) + L"\\five gigabytes on the desktop.dat";
+    const std::wstring old = std::wstring(desktop) + L"\\of 1970 on the desktop.txt";
+    struct Removed {
+        std::vector<std::wstring> paths;
+        ~Removed() {
+            for (const std::wstring& path : paths) DeleteFileW(path.c_str());
+        }
+    } removed{{big, old}};
+    MakeSparseFile(big, 5ull << 30);
+    MakeSparseFile(old, 10);
+    SetWrittenLocal(old, {1970, 6, 0, 15, 12, 0, 0, 0});
+    list->ShowFolder(AbsolutePidl::Desktop());
+    ASSERT_TRUE(PumpUntil([&] { return !list->Listing(); }));
+    auto placeOf = [&](size_t column) {
+        return int(std::find(list->ShownColumns().begin(), list->ShownColumns().end(), column) -
+                   list->ShownColumns().begin());
+    };
+    const size_t sizeColumn = ColumnTitled(L"Size"), dateColumn = ColumnTitled(L"Modified");
+    std::map<std::wstring, int> rowOf;
+    for (int row = 0; row < list->ItemCount(); ++row) rowOf[list->ItemName(row)] = row;
+    ASSERT_TRUE(rowOf.count(L"five gigabytes on the desktop.dat") &&
+                rowOf.count(L"of 1970 on the desktop.txt"));
+    EXPECT_EQ(U8(CellText(list->Handle(), rowOf[L"five gigabytes on the desktop.dat"], placeOf(sizeColumn))),
+              "5,242,880 KB");
+    EXPECT_EQ(U8(CellText(list->Handle(), rowOf[L"of 1970 on the desktop.txt"], placeOf(dateColumn))),
+              "6/15/1970 12:00 PM");
+    ASSERT_TRUE(PumpUntilQuiet());
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+// My Computer's drives show their own size and free space, worded as the shell words them: Wine's
+// shell cuts both to 32 bits (a disk of 252 GB reads "3.97 GB").
+TEST_F(DetailsView, ShowsADrivesTrueSpace) {
+    const std::wstring computer = L"::{20d04fe0-3aea-1069-a2d8-08002b30309d}";
+    Show(computer);
+    const size_t totalColumn = ColumnTitled(L"Size"), freeColumn = ColumnTitled(L"Size available");
+    list->ShowColumn(totalColumn, true);
+    list->ShowColumn(freeColumn, true);
+    auto placeOf = [&](size_t column) {
+        return int(std::find(list->ShownColumns().begin(), list->ShownColumns().end(), column) -
+                   list->ShownColumns().begin());
+    };
+    std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(PidlOf(computer));
+    com_ptr<IShellFolder2> details =
+        com_ptr<IShellFolder>::share(folder->ShellFolder()).query<IShellFolder2>();
+    int drives = 0;
+    for (int row = 0; row < list->ItemCount(); ++row) {
+        const std::wstring root = NameOf(folder->ShellFolder(), list->ItemID(row), SHGDN_FORPARSING);
+        if (root.size() != 3 || root[1] != L':') continue;
+        SCOPED_TRACE(U8(root));
+        ++drives;
+        ULARGE_INTEGER available{}, total{};
+        ASSERT_TRUE(GetDiskFreeSpaceExW(root.c_str(), &available, &total, nullptr));
+        const std::wstring totalText = CellText(list->Handle(), row, placeOf(totalColumn));
+        const std::wstring freeText = CellText(list->Handle(), row, placeOf(freeColumn));
+        EXPECT_EQ(U8(totalText), U8(ByteSizeText(total.QuadPart)));
+        // The free space moves while tests write; the text is the one of a moment just before or after.
+        ULARGE_INTEGER availableAfter{};
+        ASSERT_TRUE(GetDiskFreeSpaceExW(root.c_str(), &availableAfter, nullptr, nullptr));
+        EXPECT_TRUE(freeText == ByteSizeText(available.QuadPart) ||
+                    freeText == ByteSizeText(availableAfter.QuadPart))
+            << U8(freeText) << " for " << available.QuadPart << " bytes free";
+        if (total.HighPart != 0) {
+            SHELLDETAILS shellSays{};
+            ASSERT_HRESULT_SUCCEEDED(details->GetDetailsOf(
+                list->ItemID(row), list->Columns()[totalColumn].shellColumn, &shellSays));
+            EXPECT_NE(StrRetToString(shellSays.str, list->ItemID(row)), totalText)
+                << "the shell words a drive past 4 GiB right: the list need not";
+        }
+    }
+    EXPECT_GE(drives, 1) << "My Computer shows no drive";
     ASSERT_TRUE(PumpUntilQuiet());
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }

@@ -3,6 +3,8 @@
 // property key, else by its title.
 #include "list/list_columns.h"
 
+#include "error.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +80,29 @@ TEST(ListColumns, TheSameColumnIsFoundByItsKeyElseByItsTitle) {
     EXPECT_EQ(RecordKeyOf(size), RecordKey::Size);
     EXPECT_EQ(RecordKeyOf(written), RecordKey::Written);
     EXPECT_EQ(RecordKeyOf(untitledKey), RecordKey::None);
+}
+
+// A drive's size and free space are known by the volume's keys, else by the titles of Wine's My
+// Computer, which maps no key for them; a file's size, keyed as the file system's, is no drive's.
+TEST(ListColumns, ADrivesSpaceIsFoundByItsKeyElseByWinesTitles) {
+    const GUID volume = {0x9b174b35, 0x40ff, 0x11d2, {0xa2, 0x7e, 0x00, 0xc0, 0x4f, 0xc3, 0x08, 0x71}};
+    const GUID storage = {0xb725f130, 0x47ef, 0x101a, {0xa5, 0xf1, 0x02, 0x60, 0x8c, 0x9e, 0xeb, 0xac}};
+    struct Case {
+        ListColumn column;
+        DriveSpace space;
+    };
+    const Case cases[] = {
+        {{.title = L"Total Size", .hasKey = true, .key = {volume, 3}}, DriveSpace::Total},
+        {{.title = L"Free Space", .hasKey = true, .key = {volume, 2}}, DriveSpace::Free},
+        {{.title = L"File System", .hasKey = true, .key = {volume, 4}}, DriveSpace::None},
+        {{.title = L"Size"}, DriveSpace::Total},
+        {{.title = L"Size available"}, DriveSpace::Free},
+        {{.title = L"Type"}, DriveSpace::None},
+        {{.title = L"Size", .hasKey = true, .key = {storage, 12}}, DriveSpace::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DriveSpaceOf(c.column), c.space)
+            << ToUtf8(c.column.title) << (c.column.hasKey ? " (keyed)" : "");
 }
 
 } // namespace
