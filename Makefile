@@ -5,7 +5,8 @@
 #            build with the library's run-time checks
 BUILD ?= build
 CMAKE_FLAGS ?=
-JOBS ?= 2
+# As many builds and test processes at once as the machine has cores.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CHECKED_BUILD ?= $(BUILD)/checked
 
 .PHONY: all deps configure build build-tests build-bench run format-check test bench screenshot clean

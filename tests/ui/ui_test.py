@@ -463,8 +463,9 @@ def marks_typed_into_location_box(s):
         # xdotool types a character missing from the keyboard map through a spare key that it maps for
         # it, and Wine, which reads the map again when told, now and then takes the key before the new
         # map and loses the character: typed a key at a time, and again when one was lost. What counts
-        # is that the program lives through each text and holds it as typed.
-        for _ in range(3):
+        # is that the program lives through each text and holds it as typed. On a machine busy with
+        # other tests three tries were not always enough.
+        for _ in range(5):
             s.click(s.rect("combo", key="edit"))
             s.keys("ctrl+a", "BackSpace")
             for character in text:
