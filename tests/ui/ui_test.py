@@ -239,7 +239,7 @@ class Session:
             f.write("the fixture of the ui test\n")
         os.makedirs(os.path.join(self.fixture, "work", "target"))
         os.makedirs(os.path.join(self.fixture, "work", "other"))
-        for name in ("doomed.txt", "rename-me.txt", "copy-me.txt", "paste-me.txt"):
+        for name in ("doomed.txt", "rename-me.txt", "copy-me.txt", "paste-me.txt", "left-behind.txt"):
             with open(os.path.join(self.fixture, "work", name), "w") as f:
                 f.write(name + "\n")
         # Files whose size order is not their name order, and a folder that stays first in every order.
@@ -681,6 +681,26 @@ def rename_key(s):
          and not row_shown(s, "rename-me.txt"))
 
 
+def rename_left_by_going_back(s):
+    """A name typed in place and then Alt+Left and Return, before the edit was ended: the row's own file
+    takes the name, as Explorer commits an edit that is left, and nothing of the folder gone back to is
+    renamed (the editor used to stay open there and rename the row that stood at its place)."""
+    go_to_work(s, "other")
+    with open(os.path.join(s.fixture, "work", "other", "stays.txt"), "w") as f:
+        f.write("in the folder gone back to\n")
+    go_to_work(s)
+    click_row(s, "left-behind.txt")
+    s.keys("F2")
+    time.sleep(0.5)
+    s.type_text("half")
+    s.keys("alt+Left")
+    s.wait_title(work_path("other"))
+    s.keys("Return")
+    poll('"left-behind.txt" renamed "half.txt" in its own folder, and "other" as it was',
+         lambda: on_disk(s, "half.txt") and not on_disk(s, "left-behind.txt")
+         and sorted(os.listdir(os.path.join(s.fixture, "work", "other"))) == ["stays.txt"])
+
+
 def copy_and_paste_keys(s):
     """Ctrl+C on a row, then Ctrl+V in another folder: the copy is on the disk and in its list at once."""
     go_to_work(s)
@@ -1019,6 +1039,7 @@ CASES = [
     ("a folder offered while its name is typed is taken with Down and Return", accept_suggestion),
     ("Delete on a row deletes the file after the shell's confirmation, and the row goes", delete_key),
     ("F2 renames a row in place", rename_key),
+    ("a name typed in place, then Alt+Left and Return, renames that row's file alone", rename_left_by_going_back),
     ("Ctrl+C on a row and Ctrl+V in another folder copy the file there", copy_and_paste_keys),
     ("Paste from the list's background menu pastes into the folder shown", paste_from_background_menu),
     ("Alt+D in the list, then a path typed and Return, goes there", alt_d_then_typed_path),
