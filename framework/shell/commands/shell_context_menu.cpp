@@ -2,6 +2,7 @@
 
 #include "commands/clipboard.h"
 #include "commands/item_checks.h"
+#include "core/shell_folder.h"
 #include "error.h"
 
 #include <shellapi.h>
@@ -70,9 +71,15 @@ void Invoke(IContextMenu* menu, HWND owner, const char* verb, const wchar_t* ver
         throw EOSError(hr, L"Running the menu command");
 }
 
+// Wine's Trash names no verb of its menu and takes none by name: its "delete" is the item that erases.
+bool IsTrashDelete(IShellFolder* folder, const std::wstring& verb, const std::wstring& text) {
+    return verb == L"delete" && (text == L"Erase" || text == L"Delete") && IsRecycleBin(folder);
+}
+
 // A verb is looked up in the menu first: the shell's menus answer for their items' verbs more
 // reliably than they take a verb's name.
-void InvokeNamed(IContextMenu* menu, HWND owner, const char* verb, bool shift) {
+void InvokeNamed(IContextMenu* menu, HWND owner, const char* verb, bool shift,
+                 IShellFolder* folder = nullptr) {
     handles::unique_hmenu popup(CreatePopupMenu());
     if (!popup) RaiseLastOSError(L"Making a context menu");
     UINT flags = CMF_NORMAL | CMF_CANRENAME | (shift ? CMF_EXTENDEDVERBS : 0);
@@ -80,7 +87,8 @@ void InvokeNamed(IContextMenu* menu, HWND owner, const char* verb, bool shift) {
         std::wstring wanted(verb, verb + strlen(verb));
         for (int i = 0, count = GetMenuItemCount(popup.get()); i < count; ++i) {
             UINT id = GetMenuItemID(popup.get(), i);
-            if (id != UINT(-1) && VerbOf(menu, id) == wanted) {
+            if (id != UINT(-1) && (VerbOf(menu, id) == wanted ||
+                                   IsTrashDelete(folder, wanted, PlainText(popup.get(), UINT(i))))) {
                 UINT offset = id - kFirstCommand;
                 Invoke(menu, owner, MAKEINTRESOURCEA(offset), MAKEINTRESOURCEW(offset), shift, nullptr);
                 return;
@@ -215,7 +223,7 @@ void ShellContextMenu::InvokeVerb(HWND owner, IShellFolder* folder, const std::v
     com_ptr<IContextMenu> menu = ItemsMenu(owner, folder, items);
     if (!menu) return;
     CheckItemsThere(folder, items, std::wstring(verb, verb + strlen(verb)));
-    InvokeNamed(menu.get(), owner, verb, shift);
+    InvokeNamed(menu.get(), owner, verb, shift, folder);
 }
 
 void ShellContextMenu::InvokeBackgroundVerb(HWND owner, IShellFolder* folder, const char* verb) {

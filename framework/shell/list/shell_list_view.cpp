@@ -320,7 +320,8 @@ void TCustomShellListView::Publish() {
     }
     m_refreshing = false;
     // In the order chosen before, once it is worked out; the list is listed when it is.
-    if (m_sortColumn != 0 || m_sortDescending) StartSort(true);
+    if (m_sortColumn != 0 || m_sortDescending || ListSort::ShellOrderWrong(m_shellFolder.get()))
+        StartSort(true);
     else Listed();
 }
 
