@@ -43,6 +43,13 @@ std::wstring VerbOf(IContextMenu* menu, UINT command) {
     return verb;
 }
 
+// GetMenuState of a submenu gives its item count in the high byte, which reads as MF_SEPARATOR from 8 on.
+bool IsSeparator(HMENU popup, UINT position) {
+    MENUITEMINFOW item{sizeof(item)};
+    item.fMask = MIIM_FTYPE;
+    return GetMenuItemInfoW(popup, position, TRUE, &item) && (item.fType & MFT_SEPARATOR);
+}
+
 std::wstring PlainText(HMENU popup, UINT position) {
     wchar_t text[128] = L"";
     if (!GetMenuStringW(popup, position, text, int(std::size(text)), MF_BYPOSITION)) return {};
@@ -178,8 +185,7 @@ ShellContextMenu::Choice ShellContextMenu::Track(IContextMenu* menu, HWND owner,
         }
         // No separator twice in a row, where the one left out stood.
         for (int i = GetMenuItemCount(popup.get()) - 1; i > 0; --i) {
-            if ((GetMenuState(popup.get(), UINT(i), MF_BYPOSITION) & MF_SEPARATOR) &&
-                (GetMenuState(popup.get(), UINT(i - 1), MF_BYPOSITION) & MF_SEPARATOR))
+            if (IsSeparator(popup.get(), UINT(i)) && IsSeparator(popup.get(), UINT(i - 1)))
                 DeleteMenu(popup.get(), UINT(i), MF_BYPOSITION);
         }
     }
