@@ -102,6 +102,7 @@ protected:
             {L"doomed-66", L"a", "2020-05-01T10:00:00", 1, 2022},
         };
         const std::wstring info = TrashInfoFolder();
+        if (info.empty()) GTEST_SKIP() << "the Trash's records are kept where only Wine says";
         for (const Made& m : made) {
             const std::wstring name = std::wstring(tag) + L"-" + m.name;
             names.push_back(name);
