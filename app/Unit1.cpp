@@ -1,8 +1,15 @@
 #include "Unit1.h"
 
+#include "application.h"
+#include "error.h"
 #include "list/shell_list_view.h"
 #include "location/shell_combo_box.h"
+#include "location/typed_location.h"
 #include "tree/shell_tree_view.h"
+
+#include <windows.h>
+
+#include <utility>
 
 TForm1* Form1 = nullptr;
 
@@ -47,4 +54,39 @@ void TForm1::TreeViewOnChange(TObject* Sender, TTreeNode* Node) {
     // program rather than a folder that is no longer selected.
     TShellFolder* folder = ShellTreeView->SelectedFolder();
     SetCaption(folder ? folder->PathName() : L"Folvane");
+}
+
+namespace {
+std::wstring g_startFolder;
+
+// Once the window is shown and its panes have made their start at the desktop: the tree reads its
+// root as its window is made, and a folder chosen before would be dropped for it.
+void CALLBACK GoToStartFolder(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    std::wstring text = std::exchange(g_startFolder, std::wstring());
+    try {
+        const AbsolutePidl folder = ResolveTypedLocation(text, nullptr);
+        if (folder && ShellTreeView) ShellTreeView->SelectFolder(folder);
+    } catch (const Exception& e) {
+        Application->ShowException(e.Message() + L"\n\nFolvane starts at the desktop.");
+    } catch (...) {
+        Application->ShowException(CurrentExceptionMessage());
+    }
+}
+} // namespace
+
+void TForm1::ShowStartFolder(const std::wstring& typed) {
+    std::wstring text = TrimmedLocationText(typed);
+    if (text.empty()) return;
+    // A relative path is taken from the folder the program was started in, as a shell takes it.
+    const bool named =
+        text.rfind(L"shell:", 0) == 0 || text.rfind(L"::", 0) == 0 || text.rfind(L"file:", 0) == 0;
+    if (!named && text[0] != L'/' && text[0] != L'\\' && text[0] != L'%' &&
+        !(text.size() >= 2 && text[1] == L':')) {
+        std::wstring full(MAX_PATH, L'\0');
+        const DWORD length = GetFullPathNameW(text.c_str(), DWORD(full.size()), full.data(), nullptr);
+        if (length > 0 && length < full.size()) text = full.substr(0, length);
+    }
+    g_startFolder = text;
+    SetTimer(nullptr, 0, 0, GoToStartFolder);
 }

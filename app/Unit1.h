@@ -13,6 +13,10 @@ public:
     // Published: bound by name from the form resource.
     void FormCreate(TObject* Sender);
 
+    // The folder named on the command line, shown as a location typed into the location box is (never
+    // run): a text that names no folder is told once, and the panes stay at the desktop.
+    void ShowStartFolder(const std::wstring& typed);
+
 protected:
     std::span<const TPublishedMethod> PublishedMethods() const override;
 

@@ -138,11 +138,13 @@ FolvaneDriver::~FolvaneDriver() {
     if (m_info.hProcess) CloseHandle(m_info.hProcess);
 }
 
-bool FolvaneDriver::Start(const std::wstring& exe, WORD showCommand, std::wstring& error) {
+bool FolvaneDriver::Start(const std::wstring& exe, WORD showCommand, std::wstring& error,
+                          const std::wstring& arguments) {
     STARTUPINFOW startup{sizeof(startup)};
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = showCommand;
     std::wstring commandLine = L"\"" + exe + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
     // The program's own folder as the current one, as a shortcut would start it.
     std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),

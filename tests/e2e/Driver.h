@@ -64,9 +64,10 @@ public:
     // A process still running is ended, so a failed test leaves nothing behind.
     ~FolvaneDriver();
 
-    // Starts exe as Explorer or a shortcut would: STARTF_USESHOWWINDOW with showCommand. On failure
-    // returns false and says why in error.
-    bool Start(const std::wstring& exe, WORD showCommand, std::wstring& error);
+    // Starts exe as Explorer or a shortcut would: STARTF_USESHOWWINDOW with showCommand, and `arguments`
+    // after the program's quoted name. On failure returns false and says why in error.
+    bool Start(const std::wstring& exe, WORD showCommand, std::wstring& error,
+               const std::wstring& arguments = {});
     DWORD ProcessId() const noexcept { return m_info.dwProcessId; }
     bool Running() const;
 

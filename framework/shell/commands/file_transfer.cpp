@@ -9,8 +9,11 @@
 #include <shellapi.h>
 
 #include <set>
+#include <utility>
 
 namespace {
+
+std::vector<std::wstring> g_itemsMade;
 
 bool Exists(const std::wstring& path) {
     return GetFileAttributesW(ExactPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -138,8 +141,13 @@ std::wstring CopyName(const std::wstring& leaf, bool isFolder,
     return name;
 }
 
+std::vector<std::wstring> TakeItemsMade() { return std::exchange(g_itemsMade, {}); }
+
+void NoteItemsMade(std::vector<std::wstring> paths) { g_itemsMade = std::move(paths); }
+
 bool TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std::wstring& folder,
                    bool move) {
+    g_itemsMade.clear();
     if (paths.empty()) return false;
     // Wine's engine makes a destination folder that is not there: a folder gone would come back,
     // holding only what was pasted.
@@ -200,6 +208,9 @@ bool TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std
         // The engine's own error boxes would tell a failure a second time after the exception does.
         operation.fFlags = FOF_ALLOWUNDO | FOF_MULTIDESTFILES | FOF_NOERRORUI;
         const int result = SHFileOperationW(&operation);
+        // What a cancelled transfer did make is selected all the same.
+        for (const std::wstring& destination : destinations)
+            if (Exists(destination)) g_itemsMade.push_back(destination);
         if (operation.fAnyOperationsAborted || result == int(ERROR_CANCELLED) || result == 0x75) return true;
         if (result != 0) Fail(move, sources, folder, EngineReason(result));
         // Wine's engine returns 0 for some files it did not copy (one it cannot read, a destination it

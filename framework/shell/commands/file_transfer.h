@@ -24,3 +24,10 @@ std::wstring CopyName(const std::wstring& leaf, bool isFolder,
 // into itself or a name is taken by the other kind (a file by a folder, a folder by a file), or when
 // the engine fails. A question the user cancels is no failure.
 bool TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std::wstring& folder, bool move);
+
+// The items the last transfer made (full paths), handed out once: the pane that reads their folder again
+// next selects them, as Explorer selects what a paste or a drop made. A transfer that made nothing leaves
+// none.
+std::vector<std::wstring> TakeItemsMade();
+// What a drop made by other means (shortcuts), to be taken the same way; it replaces what was noted.
+void NoteItemsMade(std::vector<std::wstring> paths);

@@ -21,6 +21,13 @@ std::wstring OperationOf(const std::wstring& verb) {
     return L"Running " + Quoted(verb) + L" on";
 }
 
+namespace {
+bool IsFullPath(const std::wstring& path) {
+    const bool drive = path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+    return drive || path.rfind(L"\\\\", 0) == 0;
+}
+} // namespace
+
 void CheckItemsThere(IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items,
                      const std::wstring& verb) {
     for (PCUITEMID_CHILD item : items) {
@@ -33,6 +40,10 @@ void CheckItemsThere(IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& i
         } catch (const Exception&) {
             continue;
         }
+        // The Trash's items call themselves file-system items, yet their parsing name is the bare name
+        // they had: there is no place on the disk to look for, and the shell's own verbs (Restore)
+        // find them by their IDs.
+        if (!IsFullPath(path)) continue;
         if (GetFileAttributesW(ExactPath(path).c_str()) == INVALID_FILE_ATTRIBUTES)
             throw EOSError(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), OperationOf(verb), path);
     }

@@ -2,6 +2,7 @@
 
 #include "commands/clipboard.h"
 #include "commands/item_checks.h"
+#include "core/shell_folder.h"
 #include "error.h"
 
 #include <shellapi.h>
@@ -42,6 +43,13 @@ std::wstring VerbOf(IContextMenu* menu, UINT command) {
     return verb;
 }
 
+// GetMenuState of a submenu gives its item count in the high byte, which reads as MF_SEPARATOR from 8 on.
+bool IsSeparator(HMENU popup, UINT position) {
+    MENUITEMINFOW item{sizeof(item)};
+    item.fMask = MIIM_FTYPE;
+    return GetMenuItemInfoW(popup, position, TRUE, &item) && (item.fType & MFT_SEPARATOR);
+}
+
 std::wstring PlainText(HMENU popup, UINT position) {
     wchar_t text[128] = L"";
     if (!GetMenuStringW(popup, position, text, int(std::size(text)), MF_BYPOSITION)) return {};
@@ -70,9 +78,15 @@ void Invoke(IContextMenu* menu, HWND owner, const char* verb, const wchar_t* ver
         throw EOSError(hr, L"Running the menu command");
 }
 
+// Wine's Trash names no verb of its menu and takes none by name: its "delete" is the item that erases.
+bool IsTrashDelete(IShellFolder* folder, const std::wstring& verb, const std::wstring& text) {
+    return verb == L"delete" && (text == L"Erase" || text == L"Delete") && IsRecycleBin(folder);
+}
+
 // A verb is looked up in the menu first: the shell's menus answer for their items' verbs more
 // reliably than they take a verb's name.
-void InvokeNamed(IContextMenu* menu, HWND owner, const char* verb, bool shift) {
+void InvokeNamed(IContextMenu* menu, HWND owner, const char* verb, bool shift,
+                 IShellFolder* folder = nullptr) {
     handles::unique_hmenu popup(CreatePopupMenu());
     if (!popup) RaiseLastOSError(L"Making a context menu");
     UINT flags = CMF_NORMAL | CMF_CANRENAME | (shift ? CMF_EXTENDEDVERBS : 0);
@@ -80,7 +94,8 @@ void InvokeNamed(IContextMenu* menu, HWND owner, const char* verb, bool shift) {
         std::wstring wanted(verb, verb + strlen(verb));
         for (int i = 0, count = GetMenuItemCount(popup.get()); i < count; ++i) {
             UINT id = GetMenuItemID(popup.get(), i);
-            if (id != UINT(-1) && VerbOf(menu, id) == wanted) {
+            if (id != UINT(-1) && (VerbOf(menu, id) == wanted ||
+                                   IsTrashDelete(folder, wanted, PlainText(popup.get(), UINT(i))))) {
                 UINT offset = id - kFirstCommand;
                 Invoke(menu, owner, MAKEINTRESOURCEA(offset), MAKEINTRESOURCEW(offset), shift, nullptr);
                 return;
@@ -170,8 +185,7 @@ ShellContextMenu::Choice ShellContextMenu::Track(IContextMenu* menu, HWND owner,
         }
         // No separator twice in a row, where the one left out stood.
         for (int i = GetMenuItemCount(popup.get()) - 1; i > 0; --i) {
-            if ((GetMenuState(popup.get(), UINT(i), MF_BYPOSITION) & MF_SEPARATOR) &&
-                (GetMenuState(popup.get(), UINT(i - 1), MF_BYPOSITION) & MF_SEPARATOR))
+            if (IsSeparator(popup.get(), UINT(i)) && IsSeparator(popup.get(), UINT(i - 1)))
                 DeleteMenu(popup.get(), UINT(i), MF_BYPOSITION);
         }
     }
@@ -215,7 +229,7 @@ void ShellContextMenu::InvokeVerb(HWND owner, IShellFolder* folder, const std::v
     com_ptr<IContextMenu> menu = ItemsMenu(owner, folder, items);
     if (!menu) return;
     CheckItemsThere(folder, items, std::wstring(verb, verb + strlen(verb)));
-    InvokeNamed(menu.get(), owner, verb, shift);
+    InvokeNamed(menu.get(), owner, verb, shift, folder);
 }
 
 void ShellContextMenu::InvokeBackgroundVerb(HWND owner, IShellFolder* folder, const char* verb) {

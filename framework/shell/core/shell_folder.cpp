@@ -176,3 +176,15 @@ bool PlainFolderFindData(IShellFolder* parent, PCUITEMID_CHILD child, WIN32_FIND
     const DWORD marks = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM;
     return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & marks);
 }
+
+bool IsRecycleBin(IShellFolder* folder) {
+    static const CLSID kRecycleBin = {
+        0x645ff040, 0x5081, 0x101b, {0x9f, 0x08, 0x00, 0xaa, 0x00, 0x2f, 0x95, 0x4e}};
+    if (!folder) return false;
+    IPersist* persist = nullptr;
+    if (FAILED(folder->QueryInterface(IID_PPV_ARGS(&persist))) || !persist) return false;
+    CLSID clsid{};
+    const bool trash = SUCCEEDED(persist->GetClassID(&clsid)) && IsEqualCLSID(clsid, kRecycleBin);
+    persist->Release();
+    return trash;
+}

@@ -95,3 +95,7 @@ bool PlainFolderFindData(IShellFolder* parent, PCUITEMID_CHILD child, WIN32_FIND
 
 // A name as a folder gives it; throws with the operation named.
 std::wstring NameOf(IShellFolder* folder, PCUITEMID_CHILD child, SHGDNF flags);
+
+// The Trash (the recycle bin's own folder), whose shell under Wine needs routing round in places: its
+// order (list/list_sort.h) and its menu's verbs (commands/shell_context_menu.cpp).
+bool IsRecycleBin(IShellFolder* folder);

@@ -111,6 +111,11 @@ private:
 
     // Shortcuts named as the shell names them ("name - Shortcut.lnk"), numbered when the name is taken.
     void LinkAll() {
+        std::vector<std::wstring> made;
+        struct Noted {
+            std::vector<std::wstring>& made;
+            ~Noted() { NoteItemsMade(std::move(made)); }
+        } noted{made};
         for (const std::wstring& path : m_paths) {
             std::wstring leaf = path.substr(path.find_last_of(L'\\') + 1);
             std::wstring name = JoinPath(m_folder, leaf + L" - Shortcut.lnk");
@@ -124,6 +129,7 @@ private:
             com_ptr<IPersistFile> file = link.query<IPersistFile>();
             if (!file) throw Exception(L"A shortcut to " + QuotedPath(path) + L" cannot be saved.");
             CheckHResult(file->Save(name.c_str(), TRUE), L"Saving the shortcut", name);
+            made.push_back(name);
         }
     }
 

@@ -93,6 +93,7 @@ void TCustomShellListView::RenameWhenShown(const AbsolutePidl& item) {
 
 // The rows are all in, in their order: a new item waiting for its rename gets it, and OnListed runs.
 void TCustomShellListView::Listed() {
+    SelectIfListed();
     RenameIfListed();
     if (OnListed) OnListed(this);
 }

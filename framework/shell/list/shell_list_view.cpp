@@ -1,5 +1,6 @@
 #include "list/shell_list_view.h"
 
+#include "commands/file_transfer.h"
 #include "core/file_system_path.h"
 #include "core/shell_faults.h"
 #include "error.h"
@@ -124,7 +125,21 @@ void TCustomShellListView::HandleCreated() {
 void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
     // The folder shown already is not listed again, unless listing it failed: then it is tried anew.
     if (m_folder && !m_failed && m_folder->AbsoluteID().Equals(folder.AbsoluteID())) return;
+    // Up from a folder below (Backspace, Alt+Up, Back), the folder come from is selected, as Explorer
+    // selects it, so that Enter goes back down.
+    ChildPidl cameFrom;
+    if (m_folder) {
+        const AbsolutePidl& from = m_folder->AbsoluteID();
+        const AbsolutePidl& to = folder.AbsoluteID();
+        const int depth = to.Depth();
+        if (from.Depth() > depth) {
+            AbsolutePidl above = from;
+            while (above.Depth() > depth) above = above.Parent();
+            if (above.Equals(to)) cameFrom = from.ItemAt(depth);
+        }
+    }
     Begin(folder.Copy());
+    if (cameFrom) m_selectWhenListed.push_back(std::move(cameFrom));
 }
 
 bool TCustomShellListView::HandleShortcut(const MSG& message) {
@@ -141,11 +156,32 @@ void TCustomShellListView::Reread() {
 }
 
 void TCustomShellListView::Reread(const std::vector<AbsolutePidl>& folders, bool all) {
+    // What a paste or a drop has just made is selected once its folder is read again, if it is this one;
+    // taken whether or not, so that it is never selected by a later reading.
+    const std::vector<std::wstring> madeNow = TakeItemsMade();
     if (!m_folder) return;
     const AbsolutePidl& shown = m_folder->AbsoluteID();
     if (all || std::any_of(folders.begin(), folders.end(),
-                           [&](const AbsolutePidl& folder) { return folder.Equals(shown); }))
+                           [&](const AbsolutePidl& folder) { return folder.Equals(shown); })) {
+        std::vector<ChildPidl> made;
+        std::wstring path = m_fileSystem ? m_folder->PathName() : std::wstring();
+        if (!path.empty() && path.back() == L'\\') path.pop_back(); // a drive's root
+        for (const std::wstring& item : madeNow) {
+            const size_t slash = item.find_last_of(L'\\');
+            if (path.empty() || !m_shellFolder || slash == std::wstring::npos ||
+                CompareStringOrdinal(item.c_str(), int(slash), path.c_str(), int(path.size()), TRUE) !=
+                    CSTR_EQUAL)
+                continue;
+            std::wstring leaf = item.substr(slash + 1);
+            PIDLIST_RELATIVE child = nullptr;
+            if (SUCCEEDED(m_shellFolder->ParseDisplayName(nullptr, nullptr, leaf.data(), nullptr, &child,
+                                                          nullptr)) &&
+                child)
+                made.emplace_back(ChildPidl::Adopt(reinterpret_cast<PITEMID_CHILD>(child)));
+        }
         Reread();
+        if (!made.empty()) m_selectWhenListed = std::move(made);
+    }
 }
 
 void TCustomShellListView::FoldersChanged(const std::vector<AbsolutePidl>& folders) {
@@ -160,6 +196,7 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keep
     ++m_generation;
     m_renameGate.Cancel();
     if (!keepRows) m_renameWhenListed = ChildPidl();
+    m_selectWhenListed.clear();
     m_folder = std::move(folder);
     m_listing.reset();
     m_sort.reset();
@@ -220,6 +257,25 @@ void TCustomShellListView::RestoreSelection() {
     }
     m_keptSelection.clear();
     m_keptFocus = ChildPidl();
+}
+
+void TCustomShellListView::SelectIfListed() {
+    if (m_selectWhenListed.empty() || !HandleAllocated()) return;
+    const std::vector<ChildPidl> wanted = std::exchange(m_selectWhenListed, {});
+    std::vector<int> rows;
+    for (const ChildPidl& item : wanted)
+        if (int row = FindRow(item.get()); row >= 0) rows.push_back(row);
+    if (rows.empty()) return;
+    HWND list = Handle();
+    {
+        RowStatesUnpainted quiet(list, ManyRowsSelected(list) || rows.size() > kManySelectedRows);
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        for (int row : rows) ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    const int first = *std::min_element(rows.begin(), rows.end());
+    ListView_SetItemState(list, first, LVIS_FOCUSED, LVIS_FOCUSED);
+    ListView_SetSelectionMark(list, first);
+    ListView_EnsureVisible(list, first, FALSE);
 }
 
 // Which of the new rows are items kept selected. A reread makes the same bytes for an item that has not
@@ -321,7 +377,8 @@ void TCustomShellListView::Publish() {
     }
     m_refreshing = false;
     // In the order chosen before, once it is worked out; the list is listed when it is.
-    if (m_sortColumn != 0 || m_sortDescending) StartSort(true);
+    if (m_sortColumn != 0 || m_sortDescending || ListSort::ShellOrderWrong(m_shellFolder.get()))
+        StartSort(true);
     else Listed();
 }
 

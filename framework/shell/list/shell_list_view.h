@@ -219,6 +219,10 @@ private:
     SlicePump m_pump;
     LabelEditGate m_renameGate;   // keyed by row + 1: no editor on a row nobody clicked or chose to rename
     ChildPidl m_renameWhenListed; // a new folder, renamed once the listing under way shows it
+    // Selected once the listing under way shows them, the first focused and brought into view: the folder
+    // the user came up from, or the items a paste or a drop made.
+    std::vector<ChildPidl> m_selectWhenListed;
+    void SelectIfListed();
     BufferedPaint m_buffer;
     NoticeBalloon m_notice;
     ListDragDrop m_dragDrop{*this};

@@ -482,6 +482,14 @@ LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
     default:
         break;
     }
+    // Wine's tree control keeps Shift+F10 from the default handling that makes it a WM_CONTEXTMENU, as
+    // the list's does (tests/wine/tree_shift_f10.cpp): it is made one here.
+    if (message == WM_SYSKEYDOWN && wParam == VK_F10 && !(lParam & (1 << 29)) && GetKeyState(VK_SHIFT) < 0 &&
+        GetKeyState(VK_CONTROL) >= 0) {
+        message = WM_CONTEXTMENU;
+        wParam = WPARAM(Handle());
+        lParam = -1;
+    }
     if (message == WM_CONTEXTMENU && AutoContextMenus) {
         // From the keyboard (the menu key, Shift+F10): the menu of the selected node, below it.
         if (lParam == -1) {

@@ -269,6 +269,7 @@ TEST_F(WorkingInPanes, CutCopyAndPasteByKeysShowTheirResultInEveryPaneAtOnce) {
         EXPECT_EQ(OnDisk(files.Root()).count(c.item), c.key == 'X' ? 0u : 1u)
             << "moved when cut, else copied";
         EXPECT_EQ(Rows(), OnDisk(files.Path(L"Sub"))) << "the list shows the paste without F5";
+        EXPECT_EQ(SelectedRows(), std::set<std::wstring>{c.item}) << "what the paste made is selected";
         EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
     }
     // The folder the cut came from shows the item gone as soon as it is shown again.
@@ -325,6 +326,8 @@ TEST_F(WorkingInPanes, APasteIntoTheFolderTheItemsCameFromMakesCopiesNamedAsTheS
         ASSERT_TRUE(window->WaitListed());
         EXPECT_EQ(OnDisk(files.Root()), expected);
         EXPECT_EQ(Rows(), OnDisk(files.Root()));
+        // The copy made is selected in place of its original; a cut that made nothing keeps its row.
+        EXPECT_EQ(SelectedRows(), std::set<std::wstring>{c.made.empty() ? c.item : c.made});
         EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
     }
     EXPECT_EQ(OnDisk(files.Path(L"Version 1.2 - Copy")), std::set<std::wstring>{L"inside.txt"});

@@ -300,6 +300,13 @@ TEST_F(DragDrop, AFileDroppedOntoAPlaceIsMovedCopiedOrLinkedAsTheKeysSay) {
                 place.listShowsTarget && k.outcome == Linked ? name + L" - Shortcut.lnk" : name;
             EXPECT_EQ(window->RowOf(row) >= 0, place.listShowsTarget || k.outcome != Moved)
                 << "the list shows " << U8(PathOf(list->RootFolder())) << " as it was before the drop";
+            // What the drop made in the folder shown is selected, alone, and focused.
+            if (place.listShowsTarget) {
+                const int at = window->RowOf(row);
+                EXPECT_EQ(ListView_GetSelectedCount(list->Handle()), 1u);
+                EXPECT_EQ(ListView_GetNextItem(list->Handle(), -1, LVNI_SELECTED), at) << "not selected";
+                EXPECT_EQ(ListView_GetNextItem(list->Handle(), -1, LVNI_FOCUSED), at) << "not focused";
+            }
             EXPECT_EQ(MarkedRows(), 0);
             EXPECT_EQ(MarkedNode(), nullptr);
         }

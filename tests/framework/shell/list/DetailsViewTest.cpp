@@ -367,7 +367,8 @@ TEST_F(DetailsView, ShowsADrivesTrueSpace) {
 }
 
 // Each column in both directions: folders before files, each group in the column's order, ties in the
-// name order, a descending order each group's ascending one reversed; the header shows the arrow. The
+// name order both ways (a descending order turns the column's comparison round, not the rows, as
+// Explorer does); the header shows the arrow. The
 // order expected is the shell's own CompareIDs(column), asked here, where the shell orders by the column
 // at all; Wine's orders every column by name (tests/wine/compare_ids_column_fault.cpp), and there the
 // size, date and type orders expected are those of the values the fixture set and the shell's type names.
@@ -408,20 +409,30 @@ TEST_F(DetailsView, SortsByEveryColumnBothWaysFoldersFirst) {
             return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, typeOf(a).c_str(), -1,
                                   typeOf(b).c_str(), -1) == CSTR_LESS_THAN;
         };
-        std::vector<std::wstring> ascending = byName;
-        std::stable_sort(ascending.begin(), ascending.begin() + folders, byShell);
-        std::stable_sort(ascending.begin() + folders, ascending.end(), byShell);
-        const bool shellOrdersByColumn = ascending != byName;
-        const bool valued = column == sizeColumn || column == dateColumn || column == typeColumn;
-        if (valued && !shellOrdersByColumn) {
-            ascending = byName;
-            std::stable_sort(ascending.begin() + folders, ascending.end(), byValue);
-            if (column != typeColumn)
-                std::stable_sort(ascending.begin(), ascending.begin() + folders, byValue);
-        }
-        std::vector<std::wstring> descending = ascending;
-        std::reverse(descending.begin(), descending.begin() + folders);
-        std::reverse(descending.begin() + folders, descending.end());
+        // Descending turns each comparison round, so ties keep the name order both ways.
+        auto expected = [&](bool down) {
+            auto turned = [down](auto less) {
+                return [less, down](const std::wstring& a, const std::wstring& b) {
+                    return down ? less(b, a) : less(a, b);
+                };
+            };
+            std::vector<std::wstring> order = byName;
+            std::stable_sort(order.begin(), order.begin() + folders, turned(byShell));
+            std::stable_sort(order.begin() + folders, order.end(), turned(byShell));
+            std::vector<std::wstring> ascendingByShell = byName;
+            std::stable_sort(ascendingByShell.begin(), ascendingByShell.begin() + folders, byShell);
+            std::stable_sort(ascendingByShell.begin() + folders, ascendingByShell.end(), byShell);
+            const bool shellOrdersByColumn = ascendingByShell != byName;
+            const bool valued = column == sizeColumn || column == dateColumn || column == typeColumn;
+            if (valued && !shellOrdersByColumn) {
+                order = byName;
+                std::stable_sort(order.begin() + folders, order.end(), turned(byValue));
+                if (column != typeColumn)
+                    std::stable_sort(order.begin(), order.begin() + folders, turned(byValue));
+            }
+            return order;
+        };
+        const std::vector<std::wstring> ascending = expected(false), descending = expected(true);
 
         for (bool down : {false, true}) {
             SCOPED_TRACE(U8(list->Columns()[column].title) + (down ? " descending" : " ascending"));

@@ -373,3 +373,49 @@ TEST_F(ShellListViewFollowingANavigator, AfterACommandAsksTheNavigatorToReadTheF
         EXPECT_EQ(list->ItemName(1), name) << "the row keeps its place under its new name";
     }
 }
+
+namespace {
+
+std::vector<std::wstring> g_menuTexts;
+
+// Runs inside the menu's modal loop: notes the texts of the menu's items ("-" a separator), and closes it.
+void CALLBACK ReadMenu(HWND, UINT, UINT_PTR, DWORD) {
+    HWND window = FindWindowW(L"#32768", nullptr);
+    if (!window || !IsWindowVisible(window)) return;
+    HMENU menu = HMENU(SendMessageW(window, MN_GETHMENU, 0, 0));
+    g_menuTexts.clear();
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[128] = L"";
+        GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION);
+        std::wstring plain;
+        for (const wchar_t* c = text; *c && *c != L'\t'; ++c)
+            if (*c != L'&') plain += *c;
+        MENUITEMINFOW item{sizeof(item)};
+        item.fMask = MIIM_FTYPE;
+        GetMenuItemInfoW(menu, UINT(i), TRUE, &item);
+        g_menuTexts.push_back((item.fType & MFT_SEPARATOR) ? L"-" : plain);
+    }
+    EndMenu();
+}
+
+} // namespace
+
+// The menu of the list's background, as the README tells it: the list's own View, Sort by and Refresh
+// first, then the folder's own items (Paste among them), New and last Properties.
+TEST_F(ShellListView, TheBackgroundMenuHasTheListsOwnItemsFirstAndPropertiesLast) {
+    Show(files.Root());
+    g_menuTexts.clear();
+    UINT_PTR timer = SetTimer(nullptr, 0, 200, ReadMenu);
+    SendMessageW(list->Handle(), WM_CONTEXTMENU, WPARAM(list->Handle()), LPARAM(-1));
+    KillTimer(nullptr, timer);
+    std::wstring shown;
+    for (const std::wstring& text : g_menuTexts) shown += (shown.empty() ? L"" : L", ") + text;
+    SCOPED_TRACE("the menu: " + U8(shown));
+    ASSERT_GE(g_menuTexts.size(), 6u);
+    EXPECT_EQ(std::vector<std::wstring>(g_menuTexts.begin(), g_menuTexts.begin() + 4),
+              (std::vector<std::wstring>{L"View", L"Sort by", L"Refresh", L"-"}));
+    EXPECT_NE(std::find(g_menuTexts.begin(), g_menuTexts.end(), L"Paste"), g_menuTexts.end());
+    EXPECT_EQ(g_menuTexts.back(), L"Properties");
+    EXPECT_EQ(g_menuTexts[g_menuTexts.size() - 3], L"New");
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace shell_fixture;
 
@@ -170,3 +171,66 @@ TEST_F(NavigationKeys, APlaceThatIsGoneIsSkippedAndToldOnce) {
 }
 
 } // namespace
+
+// Up or back out of a folder, the list selects and focuses the folder come from, scrolled into view, as
+// Explorer does, so that Enter goes back into it; a move elsewhere selects nothing.
+TEST_F(NavigationKeys, UpAndBackSelectTheFolderComeFromInTheList) {
+    // Enough folders before the one come from that it starts out of view.
+    for (int i = 0; i < 300; ++i) files.AddFolder(L"A\\many " + std::to_wstring(1000 + i));
+    files.AddFolder(L"A\\zz last");
+    files.AddFolder(L"A\\zz last\\inner");
+    const std::wstring root = files.Root(), a = files.Path(L"A"), last = files.Path(L"A\\zz last"),
+                       inner = files.Path(L"A\\zz last\\inner");
+    HWND tree = window->tree->Handle(), list = window->list->Handle();
+    TShellListView* pane = window->list;
+    struct Step {
+        const char* what;
+        std::wstring from;
+        std::function<void()> act;
+        std::wstring at;
+        std::wstring selected; // empty: nothing
+    };
+    const Step steps[] = {
+        {"Backspace in the list", last, [&] { Key(list, VK_BACK, false); }, a, L"zz last"},
+        {"Backspace in the tree", last, [&] { Key(tree, VK_BACK, false); }, a, L"zz last"},
+        {"Alt+Up in the location box", last, [&] { Key(edit, VK_UP, true); }, a, L"zz last"},
+        {"Alt+Left after opening the folder in the list", a,
+         [&] {
+             pane->OpenItem(window->RowOf(L"zz last"));
+             Settle();
+             Key(list, VK_LEFT, true);
+         },
+         a, L"zz last"},
+        {"Alt+Left from two levels down", a,
+         [&] {
+             window->combo->GoToPath(inner);
+             Settle();
+             Key(list, VK_LEFT, true);
+         },
+         a, L"zz last"},
+        {"a move to a folder beside it", files.Path(L"C"), [&] { window->GoTo(a); }, a, L""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        window->GoTo(step.from);
+        step.act();
+        ExpectAt(step.at);
+        std::vector<std::wstring> selected;
+        for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0;
+             i = ListView_GetNextItem(list, i, LVNI_SELECTED))
+            selected.push_back(pane->ItemName(i));
+        if (step.selected.empty()) {
+            EXPECT_TRUE(selected.empty()) << U8(selected[0]);
+            continue;
+        }
+        EXPECT_EQ(selected, std::vector<std::wstring>{step.selected});
+        const int focused = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+        ASSERT_GE(focused, 0) << "no row focused";
+        EXPECT_EQ(U8(pane->ItemName(focused)), U8(step.selected));
+        RECT row{}, client{}, seen{};
+        ListView_GetItemRect(list, focused, &row, LVIR_BOUNDS);
+        GetClientRect(list, &client);
+        EXPECT_TRUE(IntersectRect(&seen, &row, &client)) << "the row is out of view";
+        EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+    }
+}

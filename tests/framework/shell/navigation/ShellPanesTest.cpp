@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -581,6 +582,43 @@ TEST_F(ShellPanes, RightClickOnANodeSelectsItAndShowsItsMenu) {
     EXPECT_TRUE(g_menuSeen) << "no popup menu was shown";
     EXPECT_EQ(tree->Selected(), node);
     ExpectPanesAt(files.Path(L"beta"), L"beta");
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages.front());
+}
+
+// From the keyboard, Shift+F10 and the menu key show the selected node's menu in the tree, as they show
+// the selected row's in the list: each key as the keyboard sends it, through the message loop.
+TEST_F(ShellPanes, ShiftF10AndTheMenuKeyShowTheMenuInEitherPane) {
+    Open();
+    window->GoTo(files.Root());
+    struct Case {
+        const char* what;
+        TWinControl* pane;
+        bool shiftF10; // else the menu key
+    };
+    const Case cases[] = {
+        {"Shift+F10 in the tree", tree, true},
+        {"the menu key in the tree", tree, false},
+        {"Shift+F10 in the list", list, true},
+        {"the menu key in the list", list, false},
+    };
+    ListView_SetItemState(list->Handle(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::SetFocus(c.pane->Handle());
+        g_menuSeen = false;
+        UINT_PTR timer = SetTimer(nullptr, 0, 300, CloseMenu);
+        if (c.shiftF10) {
+            HeldKey shift(VK_SHIFT);
+            PostMessageW(c.pane->Handle(), WM_SYSKEYDOWN, VK_F10, 1);
+            PostMessageW(c.pane->Handle(), WM_SYSKEYUP, VK_F10, LPARAM(0xC0000001));
+            Application->ProcessMessages();
+        } else {
+            // What the system makes of the menu key.
+            SendMessageW(c.pane->Handle(), WM_CONTEXTMENU, WPARAM(c.pane->Handle()), LPARAM(-1));
+        }
+        KillTimer(nullptr, timer);
+        EXPECT_TRUE(g_menuSeen) << "no popup menu was shown";
+    }
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages.front());
 }
 
