@@ -24,36 +24,13 @@ TCustomShellTreeView::TCustomShellTreeView(TComponent* owner)
     m_height = 97;
     // Docked at the left, its edge can be dragged to show long names.
     SetSizableEdge(true);
+    m_navigator.SetSelector(this);
 }
 
 TCustomShellTreeView::~TCustomShellTreeView() {
-    for (ShellFolderListener* listener : std::exchange(m_listeners, {})) listener->NavigatorUnlinked();
-    m_comboBox = nullptr;
+    m_navigator.UnlinkAll();
+    m_navigator.SetSelector(nullptr);
     DestroyWnd();
-}
-
-void TCustomShellTreeView::SetShellComboBox(ShellFolderListener* comboBox) {
-    if (comboBox == m_comboBox) return;
-    if (m_comboBox) RemoveListener(m_comboBox);
-    m_comboBox = comboBox;
-    if (m_comboBox) AddListener(m_comboBox);
-}
-
-void TCustomShellTreeView::AddListener(ShellFolderListener* listener) {
-    if (!listener || std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end()) return;
-    // The location box moves before the list, as a user reads them.
-    if (listener == m_comboBox) m_listeners.insert(m_listeners.begin(), listener);
-    else m_listeners.push_back(listener);
-    listener->NavigatorLinked(this);
-    if (TShellFolder* folder = SelectedFolder()) listener->FolderSelected(*folder);
-}
-
-void TCustomShellTreeView::RemoveListener(ShellFolderListener* listener) {
-    auto found = std::find(m_listeners.begin(), m_listeners.end(), listener);
-    if (found == m_listeners.end()) return;
-    m_listeners.erase(found);
-    if (listener == m_comboBox) m_comboBox = nullptr;
-    listener->NavigatorUnlinked();
 }
 
 void TCustomShellTreeView::CreateParams(TCreateParams& params) {
@@ -204,21 +181,17 @@ bool TCustomShellTreeView::SelectFolder(const AbsolutePidl& target) {
     return false;
 }
 
-// The folder selected waits (Selecting()), through the history as the move began.
-void TCustomShellTreeView::SelectLater(const AbsolutePidl& target) {
-    m_pendingSelection = target;
-    m_pendingInHistory = m_movingInHistory;
-}
+// The folder selected waits (Selecting()).
+void TCustomShellTreeView::SelectLater(const AbsolutePidl& target) { m_pendingSelection = target; }
 
 // The selection waiting goes on in the next slice, which the readings going on bring when there are any.
 void TCustomShellTreeView::SelectionDue() {
     if (!std::exchange(m_selectionDue, true) && m_readings.empty() && !m_rereading) m_pump.Schedule(Handle());
 }
 
-// The node on the way to the folder selected is read: the selection goes on, through the history as it
-// began. The nodes on the way are opened in slices of their own: with a node of 10,000 folders among
-// them, opening costs Wine's tree a layout of them all, and telling the panes of a folder in it costs
-// about as much again.
+// The node on the way to the folder selected is read: the selection goes on. The nodes on the way are opened
+// in slices of their own: with a node of 10,000 folders among them, opening costs Wine's tree a layout of
+// them all, and telling the panes of a folder in it costs about as much again.
 void TCustomShellTreeView::ResumeSelection() {
     if (TTreeNode* node = m_store.NodeOf(*m_pendingSelection)) {
         bool opened = false;
@@ -228,15 +201,7 @@ void TCustomShellTreeView::ResumeSelection() {
             return;
         }
     }
-    const AbsolutePidl target = *std::exchange(m_pendingSelection, std::nullopt);
-    const bool moving = std::exchange(m_movingInHistory, m_pendingInHistory);
-    try {
-        SelectFolder(target);
-    } catch (...) {
-        m_movingInHistory = moving;
-        throw;
-    }
-    m_movingInHistory = moving;
+    SelectFolder(*std::exchange(m_pendingSelection, std::nullopt));
 }
 
 // Opens the closed nodes above `node`, from the root down, until the deadline passes (one at least, when
@@ -257,89 +222,10 @@ bool TCustomShellTreeView::OpenWayTo(TTreeNode* node, double deadline, bool atLe
     return true;
 }
 
-void TCustomShellTreeView::Record(const AbsolutePidl& folder) {
-    if (!m_movingInHistory) m_history.Record(folder);
-}
+void TCustomShellTreeView::TellPanes(const TShellFolder& folder) { m_navigator.Arrived(folder); }
 
-bool TCustomShellTreeView::MoveInHistory(int step) {
-    History::Move move = m_history.Step(step);
-    std::wstring gone;
-    if (move.firstGone) {
-        try {
-            gone = TShellFolder::FromPidl(move.firstGone)->PathName();
-        } catch (const Exception&) {
-            gone = L"?";
-        }
-    }
-    if (!move.moved) {
-        if (!gone.empty()) throw Exception(L"The folder " + QuotedPath(gone) + L" is no longer there.");
-        return false;
-    }
-    m_movingInHistory = true;
-    try {
-        SelectFolder(move.place);
-    } catch (...) {
-        m_movingInHistory = false;
-        throw;
-    }
-    m_movingInHistory = false;
-    if (!gone.empty())
-        throw Exception(L"The folder " + QuotedPath(gone) + L" is no longer there; it was skipped.");
-    return true;
-}
-
-bool TCustomShellTreeView::GoUp() {
-    AbsolutePidl here;
-    if (TShellFolder* selected = SelectedFolder()) here = selected->AbsoluteID();
-    else if (const AbsolutePidl* current = m_history.Current()) here = *current;
-    if (here.IsDesktop()) return false;
-    SelectFolder(here.Parent());
-    return true;
-}
-
-bool TCustomShellTreeView::NavigationShortcut(const MSG& message, bool editingText) {
-    const bool alt = message.message == WM_SYSKEYDOWN && (message.lParam & (1 << 29));
-    switch (message.message) {
-    case WM_KEYDOWN:
-        if (message.wParam == VK_BACK && !editingText && GetKeyState(VK_CONTROL) >= 0 &&
-            GetKeyState(VK_SHIFT) >= 0) {
-            GoUp();
-            return true;
-        }
-        if (message.wParam == VK_BROWSER_BACK) return GoBack(), true;
-        if (message.wParam == VK_BROWSER_FORWARD) return GoForward(), true;
-        return false;
-    case WM_SYSKEYDOWN:
-        if (!alt) return false;
-        if (message.wParam == VK_UP) return GoUp(), true;
-        if (message.wParam == VK_LEFT) return GoBack(), true;
-        if (message.wParam == VK_RIGHT) return GoForward(), true;
-        return false;
-    case WM_XBUTTONUP:
-        if (GET_XBUTTON_WPARAM(message.wParam) == XBUTTON1) return GoBack(), true;
-        if (GET_XBUTTON_WPARAM(message.wParam) == XBUTTON2) return GoForward(), true;
-        return false;
-    default:
-        return false;
-    }
-}
-
-void TCustomShellTreeView::TellPanes(const TShellFolder& folder) {
-    Record(folder.AbsoluteID());
-    m_problemsToldFor.clear();
-    m_notice.Hide();
-    for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
-        listener->FolderSelected(folder);
-}
-
-void TCustomShellTreeView::TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message) {
-    std::string key = folder.Key();
-    if (std::find(m_problemsToldFor.begin(), m_problemsToldFor.end(), key) != m_problemsToldFor.end()) return;
-    m_problemsToldFor.push_back(std::move(key));
-    bool shown = false;
-    for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
-        shown = listener->ShowNotice(message) || shown;
-    if (!shown && HandleAllocated()) m_notice.Show(Handle(), kBrowsingProblemTitle, message, CurrentPPI());
+void TCustomShellTreeView::ShowNotice(const std::wstring& message) {
+    if (HandleAllocated()) m_notice.Show(Handle(), kBrowsingProblemTitle, message, CurrentPPI());
 }
 
 void TCustomShellTreeView::Change(TTreeNode* node) {

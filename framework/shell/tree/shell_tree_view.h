@@ -1,5 +1,7 @@
-// The folder tree, rooted at the desktop: the hub of navigation. Every move, whoever asks for it, goes
-// through the tree's selection, which tells the combo box and the list before OnChange runs.
+// The folder tree, rooted at the desktop: it shows the way for its navigator (navigation/navigator.h),
+// which the other panes follow. Every move, whoever asks for it, goes through the tree's selection, which
+// has the navigator tell the combo box and the list before OnChange runs. To the panes linked to it (the
+// list's ShellTreeView) the tree stands for its navigator.
 #pragma once
 
 #include "commands/pane_commands.h"
@@ -7,7 +9,7 @@
 #include "core/shell_folder.h"
 #include "events.h"
 #include "label_edit_gate.h"
-#include "navigation/history.h"
+#include "navigation/navigator.h"
 #include "navigation/shell_navigation.h"
 #include "notice_balloon.h"
 #include "reading/child_folder_reader.h"
@@ -29,7 +31,10 @@
 // The tree's selection changed: Node is the one now selected, or null when the tree has none.
 using TTVChangedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
 
-class TCustomShellTreeView : public TWinControl, public ShellNavigator, private CommandPane {
+class TCustomShellTreeView : public TWinControl,
+                             public ShellNavigator,
+                             private NavigationSelector,
+                             private CommandPane {
 public:
     explicit TCustomShellTreeView(TComponent* owner);
     ~TCustomShellTreeView() override;
@@ -49,12 +54,14 @@ public:
     // answer allowed a move that reads no big folder.
     double SelectWithinMs = 100;
 
-    // The location box that follows the tree; it is told first, before the other followers.
-    ShellFolderListener* ShellComboBox() const noexcept { return m_comboBox; }
-    void SetShellComboBox(ShellFolderListener* comboBox);
+    // The location box that follows the tree's navigator; it is told first, before the other followers.
+    ShellFolderListener* ShellComboBox() const noexcept { return m_navigator.LocationBox(); }
+    void SetShellComboBox(ShellFolderListener* comboBox) { m_navigator.SetLocationBox(comboBox); }
+    // The navigator the tree shows the way for.
+    Navigator& TreeNavigator() noexcept { return m_navigator; }
 
     TTreeNode* Selected() const;
-    TShellFolder* SelectedFolder() const;
+    TShellFolder* SelectedFolder() const override;
     TTreeNode* RootNode() const noexcept { return m_store.Root(); }
     TTreeNode* NodeFromItem(HTREEITEM item) const;
     // The window's item that shows the node (null when it has none).
@@ -75,44 +82,43 @@ public:
     // all are in.
     void OpenAsItsButtonDoes(TTreeNode* node);
 
-    // Moves through the places visited, whichever pane made each move; a new move after going back drops
-    // the places ahead, as browsers do. A place that no longer exists is skipped and told once. False
-    // when there is nowhere to go.
-    bool GoBack() { return MoveInHistory(-1); }
-    bool GoForward() { return MoveInHistory(+1); }
-    bool CanGoBack() const noexcept { return m_history.CanGoBack(); }
-    bool CanGoForward() const noexcept { return m_history.CanGoForward(); }
-    // To the folder that holds the one shown; nothing above the desktop.
-    bool GoUp();
-    // The keys and mouse buttons that move about, for any pane that follows the tree: Backspace (unless
-    // `editingText`) and Alt+Up to the parent, Alt+Left and Alt+Right and the mouse's back and forward
-    // buttons through the history. True when the message was one of them.
-    bool NavigationShortcut(const MSG& message, bool editingText) override;
+    // The navigator's moves through the places visited and up (navigation/navigator.h).
+    bool GoBack() { return m_navigator.GoBack(); }
+    bool GoForward() { return m_navigator.GoForward(); }
+    bool CanGoBack() const noexcept { return m_navigator.CanGoBack(); }
+    bool CanGoForward() const noexcept { return m_navigator.CanGoForward(); }
+    bool GoUp() { return m_navigator.GoUp(); }
+    // The keys and mouse buttons that move about, the navigator's, for any pane that follows it.
+    bool NavigationShortcut(const MSG& message, bool editingText) override {
+        return m_navigator.NavigationShortcut(message, editingText);
+    }
     bool HandleShortcut(const MSG& message) override;
 
-    // F5: reads again the folders of every open node, from the root down, a slice at a time, keeping
-    // the nodes of folders still there (a node read before and closed now is read again when it is next
-    // opened); once all are read, every pane that follows the tree reads what it shows again. An F5
-    // while one goes on starts it anew.
-    void RereadAll() override;
+    // F5, through the navigator: the tree reads again the folders of every open node, from the root
+    // down, a slice at a time, keeping the nodes of folders still there (a node read before and closed
+    // now is read again when it is next opened); once all are read, every pane that follows the
+    // navigator reads what it shows again. An F5 while one goes on starts it anew.
+    void RereadAll() override { m_navigator.RereadAll(); }
     // Whether an F5's reading of the open nodes goes on.
     bool Rereading() const noexcept { return m_rereading != nullptr; }
-    // After a command or a drop: the nodes of these folders read again (one read before is read again
-    // now, one not read yet may have come to hold folders), then every pane that follows the tree reads
-    // again what it shows of them.
-    void Reread(const std::vector<AbsolutePidl>& folders) override;
+    // After a command or a drop, through the navigator: the nodes of these folders read again (one read
+    // before is read again now, one not read yet may have come to hold folders), then every pane that
+    // follows the navigator reads again what it shows of them.
+    void Reread(const std::vector<AbsolutePidl>& folders) override { m_navigator.Reread(folders); }
 
     TTVChangedEvent OnChange;
 
-    // A pane that follows the tree from now on (the list, through its ShellTreeView), or no longer.
-    // It is told TreeLinked, then the folder selected, if any.
-    void AddListener(ShellFolderListener* listener) override;
-    void RemoveListener(ShellFolderListener* listener) override;
+    // A pane that follows the tree's navigator from now on (the list, through its ShellTreeView), or no
+    // longer. It is told NavigatorLinked, then the folder selected, if any.
+    void AddListener(ShellFolderListener* listener) override { m_navigator.AddListener(listener); }
+    void RemoveListener(ShellFolderListener* listener) override { m_navigator.RemoveListener(listener); }
 
     // A problem found while only browsing (an entry of `folder` that cannot be shown), by any pane: told
-    // without blocking, once per listing of that folder, to every pane that follows the tree; the panes
-    // that show notices (the list) show it, and when none does, the tree shows it itself.
-    void TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message) override;
+    // without blocking, once per listing of that folder, to every pane that follows the navigator; the
+    // panes that show notices (the list) show it, and when none does, the tree shows it itself.
+    void TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message) override {
+        m_navigator.TellBrowsingProblem(folder, message);
+    }
     // The notice the tree shows itself, when no pane that follows it shows notices.
     const NoticeBalloon& Notice() const noexcept { return m_notice; }
     // Its nodes dragged, and what is dropped on it.
@@ -173,33 +179,31 @@ private:
     static std::wstring CutPath(const std::wstring& parentPath, const TShellFolder& folder);
     void Reopening(TTreeNode* node);
     void TellPanes(const TShellFolder& folder);
-    void Record(const AbsolutePidl& folder);
-    bool MoveInHistory(int step);
+    // As its navigator sees it.
+    void RereadFolders(const std::vector<AbsolutePidl>& folders) override;
+    void RereadEverything() override;
+    void ShowNotice(const std::wstring& message) override;
+    void HideNotice() override { m_notice.Hide(); }
     void Change(TTreeNode* node);
     void FillDisplayInfo(TVITEMW& item);
     void ShowContextMenu(TTreeNode* node, POINT screen);
 
     TShellObjectTypes m_objectTypes = otFolders;
+    Navigator m_navigator;
     std::vector<std::unique_ptr<NodeReading>> m_readings; // nodes being read a slice at a time, in turn
     std::unique_ptr<OpenNodesRereading> m_rereading;      // F5's, while it goes on
     std::optional<AbsolutePidl> m_pendingSelection;       // selected, once the node on the way is read
-    bool m_pendingInHistory = false;                      // a move through the history, not recorded
     bool m_selectionDue = false;        // the node it waited for is read: the next slice goes on with it
     TTreeNode* m_openingRead = nullptr; // opened after its slices, its names just read
     int m_redrawHolds = 0;              // RedrawHolds alive: drawing is let go by the last
     TreeNodeStore m_store;
     std::unordered_map<const TTreeNode*, HTREEITEM> m_items; // the window's item of each node of the store
     std::unordered_set<const TTreeNode*> m_buttonsSet; // nodes whose item was told its button, not asking
-    ShellFolderListener* m_comboBox = nullptr;
-    std::vector<ShellFolderListener*> m_listeners; // the location box first, when there is one
     bool m_changeSeen = false;
-    History m_history{ItemStillThere};
-    bool m_movingInHistory = false;
     // The folder shown, when a reading found it gone and moved the panes to the folder that held it:
     // told once the reading is done.
     std::wstring m_shownGone;
     bool m_rootNameFailureShown = false;
-    std::vector<std::string> m_problemsToldFor; // the folders whose problems were told since the last move
     PaneCommands m_commands{*this};
     SlicePump m_pump;
     LabelEditGate m_renameGate; // no editor on a node nobody clicked or chose to rename

@@ -382,7 +382,7 @@ void TCustomShellTreeView::RemoveNode(TTreeNode* node) {
 // F5 reads the open nodes as the tree reads a big node it opens, a slice at a time: read whole in one
 // message, the system folders open on the way to a folder took most of a second, and a node of 10,000
 // folders several.
-void TCustomShellTreeView::RereadAll() {
+void TCustomShellTreeView::RereadEverything() {
     LeaveRename();
     m_shownGone.clear();
     if (!HandleAllocated() || !RootNode()) return RereadDone();
@@ -420,14 +420,13 @@ bool TCustomShellTreeView::RereadOpenNodes(double deadline) {
 // it gone tells it.
 void TCustomShellTreeView::RereadDone() {
     m_rereading.reset();
-    for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
-        listener->Reread({}, true);
+    m_navigator.RereadAllDone();
     if (std::wstring gone = std::exchange(m_shownGone, {}); !gone.empty())
         if (TShellFolder* shown = SelectedFolder())
             throw Exception(GoneFolderMessage(gone, shown->PathName()));
 }
 
-void TCustomShellTreeView::Reread(const std::vector<AbsolutePidl>& folders) {
+void TCustomShellTreeView::RereadFolders(const std::vector<AbsolutePidl>& folders) {
     if (HandleAllocated()) {
         RedrawHold hold(*this);
         // A node read again may take others with it (a folder gone): each is looked for in turn.
@@ -438,8 +437,6 @@ void TCustomShellTreeView::Reread(const std::vector<AbsolutePidl>& folders) {
             else MarkStale(node);
         }
     }
-    for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))
-        listener->Reread(folders, false);
 }
 
 // Under Wine, the shell names a folder whose path passes MAX_PATH by that path cut short: its node would
