@@ -129,11 +129,13 @@ int wmain(int argc, wchar_t** argv) {
             const POINT first = PlaceOf(list, 0), second = PlaceOf(list, 1), last = PlaceOf(list, rows - 1);
             const bool placed = !Same(first, second) && !Same(first, last);
             SCROLLINFO bar{sizeof(bar), SIF_RANGE | SIF_PAGE};
-            const bool scrolls = GetScrollInfo(list, SB_VERT, &bar) && bar.nMax - bar.nMin + 1 > int(bar.nPage);
+            const bool scrolls =
+                GetScrollInfo(list, SB_VERT, &bar) && bar.nMax - bar.nMin + 1 > int(bar.nPage);
             std::printf("into %s %s: %.0f ms, %ld texts and %ld images asked; row 1 at (%ld, %ld), row %d at "
                         "(%ld, %ld)%s%s\n",
                         view.name, kWays[way], ms, g_texts, g_images, second.x, second.y, rows - 1, last.x,
-                        last.y, placed ? "" : ", stacked on row 0", scrolls ? ", a scroll bar" : ", no scroll bar");
+                        last.y, placed ? "" : ", stacked on row 0",
+                        scrolls ? ", a scroll bar" : ", no scroll bar");
             std::fflush(stdout);
             if (way == countAfter && !placed) status = 1;
         }
