@@ -88,6 +88,7 @@ double Switch(CountingListView* list, TViewStyle from, TViewStyle to, const char
         UpdateWindow(list->Handle());
         ms = NowMs() - start;
         PumpFor(300);
+        probe.StopPumping();
         answer = probe.MaxMs();
     }
     const std::string name = std::string(kViewNames[from]) + "_to_" + kViewNames[to] + "_" + size;
@@ -118,6 +119,7 @@ void SwitchWhileReading(CountingListView* list, const std::wstring& path, double
         while (!done) PumpWaiting(), Sleep(0);
         UpdateWindow(list->Handle());
         PumpFor(300);
+        probe.StopPumping();
         answer = probe.MaxMs();
     }
     list->OnListed = nullptr;
