@@ -586,7 +586,7 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         return TRUE; // erased in the buffer, as the page is painted
     case WM_SIZE: {
         // The icons flow into the new width, as Explorer's do: Wine's control leaves them where they
-        // were placed (LVS_AUTOARRANGE would arrange them with redraw on).
+        // were placed.
         const LRESULT result = TWinControl::WndProc(message, wParam, lParam);
         if (IconView() && !m_rows.Empty() && LOWORD(lParam) != m_placedWidth) PlaceIcons();
         return result;
