@@ -103,18 +103,33 @@ bool TCustomShellListView::IconView() const noexcept {
 // asks for no text or icon (34 ms at 100,000); with redraw on it would redraw each row's old and new
 // place (tests/wine/list_icon_places.cpp).
 void TCustomShellListView::SetRowCount(int count, DWORD flags) {
-    ListView_SetItemCountEx(Handle(), count, flags);
+    {
+        // The count set shows or hides the scroll bar for places of rows that are about to move.
+        const bool placing = std::exchange(m_placingIcons, true);
+        ListView_SetItemCountEx(Handle(), count, flags);
+        m_placingIcons = placing;
+    }
     if (IconView() && count > 0) PlaceIcons();
 }
 
 void TCustomShellListView::PlaceIcons() {
-    {
-        RowStatesUnpainted unpainted(Handle());
-        ListView_Arrange(Handle(), LVA_DEFAULT);
+    if (std::exchange(m_placingIcons, true)) return;
+    // Redraw turned back on shows or hides the scroll bar for the new places, which changes the width
+    // the rows were placed in: they are placed again in the new one (a size message in the middle of
+    // this is left alone: it came with the old places). At most three times, should two widths take
+    // turns.
+    for (int pass = 0; pass < 3; ++pass) {
+        RECT client{};
+        GetClientRect(Handle(), &client);
+        m_placedWidth = int(client.right);
+        {
+            RowStatesUnpainted unpainted(Handle());
+            ListView_Arrange(Handle(), LVA_DEFAULT);
+        }
+        GetClientRect(Handle(), &client);
+        if (int(client.right) == m_placedWidth) break;
     }
-    RECT client{};
-    GetClientRect(Handle(), &client);
-    m_placedWidth = int(client.right);
+    m_placingIcons = false;
     InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -588,7 +603,7 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         // The icons flow into the new width, as Explorer's do: Wine's control leaves them where they
         // were placed.
         const LRESULT result = TWinControl::WndProc(message, wParam, lParam);
-        if (IconView() && !m_rows.Empty() && LOWORD(lParam) != m_placedWidth) PlaceIcons();
+        if (IconView() && !m_rows.Empty() && !m_placingIcons && LOWORD(lParam) != m_placedWidth) PlaceIcons();
         return result;
     }
     case WM_PAINT:

@@ -184,6 +184,7 @@ private:
     TShellObjectTypes m_objectTypes = otFolders | otNonFolders;
     TViewStyle m_viewStyle = vsIcon;
     int m_placedWidth = -1; // the client's width the icons were last placed in
+    bool m_placingIcons = false;
     ShellNavigator* m_navigator = nullptr;
 
     std::unique_ptr<TShellFolder> m_folder;
