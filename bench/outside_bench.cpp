@@ -513,17 +513,20 @@ void SwitchViews(const Panes& panes, Run& run) {
     const View order[] = {small, list,    large, list,    details, list, large,
                           small, details, large, details, small,   list};
     const View* from = &list;
+    SetForegroundWindow(panes.main);
+    e2e::WaitUntil([&] { return GetForegroundWindow() == panes.main; }, 5000);
     for (const View& to : order) {
         AnswerProbe probe(panes.main, 600000);
         while (!probe.Ready()) Sleep(1);
         const double start = NowMs();
         TypeViewKey(panes, to.key);
-        const bool switched = e2e::WaitUntil(
-            [&] {
-                return (GetWindowLongW(panes.list, GWL_STYLE) & LVS_TYPEMASK) == to.style &&
+        // Asked every 5 ms, as the probe asks (e2e::WaitUntil looks every 50).
+        bool switched = false;
+        while (!switched && NowMs() - start < 600000) {
+            switched = (GetWindowLongW(panes.list, GWL_STYLE) & LVS_TYPEMASK) == to.style &&
                        !GetUpdateRect(panes.list, nullptr, FALSE);
-            },
-            600000);
+            if (!switched) Sleep(5);
+        }
         const double ms = NowMs() - start;
         Sleep(300); // whatever the control does in a later paint
         if (!switched) {
@@ -761,7 +764,8 @@ int wmain(int argc, wchar_t** argv) {
             for (size_t k = 0; k < run.switches.size(); ++k) {
                 switchMs[run.switches[k]].push_back(run.switchMs[k]);
                 switchAnswers[run.switches[k]].push_back(run.switchAnswerMs[k]);
-                if (i == 0) switchOrder.push_back(run.switches[k]);
+                if (std::find(switchOrder.begin(), switchOrder.end(), run.switches[k]) == switchOrder.end())
+                    switchOrder.push_back(run.switches[k]);
             }
             if (run.rereadMs) {
                 rereads.push_back(run.rereadMs);
