@@ -10,9 +10,9 @@
 //   view_switch_longest_answer_ms_N   the longest of all these answers
 //   answer_limit_ms_N              what the list keeps to: 1.25 x the platform's one-call read of the
 //                                  directory (its first FindFirstFileExW), or 100 ms if that is more
-//   reading_switch_ms_N, reading_max_answer_ms_N   the switch into the large icons a third of the
-//                                  way into the listing, and the longest answer from there until the
-//                                  folder is listed and painted
+//   reading_switch_ms_N, reading_max_answer_ms_N   first, the switch into the large icons a third
+//                                  of the way into the listing, and the longest answer from there until
+//                                  the folder is listed and painted
 // Usage: view_bench <folder of the sizes' folders> <size>...
 #include "answer_probe.h"
 #include "application.h"
@@ -161,6 +161,8 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("list_ms_%s=%.0f\n", size.c_str(), listed);
         std::printf("answer_limit_ms_%s=%.0f\n", size.c_str(), std::max(100.0, 1.25 * firstRead));
         std::fflush(stdout);
+        // First, while the control has placed no rows of this size in an icon view.
+        SwitchWhileReading(list, path, listed, size.c_str());
         // From the list, where the program starts, into each view and back first: a control that has
         // never placed its rows in an icon view is where a user meets one first.
         const std::pair<TViewStyle, TViewStyle> switches[] = {
@@ -171,7 +173,6 @@ int wmain(int argc, wchar_t** argv) {
         for (auto [from, to] : switches) longest = std::max(longest, Switch(list, from, to, size.c_str()));
         std::printf("view_switch_longest_answer_ms_%s=%.0f\n", size.c_str(), longest);
         std::fflush(stdout);
-        SwitchWhileReading(list, path, listed, size.c_str());
     }
     return 0;
 }
