@@ -10,9 +10,9 @@
 //   view_switch_longest_answer_ms_N   the longest of all these answers
 //   answer_limit_ms_N              what the list keeps to: 1.25 x the platform's one-call read of the
 //                                  directory (its first FindFirstFileExW), or 100 ms if that is more
-//   reading_switch_ms_N, reading_max_answer_ms_N   first, the switch into the large icons a third
-//                                  of the way into the listing, and the longest answer from there until
-//                                  the folder is listed and painted
+//   reading_switch_ms_N, reading_max_answer_ms_N   first, the switch into the large icons a quarter
+//                                  of the way into a listing of the folder (at most 3 s in), and the
+//                                  longest answer from there until it is listed and painted
 // Usage: view_bench <folder of the sizes' folders> <size>...
 #include "answer_probe.h"
 #include "application.h"
@@ -44,6 +44,15 @@ protected:
         return TShellListView::Notify(header, result);
     }
 };
+
+// One message, if there is one: a listing posts its next slice as it ends one, and a loop that takes
+// every message there is ends only with the listing.
+void PumpOne() {
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
 
 void PumpWaiting() {
     MSG message;
@@ -99,20 +108,30 @@ double Switch(CountingListView* list, TViewStyle from, TViewStyle to, const char
     return answer;
 }
 
-// Into the large icons a third of the way into a listing, and on until it is listed and painted.
+// Into the large icons while a folder is read, and on until it is listed and painted.
 void SwitchWhileReading(CountingListView* list, const std::wstring& path, double listMs, const char* size) {
     list->SetViewStyle(vsList);
     list->ShowFolder(AbsolutePidl::FromParsingName(L"C:\\"));
     while (list->Listing()) Application->ProcessMessages(), Sleep(1);
+    // The directory written behind the list's back, so that it is read anew, not taken from what the
+    // last listing kept.
+    const std::wstring made = path + L"\\zz made and removed";
+    CreateDirectoryW(made.c_str(), nullptr);
+    RemoveDirectoryW(made.c_str());
+    Sleep(300);
     bool done = false;
     list->OnListed = [&](TObject*) { done = true; };
+    const double shown = NowMs();
     list->ShowFolder(AbsolutePidl::FromParsingName(path));
-    PumpFor(listMs / 3);
+    // A quarter of the way into the listing, as long as the first one took, and at most 3 s in.
+    while (!done && NowMs() - shown < std::min(3000.0, listMs / 4)) PumpOne(), Sleep(0);
     double ms = 0, answer = 0;
+    bool reading = false;
     {
         AnswerProbe probe(list->Handle(), 600000);
-        while (!probe.Ready()) PumpWaiting(), Sleep(1);
+        while (!probe.Ready()) PumpOne(), Sleep(1);
         const double start = NowMs();
+        reading = !done;
         list->SetViewStyle(vsIcon);
         UpdateWindow(list->Handle());
         ms = NowMs() - start;
@@ -126,6 +145,7 @@ void SwitchWhileReading(CountingListView* list, const std::wstring& path, double
     std::printf("reading_switch_ms_%s=%.0f\n", size, ms);
     std::printf("reading_max_answer_ms_%s=%.0f\n", size, answer);
     std::printf("reading_items_%s=%d\n", size, list->ItemCount());
+    if (!reading) std::printf("# warning: the folder of %s was listed before the switch\n", size);
     std::fflush(stdout);
 }
 
