@@ -28,6 +28,19 @@ public:
     // pumps its messages.)
     bool Ready() const noexcept { return m_ready; }
     double MaxMs() const noexcept { return m_max; }
+    // Stops the probe while the caller takes its messages: the probe may be waiting for a window of the
+    // caller's own thread, which a plain join would keep from answering for the whole timeout.
+    void StopPumping() {
+        m_stop = true;
+        while (!m_done) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            Sleep(1);
+        }
+    }
 
 private:
     void Run() {
@@ -41,11 +54,12 @@ private:
             m_max = std::max(m_max.load(), SliceClockMs() - start);
             Sleep(5);
         }
+        m_done = true;
     }
 
     HWND m_window;
     UINT m_timeoutMs;
-    std::atomic<bool> m_stop{false}, m_ready{false};
+    std::atomic<bool> m_stop{false}, m_ready{false}, m_done{false};
     std::atomic<double> m_max{0};
     std::thread m_thread;
 };

@@ -39,6 +39,12 @@
 //   typed_through_ms_N, typed_through_max_answer_ms_N   in another fresh Folvane.exe, the path of the
 //                            first folder inside the big one typed into the location box (the big
 //                            folder's node never read), until the title names it
+//   view_key_ms_A_to_B_N, view_key_max_answer_ms_A_to_B_N   then Ctrl+Shift+4, 5, 2, 6 typed, from
+//                            the list into each view and back, and between the icons and the details:
+//                            each switch until the list has the new style and nothing left to paint,
+//                            and the longest answer from the key to 300 ms after that
+//   view_key_longest_answer_ms_N, view_key_answer_limit_ms_N   the longest of those answers in any run,
+//                            and 1.25 x first_read_ms_N or 100 ms, whichever is more
 //   typed_small_ms, typed_small_max_answer_ms   in a fresh Folvane.exe each time, the path of a folder
 //                            in the folder of 1,000 items typed into the location box, no node on the
 //                            way read before: a first move through small folders only
@@ -114,6 +120,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -383,6 +390,8 @@ struct Run {
     double grownBytes = 0;
     long count = 0;
     SelectionRun selection;
+    std::vector<std::string> switches; // "list_to_small_icons", ...
+    std::vector<double> switchMs, switchAnswerMs;
 };
 
 std::string Utf8(const std::wstring& text) { return e2e::Utf8(text); }
@@ -468,20 +477,67 @@ bool DetailsView() {
     return view && std::string(view) == "details";
 }
 
-// Ctrl+Shift+6 as the keyboard gives it (the program reads the keys' state), to the program in front.
-bool TypeDetailsKey(const Panes& panes) {
+// Ctrl+Shift and a digit as the keyboard gives them (the program reads the keys' state), to the program
+// in front.
+void TypeViewKey(const Panes& panes, WORD digit) {
     SetForegroundWindow(panes.main);
     e2e::WaitUntil([&] { return GetForegroundWindow() == panes.main; }, 5000);
     INPUT keys[6] = {};
-    const WORD codes[3] = {VK_CONTROL, VK_SHIFT, '6'};
+    const WORD codes[3] = {VK_CONTROL, VK_SHIFT, digit};
     for (int i = 0; i < 3; ++i) {
         keys[i].type = keys[5 - i].type = INPUT_KEYBOARD;
         keys[i].ki.wVk = keys[5 - i].ki.wVk = codes[i];
         keys[5 - i].ki.dwFlags = KEYEVENTF_KEYUP;
     }
     SendInput(6, keys, sizeof(INPUT));
+}
+
+bool TypeDetailsKey(const Panes& panes) {
+    TypeViewKey(panes, '6');
     return e2e::WaitUntil(
         [&] { return (GetWindowLongW(panes.list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT; }, 10000);
+}
+
+// ---- the view keys on the big folder ----
+// Ctrl+Shift+4, 5, 2 and 6 typed into the program, from the list into each view and back and between
+// the icons and the details: each switch until the list's style is the new one and it has nothing left
+// to paint, with the longest answer of the main window meanwhile.
+void SwitchViews(const Panes& panes, Run& run) {
+    struct View {
+        const char* name;
+        WORD key;
+        LONG style;
+    };
+    const View small{"small_icons", '4', LVS_SMALLICON}, list{"list", '5', LVS_LIST},
+        large{"large_icons", '2', LVS_ICON}, details{"details", '6', LVS_REPORT};
+    const View order[] = {small, list,    large, list,    details, list, large,
+                          small, details, large, details, small,   list};
+    const View* from = &list;
+    SetForegroundWindow(panes.main);
+    e2e::WaitUntil([&] { return GetForegroundWindow() == panes.main; }, 5000);
+    for (const View& to : order) {
+        AnswerProbe probe(panes.main, 600000);
+        while (!probe.Ready()) Sleep(1);
+        const double start = NowMs();
+        TypeViewKey(panes, to.key);
+        // Asked every 5 ms, as the probe asks (e2e::WaitUntil looks every 50).
+        bool switched = false;
+        while (!switched && NowMs() - start < 600000) {
+            switched = (GetWindowLongW(panes.list, GWL_STYLE) & LVS_TYPEMASK) == to.style &&
+                       !GetUpdateRect(panes.list, nullptr, FALSE);
+            if (!switched) Sleep(5);
+        }
+        const double ms = NowMs() - start;
+        Sleep(300); // whatever the control does in a later paint
+        if (!switched) {
+            std::printf("# Ctrl+Shift+%c did not bring the %s\n", char(to.key), to.name);
+            return;
+        }
+        run.switches.push_back(std::string(from->name) + "_to_" + to.name);
+        run.switchMs.push_back(ms);
+        run.switchAnswerMs.push_back(probe.MaxMs());
+        from = &to;
+    }
 }
 
 Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstring& name, size_t expected,
@@ -583,6 +639,7 @@ Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstri
     else OpenNodeAndDropDown(panes, target, path, folders, nodeReadsItsOwn, run);
     if (run.ok && expected <= kSelectionMostItems) run.selection = MeasureSelection(panes, process, expected);
     if (run.ok) RereadWithNewFolder(panes, path, expected, run);
+    if (run.ok && !DetailsView()) SwitchViews(panes, run);
     driver.PostClose(panes.main);
     if (!driver.WaitForExit(120000)) driver.Kill();
     CloseHandle(process);
@@ -674,6 +731,8 @@ int wmain(int argc, wchar_t** argv) {
             dropDowns, dropDownAnswers, rereads, rereadAnswers, typedThrough, typedAnswers;
         size_t folders = 0;
         std::vector<SelectionRun> selections;
+        std::map<std::string, std::vector<double>> switchMs, switchAnswers;
+        std::vector<std::string> switchOrder;
         for (int i = 0; i < runs; ++i) {
             FloorParts parts;
             floors.push_back(ShellFloorMs(folder, true, items, &parts));
@@ -702,6 +761,12 @@ int wmain(int argc, wchar_t** argv) {
                 dropDownAnswers.push_back(run.dropDownAnswerMs);
             }
             if (run.selection.ok) selections.push_back(run.selection);
+            for (size_t k = 0; k < run.switches.size(); ++k) {
+                switchMs[run.switches[k]].push_back(run.switchMs[k]);
+                switchAnswers[run.switches[k]].push_back(run.switchAnswerMs[k]);
+                if (std::find(switchOrder.begin(), switchOrder.end(), run.switches[k]) == switchOrder.end())
+                    switchOrder.push_back(run.switches[k]);
+            }
             if (run.rereadMs) {
                 rereads.push_back(run.rereadMs);
                 rereadAnswers.push_back(run.rereadAnswerMs);
@@ -770,6 +835,16 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("outside_title_ms_%s=%.0f\n", l, Median(titles));
         std::printf("outside_painted_ms_%s=%.0f\n", l, Median(painted));
         PrintSelection(l, selections);
+        double longestSwitch = 0;
+        for (const std::string& name : switchOrder) {
+            std::printf("view_key_ms_%s_%s=%.0f\n", name.c_str(), l, Median(switchMs[name]));
+            std::printf("view_key_max_answer_ms_%s_%s=%.0f\n", name.c_str(), l, Median(switchAnswers[name]));
+            for (double answer : switchAnswers[name]) longestSwitch = std::max(longestSwitch, answer);
+        }
+        if (!switchOrder.empty()) {
+            std::printf("view_key_longest_answer_ms_%s=%.0f\n", l, longestSwitch);
+            std::printf("view_key_answer_limit_ms_%s=%.0f\n", l, std::max(100.0, 1.25 * firstRead));
+        }
         std::fflush(stdout);
     }
     if (!DetailsView()) {

@@ -51,8 +51,18 @@ void TCustomShellListView::HideProgress() {
 RECT TCustomShellListView::ProgressRect() {
     RECT client{};
     GetClientRect(Handle(), &client);
-    int height = MulDiv(24, CurrentPPI(), 96);
-    return RECT{0, 0, client.right, std::min(LONG(height), client.bottom)};
+    // In the details view the columns' header, a child window, covers the top of the page, and the page
+    // is painted around it: the line goes under it.
+    LONG top = 0;
+    if (HWND header = ListView_GetHeader(Handle());
+        header && m_viewStyle == vsReport && (GetWindowLongW(header, GWL_STYLE) & WS_VISIBLE)) {
+        RECT place{};
+        GetWindowRect(header, &place);
+        MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&place), 2);
+        top = std::clamp(place.bottom, LONG(0), client.bottom);
+    }
+    const LONG height = MulDiv(24, CurrentPPI(), 96);
+    return RECT{0, top, client.right, std::min(top + height, client.bottom)};
 }
 
 void TCustomShellListView::PaintProgress(HDC dc) {

@@ -68,13 +68,12 @@ void TCustomShellListView::SetViewStyle(TViewStyle style) {
     const TViewStyle before = m_viewStyle;
     m_viewStyle = style;
     if (!HandleAllocated() || style == before) return;
-    // Wine's list view, moved into the list or the small icons with its rows, measures every row's text
-    // before it answers again (into the list: 3 s at 100,000 rows, 36 s at 1,000,000; into the small
-    // icons 8 s at 100,000). Moved with none, it has nothing to measure; the rows then come back with
-    // their selection, focus and top row (50 to 130 ms at 100,000). Not into the large icons: there the
-    // count set places every row and asks each for its text, which costs more than the move with the
-    // rows (37 s against 5 s at 100,000).
-    const bool rows = !m_rows.Empty() && style != vsIcon;
+    // Wine's list view, moved into another style with its rows, measures every row's text (into the
+    // list: 3 s at 100,000 rows, 36 s at 1,000,000; into the small icons 8 s at 100,000), or, into the
+    // large icons, places each row anew and redraws its old and new places one by one (7.7 s at
+    // 100,000). Moved with none, it has nothing to measure or place; the rows then come back with their
+    // places, selection, focus and top row.
+    const bool rows = !m_rows.Empty();
     RowState state;
     if (rows) {
         m_renameGate.Cancel();
@@ -82,22 +81,56 @@ void TCustomShellListView::SetViewStyle(TViewStyle style) {
         ListView_SetItemCountEx(Handle(), 0, 0);
     }
     static const DWORD styles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
-    {
-        // Moved into the large icons with its rows, Wine's list view places each row anew and redraws
-        // its old and new places, each a request to the wineserver (6.5 s at 100,000 rows): with
-        // redraw off it only places them.
-        RowStatesUnpainted unpainted(Handle(), !m_rows.Empty());
-        LONG_PTR bits = GetWindowLongPtrW(Handle(), GWL_STYLE);
-        SetWindowLongPtrW(Handle(), GWL_STYLE, (bits & ~LONG_PTR(LVS_TYPEMASK)) | styles[style]);
-    }
+    LONG_PTR bits = GetWindowLongPtrW(Handle(), GWL_STYLE);
+    SetWindowLongPtrW(Handle(), GWL_STYLE, (bits & ~LONG_PTR(LVS_TYPEMASK)) | styles[style]);
     if (style == vsReport) BuildColumns();
     if (rows) {
-        ListView_SetItemCountEx(Handle(), m_rows.Count(), LVSICF_NOSCROLL);
+        SetRowCount(m_rows.Count(), LVSICF_NOSCROLL);
         RestoreRowState(state, true);
         // The focused row stays in sight in the new arrangement.
         if (int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED); focused >= 0)
             ListView_EnsureVisible(Handle(), focused, FALSE);
     }
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+bool TCustomShellListView::IconView() const noexcept {
+    return m_viewStyle == vsIcon || m_viewStyle == vsSmallIcon;
+}
+
+// Wine's owner-data list view gives the rows of a count set in the icons no place of their own: each
+// lies at the first place, with no scroll bar, and every paint draws them all, each asking the shell for
+// its icon (minutes at 100,000 rows). Arranged with redraw off, it places every row in one pass that
+// asks for no text or icon (34 ms at 100,000); with redraw on it would redraw each row's old and new
+// place (tests/wine/list_icon_places.cpp).
+void TCustomShellListView::SetRowCount(int count, DWORD flags) {
+    {
+        // The count set shows or hides the scroll bar for places of rows that are about to move.
+        const bool placing = std::exchange(m_placingIcons, true);
+        ListView_SetItemCountEx(Handle(), count, flags);
+        m_placingIcons = placing;
+    }
+    if (IconView() && count > 0) PlaceIcons();
+}
+
+void TCustomShellListView::PlaceIcons() {
+    if (std::exchange(m_placingIcons, true)) return;
+    // Redraw turned back on shows or hides the scroll bar for the new places, which changes the width
+    // the rows were placed in: they are placed again in the new one (a size message in the middle of
+    // this is left alone: it came with the old places). At most three times, should two widths take
+    // turns.
+    for (int pass = 0; pass < 3; ++pass) {
+        RECT client{};
+        GetClientRect(Handle(), &client);
+        m_placedWidth = int(client.right);
+        {
+            RowStatesUnpainted unpainted(Handle());
+            ListView_Arrange(Handle(), LVA_DEFAULT);
+        }
+        GetClientRect(Handle(), &client);
+        if (int(client.right) == m_placedWidth) break;
+    }
+    m_placingIcons = false;
     InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -118,7 +151,7 @@ void TCustomShellListView::HandleCreated() {
     m_columnsBuilt = false;
     if (m_viewStyle == vsReport) BuildColumns();
     if (m_listing || m_sort) PostSlice();
-    if (!m_listing && !m_rows.Empty()) ListView_SetItemCountEx(Handle(), m_rows.Count(), 0);
+    if (!m_listing && !m_rows.Empty()) SetRowCount(m_rows.Count(), 0);
     m_dragDrop.Register(Handle());
 }
 
@@ -371,7 +404,7 @@ void TCustomShellListView::Publish() {
     ReadColumns();
     if (HandleAllocated()) {
         if (m_viewStyle == vsReport) BuildColumns();
-        ListView_SetItemCountEx(Handle(), m_rows.Count(), m_refreshing ? LVSICF_NOSCROLL : 0);
+        SetRowCount(m_rows.Count(), m_refreshing ? LVSICF_NOSCROLL : 0);
         if (m_refreshing) RestoreSelection();
         InvalidateRect(Handle(), nullptr, TRUE);
     }
@@ -628,6 +661,13 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         break;
     case WM_ERASEBKGND:
         return TRUE; // erased in the buffer, as the page is painted
+    case WM_SIZE: {
+        // The icons flow into the new width, as Explorer's do: Wine's control leaves them where they
+        // were placed.
+        const LRESULT result = TWinControl::WndProc(message, wParam, lParam);
+        if (IconView() && !m_rows.Empty() && !m_placingIcons && LOWORD(lParam) != m_placedWidth) PlaceIcons();
+        return result;
+    }
     case WM_PAINT:
         if (wParam) break; // asked to paint into a context of the caller's
         m_buffer.Paint(Handle(), [this](HDC dc) {

@@ -134,6 +134,10 @@ private:
     RECT ProgressRect();
     void PaintProgress(HDC dc);
     void FillDisplayInfo(LVITEMW& item);
+    bool IconView() const noexcept;
+    // The window's count of rows; in the icons each row is given its place.
+    void SetRowCount(int count, DWORD flags);
+    void PlaceIcons();
     // The details view (list/list_details.cpp): the folder's columns, sorting and the view menus.
     void ReadColumns();
     void BuildColumns();
@@ -181,6 +185,8 @@ private:
 
     TShellObjectTypes m_objectTypes = otFolders | otNonFolders;
     TViewStyle m_viewStyle = vsIcon;
+    int m_placedWidth = -1; // the client's width the icons were last placed in
+    bool m_placingIcons = false;
     ShellNavigator* m_navigator = nullptr;
 
     std::unique_ptr<TShellFolder> m_folder;
