@@ -267,8 +267,13 @@ void TShellComboBox::FolderSelected(const TShellFolder& folder) {
         SetTimer(Handle(), kSuggestTimer, kSuggestAfterMs, nullptr);
 }
 
+// While the focus is in the box, or on the message that refused its text; once the user has gone to
+// another pane, the box names the folder shown again.
 bool TShellComboBox::TextIsTheUsers(const std::wstring& text) {
-    return (GetFocus() == Edit() || m_keepTyped) && text != m_shownText;
+    HWND focus = GetFocus();
+    const bool refusing =
+        m_keepTyped && (!focus || GetAncestor(focus, GA_ROOT) != GetAncestor(Handle(), GA_ROOT));
+    return (focus == Edit() || refusing) && text != m_shownText;
 }
 
 // The desktop and its folders change seldom, and each costs the shell a name and an icon: they are read
