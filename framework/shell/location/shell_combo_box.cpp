@@ -438,7 +438,9 @@ void TShellComboBox::KeepTypedText(const std::wstring& typed) {
     if (!edit) return;
     bool wasFilling = m_filling;
     m_filling = true;
-    SetWindowTextW(edit, typed.c_str());
+    // The text is mostly there already: setting it again would shape it again (a second for 32,767
+    // characters of many scripts).
+    if (Text() != typed) SetWindowTextW(edit, typed.c_str());
     SendMessageW(edit, EM_SETSEL, 0, -1);
     m_filling = wasFilling;
     m_keepTyped = true;
