@@ -13,13 +13,15 @@
 //   outside_fuzz_not_taken         Enters the box never acted on within the wait (10 s): the first few
 //                                  are named
 //   outside_fuzz_overwritten       texts the box changed by itself between being set and the Enter (a
-//                                  late navigation writing its folder's name over them)
+//                                  late navigation writing its folder's name over them; a text after a
+//                                  far one waits 0.7 s for its Enter, as a user's would)
 //   outside_fuzz_crashes           times Folvane.exe ended by itself (it is started again)
 //   outside_fuzz_longest_answer_ms the longest WM_NULL round trip (SendMessageTimeout, every 5 ms)
 //   outside_fuzz_longest_enter_ms  the longest time from the Enter to the box's acting on it
 //
 // Usage: outside_fuzz_bench <Folvane.exe> [inputs]; FOLVANE_OUTSIDE_FUZZ_INPUTS sets the inputs too
-// (20,000 by default), FOLVANE_OUTSIDE_FUZZ_SEED the seed, FOLVANE_OUTSIDE_FUZZ_WAIT_S the wait.
+// (20,000 by default), FOLVANE_OUTSIDE_FUZZ_SEED the seed, FOLVANE_OUTSIDE_FUZZ_WAIT_S the wait;
+// one text in FOLVANE_OUTSIDE_FUZZ_LONG_EVERY (40) is 32,767 units of the others run together.
 #include "e2e/Driver.h"
 #include "support/LocationFuzzTexts.h"
 
@@ -184,6 +186,15 @@ const wchar_t* const kFarAway[] = {L"shell:Cookies", L"%TMP%",          L"%TEMP%
                                    L"%APPDATA%",     L"shell:Personal", L"C:\\windows\\system32",
                                    L"shell:Cache",   L"%LOCALAPPDATA%", L"C:\\users"};
 
+// 32,767 units of the generator's texts one after the other: scripts, marks and odd units mixed, as
+// long as an edit holds.
+std::wstring LongText(location_fuzz::Generator& generator) {
+    std::wstring text;
+    while (text.size() < 32767) text += generator.Next().text;
+    text.resize(32767);
+    return text;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -200,6 +211,7 @@ int wmain(int argc, wchar_t** argv) {
     location_fuzz::Generator generator(
         seed, {root, root + L"\\Alpha\\Inner\\Deeper", root + L"\\\u00E9", L"C:\\users", L"C:\\windows"});
     std::mt19937 farPick(seed);
+    const long longEvery = std::max(1L, EnvironmentNumber("FOLVANE_OUTSIDE_FUZZ_LONG_EVERY", 40));
 
     auto program = std::make_unique<Program>();
     if (!Start(*program, exe)) {
@@ -208,12 +220,14 @@ int wmain(int argc, wchar_t** argv) {
     }
     auto prober = std::make_unique<Prober>(program->main);
     long refused = 0, notTaken = 0, overwritten = 0, crashes = 0, entered = 0, focusLost = 0;
+    bool afterFar = false;
     double longestAnswer = 0, longestEnter = 0;
     std::string longestAnswerInput, longestEnterInput;
     const Clock::time_point began = Clock::now();
     for (long i = 1; i <= inputs; ++i) {
         location_fuzz::Input input = generator.Next();
         if (farPick() % 8 == 0) input = {"far", kFarAway[farPick() % std::size(kFarAway)]};
+        else if (farPick() % longEvery == 0) input = {"long", LongText(generator)};
         const std::string named = std::string(input.kind) + ": " + location_fuzz::Hex(input.text);
         // A refusal shows its message just after the box has selected the text it keeps.
         if (HWND box = program->driver.Running() ? MessageBoxOf(*program) : nullptr) {
@@ -249,13 +263,18 @@ int wmain(int argc, wchar_t** argv) {
         Ask(program->edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(input.text.c_str()), ignored);
         const std::wstring set = TextOf(program->edit); // as the edit holds it, cut at its limit
         Ask(program->edit, EM_SETSEL, set.size(), set.size(), ignored);
+        // After a text that sends the panes far, the next is typed while that navigation may still go
+        // on, and left a while before its Enter, as a user types: long enough for it to end.
+        if (afterFar) Sleep(700);
         const std::wstring title = TextOf(program->main);
-        if (TextOf(program->edit) != set) {
+        if (TextOf(program->edit) != set ||
+            SelectionOf(program->edit) != std::pair<DWORD, DWORD>(DWORD(set.size()), DWORD(set.size()))) {
             ++overwritten;
             if (overwritten <= 5)
                 std::printf("# input %ld was written over before Enter: %s\n", i, named.c_str());
         }
         ++entered;
+        afterFar = std::string(input.kind) == "far";
         const Clock::time_point enter = Clock::now();
         Keys({}, VK_RETURN);
         bool acted = false, crashed = false;
