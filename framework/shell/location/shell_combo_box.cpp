@@ -456,6 +456,9 @@ LRESULT TShellComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_typed.empty()) return 0;
         std::wstring typed = std::move(m_typed.front());
         m_typed.pop_front();
+        // The text entered stays while its folder is found, selected: what is typed next replaces it.
+        if (HWND edit = Edit(); edit && GetFocus() == edit && Text() == typed)
+            SendMessageW(edit, EM_SETSEL, 0, -1);
         GoToPath(typed);
         return 0;
     }
