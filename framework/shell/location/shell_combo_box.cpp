@@ -370,6 +370,9 @@ void TShellComboBox::FillWindow() {
         SendMessageW(edit, EM_SETSEL, selStart, selEnd);
     } else {
         ShowCurrentText();
+        // Arrived with the focus in the box (an Enter there, say): the name is selected, and what is
+        // typed next replaces it rather than joining it.
+        if (edit && GetFocus() == edit) SendMessageW(edit, EM_SETSEL, 0, -1);
     }
     m_filling = false;
     InvalidateRect(window, nullptr, TRUE);
