@@ -129,9 +129,7 @@ namespace {
 const UINT kPickPosted = WM_APP + 10;
 const UINT kPathPosted = WM_APP + 11;
 const UINT kFocusEditPosted = WM_APP + 12;
-} // namespace
 
-namespace {
 // Suggestions are read once typing pauses, not at every key.
 const UINT_PTR kSuggestTimer = 1;
 const UINT kSuggestAfterMs = 120;
@@ -190,8 +188,8 @@ bool TShellComboBox::HandleShortcut(const MSG& message) {
     }
     if (dropped) return false;
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) return LeaveBox();
-    // Down and Up in the closed box go to the next and the previous entry, as a pick does: Wine's edit
-    // hands them to its combo box, which shows the entry's name and sends no change of selection.
+    // Down and Up in the closed box go to the next and the previous entry, as a pick does: left to
+    // Wine's edit and combo box, they put the entry's name in the box and went nowhere.
     if (message.message == WM_KEYDOWN && (message.wParam == VK_DOWN || message.wParam == VK_UP) && plain &&
         GetKeyState(VK_MENU) >= 0 && m_current >= 0) {
         const int next = m_current + (message.wParam == VK_DOWN ? 1 : -1);
