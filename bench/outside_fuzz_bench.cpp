@@ -313,8 +313,11 @@ int wmain(int argc, wchar_t** argv) {
             if (answer > longestAnswer) longestAnswer = answer, longestAnswerInput = named;
         }
         if (i % 1000 == 0) {
-            std::printf("# %ld inputs, %.0f s: %ld refused, %ld not taken, %ld crashes\n", i,
-                        MsSince(began) / 1000, refused, notTaken, crashes);
+            std::printf(
+                "# %ld inputs, %.0f s: %ld refused, %ld not taken, %ld written over, %ld crashes, longest "
+                "answer %.0f ms, from Enter %.0f ms\n",
+                i, MsSince(began) / 1000, refused, notTaken, overwritten, crashes, longestAnswer,
+                longestEnter);
             std::fflush(stdout);
         }
     }
