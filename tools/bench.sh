@@ -61,3 +61,8 @@ FOLVANE_BENCH_VIEW=details FOLVANE_BENCH_SIZES=${FOLVANE_DETAILS_SIZES:-100000 1
 # Texts nobody planned for, typed into the location box: FOLVANE_FUZZ_INPUTS of them, 20,000 by default
 # (about 30 ms each under Wine, so some 10 minutes).
 "$here/wine-run.sh" "$build/bench/fuzz_bench.exe" "${FOLVANE_FUZZ_INPUTS:-20000}"
+# The same texts' kind typed into the real Folvane.exe from another process, Enter pressed through
+# SendInput and the refusals' message boxes dismissed: FOLVANE_OUTSIDE_FUZZ_INPUTS of them (20,000 by
+# default, about 0.1 s each and 0.8 s after a far one, so about an hour), FOLVANE_OUTSIDE_FUZZ_SEED the seed.
+"$here/wine-run.sh" "$build/bench/outside_fuzz_bench.exe" "Z:${build//\//\\}\\Folvane.exe" \
+  "${FOLVANE_OUTSIDE_FUZZ_INPUTS:-20000}"

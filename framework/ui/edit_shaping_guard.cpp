@@ -13,6 +13,7 @@ namespace edit_shaping_guard {
 namespace {
 
 constexpr wchar_t kDottedCircle = 0x25CC;
+constexpr wchar_t kEllipsis = 0x2026;
 
 using ScriptStringAnalyseFunction = HRESULT(WINAPI*)(HDC, const void*, int, int, int, DWORD, int,
                                                      SCRIPT_CONTROL*, SCRIPT_STATE*, const int*,
@@ -61,6 +62,18 @@ std::wstring TextToShapeWith(std::wstring_view original, const SCRIPT_CONTROL& c
     return text;
 }
 
+// A long text of many scripts, full of marks, costs its shaping a second and more (32,767 units: 1 to
+// 2.3 s, each time the edit's text changes), and no line shows more than a few hundred of its units:
+// the middle of a long one is shaped as a run of ellipses, one a unit, so that the edit's positions
+// stay those of its own text. Its ends, where the caret mostly is, are shaped as they are.
+std::wstring ShapedPart(std::wstring_view text) {
+    std::wstring shaped(text);
+    if (shaped.size() <= kShapedWhole) return shaped;
+    const size_t end = shaped.size() - kShapedWhole / 2;
+    for (size_t at = kShapedWhole / 2; at < end; ++at) shaped[at] = kEllipsis;
+    return shaped;
+}
+
 HRESULT WINAPI GuardedScriptStringAnalyse(HDC dc, const void* string, int length, int glyphs, int charset,
                                           DWORD flags, int width, SCRIPT_CONTROL* control,
                                           SCRIPT_STATE* state, const int* dx, SCRIPT_TABDEF* tabs,
@@ -71,9 +84,9 @@ HRESULT WINAPI GuardedScriptStringAnalyse(HDC dc, const void* string, int length
         try {
             const SCRIPT_CONTROL noControl{};
             const SCRIPT_STATE noState{};
-            std::wstring text =
-                TextToShapeWith(std::wstring_view(static_cast<const wchar_t*>(string), size_t(length)),
-                                control ? *control : noControl, state ? *state : noState);
+            std::wstring text = TextToShapeWith(
+                ShapedPart(std::wstring_view(static_cast<const wchar_t*>(string), size_t(length))),
+                control ? *control : noControl, state ? *state : noState);
             // The analysis keeps nothing of the string: the copy may go when the call returns.
             return g_shape(dc, text.data(), length, glyphs, charset, flags, width, control, state, dx, tabs,
                            classes, analysis);
@@ -121,7 +134,7 @@ bool RedirectImport(HMODULE module, const char* function, void* replacement, voi
 } // namespace
 
 std::wstring TextToShape(std::wstring_view text) {
-    return TextToShapeWith(text, SCRIPT_CONTROL{}, SCRIPT_STATE{});
+    return TextToShapeWith(ShapedPart(text), SCRIPT_CONTROL{}, SCRIPT_STATE{});
 }
 
 bool Install() {

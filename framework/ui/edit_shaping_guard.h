@@ -10,7 +10,8 @@
 //
 // The guard stands between the edit controls and their shaping: the text they shape has each such
 // mark replaced by a dotted circle, the base that Windows itself draws under a mark with nothing to
-// sit on. The edit's own text, what it gives back, copies and pastes, stays as it was typed.
+// sit on. The edit's own text, what it gives back, copies and pastes, stays as it was typed. The guard
+// also keeps a long text's shaping short (ShapedPart).
 #pragma once
 
 #include <string>
@@ -22,8 +23,12 @@ namespace edit_shaping_guard {
 // process, under Wine only. True when it is in place.
 bool Install();
 
-// The text as the guard hands it on to be shaped: as long as `text`, with every combining mark that
-// would begin a left-to-right run replaced by U+25CC.
+// A text longer than this is shaped with its middle cut: its first and last halves of it as they are,
+// and an ellipsis (U+2026) for every unit between.
+inline constexpr size_t kShapedWhole = 2048;
+
+// The text as the guard hands it on to be shaped: as long as `text`, its middle cut when it is longer
+// than kShapedWhole, with every combining mark that would begin a left-to-right run replaced by U+25CC.
 std::wstring TextToShape(std::wstring_view text);
 
 } // namespace edit_shaping_guard

@@ -125,6 +125,11 @@ HWND TShellComboBox::Edit() {
 }
 
 namespace {
+// Navigation refills the box, which it must not do inside the box's own notification: it is posted.
+const UINT kPickPosted = WM_APP + 10;
+const UINT kPathPosted = WM_APP + 11;
+const UINT kFocusEditPosted = WM_APP + 12;
+
 // Suggestions are read once typing pauses, not at every key.
 const UINT_PTR kSuggestTimer = 1;
 const UINT kSuggestAfterMs = 120;
@@ -183,6 +188,20 @@ bool TShellComboBox::HandleShortcut(const MSG& message) {
     }
     if (dropped) return false;
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) return LeaveBox();
+    // Down and Up in the closed box go to the next and the previous entry, as a pick does: left to
+    // Wine's edit and combo box, they put the entry's name in the box and went nowhere.
+    if (message.message == WM_KEYDOWN && (message.wParam == VK_DOWN || message.wParam == VK_UP) && plain &&
+        GetKeyState(VK_MENU) >= 0 && m_current >= 0) {
+        const int next = m_current + (message.wParam == VK_DOWN ? 1 : -1);
+        if (next >= 0 && next < int(m_entries.size())) PostMessageW(Handle(), kPickPosted, WPARAM(next), 0);
+        return true;
+    }
+    // F5 reads everything shown again from here too, as from the tree or the list.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_F5 && plain && GetKeyState(VK_MENU) >= 0 &&
+        m_navigator) {
+        m_navigator->RereadAll();
+        return true;
+    }
     return m_navigator && m_navigator->NavigationShortcut(message, true);
 }
 
@@ -233,10 +252,26 @@ bool TShellComboBox::LeaveBox() {
     return true;
 }
 
+// A navigation that ends while the user types in the box (one that read its way for a while, or one
+// started elsewhere) leaves what they typed and its selection alone: the box shows the new folder only
+// while its text is still one it put there itself.
 void TShellComboBox::FolderSelected(const TShellFolder& folder) {
-    if (m_suggestions) m_suggestions->Hide();
+    const bool typing = HandleAllocated() && TextIsTheUsers(Text());
+    if (m_suggestions && !typing) m_suggestions->Hide();
     m_folder = folder.Copy();
     Rebuild();
+    // A text relative to the folder shown completes differently from the new one.
+    if (typing && m_suggestions && m_suggestions->Showing())
+        SetTimer(Handle(), kSuggestTimer, kSuggestAfterMs, nullptr);
+}
+
+// While the focus is in the box, or on the message that refused its text; once the user has gone to
+// another pane, the box names the folder shown again.
+bool TShellComboBox::TextIsTheUsers(const std::wstring& text) {
+    HWND focus = GetFocus();
+    const bool refusing =
+        m_keepTyped && (!focus || GetAncestor(focus, GA_ROOT) != GetAncestor(Handle(), GA_ROOT));
+    return (focus == Edit() || refusing) && text != m_shownText;
 }
 
 // The desktop and its folders change seldom, and each costs the shell a name and an icon: they are read
@@ -306,8 +341,12 @@ std::vector<TShellComboBox::Entry> TShellComboBox::EntriesFor(const AbsolutePidl
 
 void TShellComboBox::FillWindow() {
     if (!HandleAllocated()) return;
+    HWND window = Handle(), edit = Edit();
+    const std::wstring text = Text();
+    const bool typed = edit && TextIsTheUsers(text);
+    DWORD selStart = 0, selEnd = 0;
+    if (typed) SendMessageW(edit, EM_GETSEL, WPARAM(&selStart), LPARAM(&selEnd));
     m_filling = true;
-    HWND window = Handle();
     SendMessageW(window, WM_SETREDRAW, FALSE, 0);
     SendMessageW(window, CB_RESETCONTENT, 0, 0);
     for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -322,7 +361,17 @@ void TShellComboBox::FillWindow() {
         SendMessageW(window, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
     SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-    ShowCurrentText();
+    if (typed) {
+        // Choosing the entry puts its name in the edit: what was typed goes back, as it was selected.
+        if (m_current >= 0) SendMessageW(window, CB_SETCURSEL, WPARAM(m_current), 0);
+        if (Text() != text) SetWindowTextW(edit, text.c_str());
+        SendMessageW(edit, EM_SETSEL, selStart, selEnd);
+    } else {
+        ShowCurrentText();
+        // Arrived with the focus in the box (an Enter there, say): the name is selected, and what is
+        // typed next replaces it rather than joining it.
+        if (edit && GetFocus() == edit) SendMessageW(edit, EM_SETSEL, 0, -1);
+    }
     m_filling = false;
     InvalidateRect(window, nullptr, TRUE);
 }
@@ -335,12 +384,13 @@ void TShellComboBox::ShowCurrentText() {
     SendMessageW(Handle(), CB_SETCURSEL, WPARAM(m_current), 0);
     HWND edit = reinterpret_cast<HWND>(SendMessageW(Handle(), CBEM_GETEDITCONTROL, 0, 0));
     if (edit) SetWindowTextW(edit, m_entries[m_current].name.c_str());
+    m_shownText = m_entries[m_current].name;
     m_filling = wasFilling;
 }
 
 void TShellComboBox::Navigate(const AbsolutePidl& target) {
     if (m_folder && m_folder->AbsoluteID().Equals(target)) {
-        ShowCurrentText();
+        if (!TextIsTheUsers(Text())) ShowCurrentText();
         return;
     }
     if (m_navigator) {
@@ -353,25 +403,32 @@ void TShellComboBox::Navigate(const AbsolutePidl& target) {
 void TShellComboBox::PickItem(int index) {
     if (index < 0 || index >= int(m_entries.size())) return;
     AbsolutePidl target = m_entries[index].pidl;
+    // The entry's name, which the box put in its edit as it was chosen, is no text of the user's.
+    if (Text() == m_entries[index].name) m_shownText = m_entries[index].name;
     Navigate(target);
 }
 
+// The text entered stays in the box while the way to its folder is read; what the user types meanwhile
+// is theirs (FolderSelected), and a text refused is kept to be mended unless they have typed another.
 void TShellComboBox::GoToPath(const std::wstring& typed) {
     m_keepTyped = false;
     std::wstring text = TrimmedLocationText(typed);
+    const bool typedSince = TextIsTheUsers(Text()) && Text() != typed;
     if (text.empty() || (m_current >= 0 && text == m_entries[m_current].name)) {
-        ShowCurrentText();
+        if (!typedSince) ShowCurrentText();
         return;
     }
-    AbsolutePidl target;
     try {
-        target = ResolveTypedLocation(typed, m_folder.get());
+        AbsolutePidl target = ResolveTypedLocation(typed, m_folder.get());
+        if (!target) {
+            if (!typedSince) ShowCurrentText();
+            return;
+        }
+        Navigate(target);
     } catch (const Exception&) {
-        KeepTypedText(typed);
+        if (!typedSince) KeepTypedText(typed);
         throw;
     }
-    ShowCurrentText();
-    if (target) Navigate(target);
 }
 
 // After a typed path fails, the text stays in the box, selected, so that it can be mended; the focus
@@ -382,18 +439,14 @@ void TShellComboBox::KeepTypedText(const std::wstring& typed) {
     if (!edit) return;
     bool wasFilling = m_filling;
     m_filling = true;
-    SetWindowTextW(edit, typed.c_str());
+    // The text is mostly there already: setting it again would shape it again (a second for 32,767
+    // characters of many scripts).
+    if (Text() != typed) SetWindowTextW(edit, typed.c_str());
     SendMessageW(edit, EM_SETSEL, 0, -1);
     m_filling = wasFilling;
     m_keepTyped = true;
+    m_shownText.clear(); // the text is the user's again, to mend
 }
-
-namespace {
-// Navigation refills the box, which it must not do inside the box's own notification: it is posted.
-const UINT kPickPosted = WM_APP + 10;
-const UINT kPathPosted = WM_APP + 11;
-const UINT kFocusEditPosted = WM_APP + 12;
-} // namespace
 
 LRESULT TShellComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kPickPosted) {
@@ -401,13 +454,19 @@ LRESULT TShellComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == kPathPosted) {
-        std::wstring typed = std::move(m_typed);
+        if (m_typed.empty()) return 0;
+        std::wstring typed = std::move(m_typed.front());
+        m_typed.pop_front();
+        // The text entered stays while its folder is found, selected: what is typed next replaces it.
+        if (HWND edit = Edit(); edit && GetFocus() == edit && Text() == typed)
+            SendMessageW(edit, EM_SETSEL, 0, -1);
         GoToPath(typed);
         return 0;
     }
     if (message == kFocusEditPosted) {
         HWND combo = reinterpret_cast<HWND>(SendMessageW(Handle(), CBEM_GETCOMBOCONTROL, 0, 0));
         if (HWND edit = Edit(); edit && combo && GetFocus() == combo) ::SetFocus(edit);
+        if (!wParam) ListClosed();
         return 0;
     }
     if (message == WM_TIMER && wParam == kSuggestTimer) {
@@ -433,9 +492,10 @@ bool TShellComboBox::Command(WORD code, LRESULT& result) {
         // Wine's combo box takes the focus from the edit as its list drops down (tests/wine/
         // combo_box_ex_keys.cpp); this one, whose list is filled again as it drops, keeps it once the
         // list has closed, and the keys typed next would reach no edit.
-        PostMessageW(Handle(), kFocusEditPosted, 0, 0);
+        PostMessageW(Handle(), kFocusEditPosted, WPARAM(std::exchange(m_picked, false)), 0);
         return false;
     case CBN_SELENDOK:
+        m_picked = true;
         PostMessageW(Handle(), kPickPosted, WPARAM(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)), 0);
         return true;
     case CBN_SELCHANGE:
@@ -457,8 +517,16 @@ void TShellComboBox::GoToLater(std::wstring typed) {
         SetWindowTextW(edit, typed.c_str());
         m_filling = wasFilling;
     }
-    m_typed = std::move(typed);
+    m_shownText = typed;
+    m_typed.push_back(std::move(typed));
     PostMessageW(Handle(), kPathPosted, 0, 0);
+}
+
+// The list closed with no entry picked (Esc, F4, F6, Tab, a click elsewhere): an entry the arrows
+// chose in it is not the folder shown, and the box names the folder shown again.
+void TShellComboBox::ListClosed() {
+    const int chosen = int(SendMessageW(Handle(), CB_GETCURSEL, 0, 0));
+    if (chosen >= 0 && chosen != m_current) ShowCurrentText();
 }
 
 bool TShellComboBox::Notify(NMHDR& header, LRESULT& result) {

@@ -8,6 +8,7 @@
 #include "location/location_suggestions.h"
 #include "navigation/shell_navigation.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -79,7 +80,9 @@ private:
     std::vector<Entry> EntriesFor(const AbsolutePidl& current, int& currentIndex);
     void FillWindow();
     void ShowCurrentText();
+    bool TextIsTheUsers(const std::wstring& text);
     void KeepTypedText(const std::wstring& typed);
+    void ListClosed();
     void GoToLater(std::wstring typed);
     HWND Edit();
     void EnterBox();
@@ -95,8 +98,12 @@ private:
     std::unordered_map<std::string, Entry> m_known; // by the folders' IDs
     int m_current = -1;
     bool m_filling = false;
-    std::wstring m_typed;
+    std::deque<std::wstring> m_typed; // the texts entered, each to go to once its key is over
+    // The text the box last put in its edit itself: the folder's name, or a text as it was at Enter.
+    // Any other text in the edit is the user's.
+    std::wstring m_shownText;
     bool m_keepTyped = false;
+    bool m_picked = false;                    // the drop-down closed on an entry picked
     TSuggestionList* m_suggestions = nullptr; // owned as a component
     HWND m_cameFrom = nullptr;                // the pane that had the focus before the box, for Esc
 };

@@ -53,9 +53,63 @@ std::wstring DosPathOfUnixPath(const std::wstring& typed, const std::wstring& un
     return static_cast<const wchar_t*>(mapped.get());
 }
 
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+// A URL's escapes spell the UTF-8 bytes of its characters, and Wine's reader takes each byte for a
+// character of its own ("%C3%A9" became "Ã©"): each run of escapes that is UTF-8 is decoded here, the
+// plain characters in it escaped again for the shell to read as it does. A %00 would end the path
+// where it stands, opening another folder than the one typed: it is refused.
+std::wstring WithUtf8EscapesDecoded(const std::wstring& typed, const std::wstring& url) {
+    std::wstring out;
+    for (size_t i = 0; i < url.size();) {
+        std::string bytes;
+        size_t end = i;
+        while (end + 2 < url.size() && url[end] == L'%' && HexDigit(url[end + 1]) >= 0 &&
+               HexDigit(url[end + 2]) >= 0) {
+            bytes += char(HexDigit(url[end + 1]) * 16 + HexDigit(url[end + 2]));
+            end += 3;
+        }
+        if (end == i) {
+            out += url[i++];
+            continue;
+        }
+        if (bytes.find('\0') != std::string::npos)
+            Refuse(typed, L"It holds %00, which stands for no character a name can hold.");
+        const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
+        const int length = plain ? 0
+                                 : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                                       int(bytes.size()), nullptr, 0);
+        if (length <= 0) {
+            out.append(url, i, end - i); // plain, or no UTF-8: the shell's own reading
+        } else {
+            std::wstring decoded(size_t(length), L'\0');
+            MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()),
+                                decoded.data(), length);
+            for (wchar_t c : decoded) {
+                if (c >= 0x80) {
+                    out += c;
+                    continue;
+                }
+                const wchar_t digits[] = L"0123456789ABCDEF";
+                out += L'%';
+                out += digits[c >> 4];
+                out += digits[c & 15];
+            }
+        }
+        i = end;
+    }
+    return out;
+}
+
 // The shell's own reading of a file: URL ("file:///C:/My%20Files" is C:\My Files), as Explorer takes
 // one typed into its address bar.
-std::wstring PathOfFileUrl(const std::wstring& typed, const std::wstring& url) {
+std::wstring PathOfFileUrl(const std::wstring& typed, const std::wstring& typedUrl) {
+    const std::wstring url = WithUtf8EscapesDecoded(typed, typedUrl);
     // A URL's path, its escapes decoded, is never longer than the URL.
     std::wstring path(url.size() + MAX_PATH, L'\0');
     DWORD length = DWORD(path.size());

@@ -48,6 +48,24 @@ TEST(EditShapingGuard, ReplacesOnlyTheMarksThatBeginALeftToRightRun) {
     }
 }
 
+// A long text is shaped with its middle cut, its ends as they are and as long as it was, so that the
+// edit's positions stay its own text's; its marks are still seen to.
+TEST(EditShapingGuard, CutsTheMiddleOfALongTextBeforeItIsShaped) {
+    const size_t whole = edit_shaping_guard::kShapedWhole, half = whole / 2;
+    const std::wstring start = L"\u064E\u062A" + std::wstring(half - 2, L'a');
+    const std::wstring end = std::wstring(half - 1, L'z') + L"!";
+    for (size_t middle : {size_t(0), size_t(1), size_t(30000)}) {
+        SCOPED_TRACE(middle);
+        const std::wstring text = start + std::wstring(middle, L'\u0915') + end;
+        const std::wstring shaped = edit_shaping_guard::TextToShape(text);
+        ASSERT_EQ(shaped.size(), text.size());
+        EXPECT_EQ(Hex(shaped.substr(0, 2)), Hex(L"\u25CC\u062A")) << "a mark that begins a run";
+        EXPECT_EQ(shaped.substr(2, half - 2), start.substr(2));
+        EXPECT_EQ(shaped.substr(shaped.size() - half), end);
+        EXPECT_EQ(shaped.substr(half, middle), std::wstring(middle, L'\u2026'));
+    }
+}
+
 // How a run of the program that shows the fault ended: its exit code, or why there is none.
 struct FaultRun {
     DWORD code = DWORD(-1);

@@ -78,6 +78,8 @@ TEST_F(HostileNamesInEdits, EveryEditShowsThemAndTheProgramGoesOn) {
                  PumpUntilQuiet();
                  ASSERT_EQ(errors.messages.size(), 1u) << "refused";
                  EXPECT_EQ(U8(LocationText()), U8(name + L"\\" + name)) << "put back to be mended";
+                 // The user goes on in another pane: while the focus is in the box, the text is theirs.
+                 ::SetFocus(window->list->Handle());
              }},
             {"its folder opened from the list",
              [&] {

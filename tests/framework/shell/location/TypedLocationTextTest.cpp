@@ -64,6 +64,13 @@ TEST(TypedLocationText, IsMadePlainBeforeTheShellSeesIt) {
         {L" FILE:///c:/My%20Files/x/../y/ ", L"C:\\a\\b", false, Kind::Path, L"C:\\My Files\\y"},
         {L"file:///C:/100%25%FOLVANE_TYPED%", L"C:\\a\\b", false, Kind::Path, L"C:\\100%%FOLVANE_TYPED%"},
         {L"file://server/share/d", L"C:\\a\\b", false, Kind::Path, L"\\\\server\\share\\d"},
+        // Its escapes spell UTF-8, as a URL's do; the escapes of plain characters are the shell's to read.
+        {L"file:///C:/h/%C3%A9", L"", false, Kind::Path, L"C:\\h\\\u00E9"},
+        {L"file:///C:/%E6%97%A5%E6%9C%AC/%F0%9F%98%80%20x", L"", false, Kind::Path,
+         L"C:\\\u65E5\u672C\\\U0001F600 x"},
+        {L"file:///C:/a%2541%C3%A9%25", L"", false, Kind::Path, L"C:\\a%41\u00E9%"},
+        // Bytes that spell no UTF-8 are read as the shell reads them.
+        {L"file:///C:/h/%E9", L"", false, Kind::Path, L"C:\\h\\\u00E9"},
     };
     for (const PlainCase& c : cases) {
         SCOPED_TRACE(U8(c.typed));
@@ -92,6 +99,8 @@ TEST(TypedLocationText, RefusesWhatCanBeNoPlaceNamingTheTextShortly) {
         {L"C:\\a\nb", L"control character"},
         {L"\\" + longName, L"folder shown is on no drive"},
         {L"file:", L"not a file URL"},
+        {L"file:///C:/h/z%00x", L"%00"},
+        {L"file:///C:/h/%C3%00", L"%00"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(U8(c.typed.substr(0, 40)));

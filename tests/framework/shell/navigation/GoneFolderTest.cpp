@@ -47,6 +47,7 @@ TEST_F(GoneFolder, AnActionInItMovesThePanesToTheNearestFolderThatIsLeftAndSaysS
          }},
         {"F5 in the list", [&] { PressKey(*window->list, VK_F5); }},
         {"F5 in the tree", [&] { PressKey(*window->tree, VK_F5); }},
+        {"F5 in the location box", [&] { PressKey(*window->combo, VK_F5); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
