@@ -124,13 +124,24 @@ show() {
   touch "$dir/used"
 }
 trap 'kill "$child" 2>/dev/null; show; exit 143' TERM INT
-status=0
-started=$(date +%s.%N)
-"$@" >"$out" 2>&1 9>&- &
-child=$!
-wait "$child" || status=$?
-# A test program that fails without a word did not get as far as running a test (it once happened,
-# after 0.2 s, and was not seen again): what the slot looked like then is the only trace to go on.
+run_once() {
+  status=0
+  started=$(date +%s.%N)
+  "$@" >"$out" 2>&1 9>&- &
+  child=$!
+  wait "$child" || status=$?
+}
+run_once "$@"
+# A test program that fails without a word did not get as far as running a test: GoogleTest and
+# ui_test.py say something first. It happened now and then within a second of the start (status 1
+# after 0.05 to 0.2 s) on a machine busy with other slots, so such a start is tried once more; what
+# the slot looked like then is told either way, the only trace to go on.
+if [ "$status" != 0 ] && [ ! -s "$out" ]; then
+  first="test-slot.sh: the first start ended with status $status and wrote nothing; started again"
+  sleep 1
+  run_once "$@"
+  if [ -s "$out" ]; then echo "$first" >>"$out"; fi
+fi
 if [ "$status" != 0 ] && [ ! -s "$out" ]; then
   {
     printf 'test-slot.sh: "%s" ended with status %s after %.2f s and wrote nothing; ' "$*" "$status" \
