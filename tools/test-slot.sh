@@ -86,9 +86,12 @@ start_keeper() {
   local n=$1 xvfb=$2
   setsid bash -c '
     dir=$1 lock=$2 xvfb=$3
+    # A process id of a display gone may be another process'"'"'s by now (ids come round quickly on a
+    # busy machine): only the display itself, and the window manager, are ever ended.
+    is() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ]; }
     while sleep 5; do
       # Gone, or replaced by another display of the slot.
-      kill -0 "$xvfb" 2>/dev/null && grep -q " $xvfb\$" "$dir/display" 2>/dev/null || exit 0
+      is "$xvfb" Xvfb && grep -q " $xvfb\$" "$dir/display" 2>/dev/null || exit 0
       idle=$(( $(date +%s) - $(stat -c %Y "$dir/used" 2>/dev/null || date +%s) ))
       [ "$idle" -ge 60 ] || continue
       (
@@ -96,8 +99,9 @@ start_keeper() {
         for prefix in "$dir"/wine-*; do
           [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
         done
-        [ -f "$dir/wm" ] && kill "$(cat "$dir/wm")" 2>/dev/null
-        kill "$xvfb" 2>/dev/null
+        wm=$(cat "$dir/wm" 2>/dev/null)
+        [ -n "$wm" ] && is "$wm" openbox && kill "$wm" 2>/dev/null
+        is "$xvfb" Xvfb && kill "$xvfb" 2>/dev/null
         rm -f "$dir/display" "$dir/wm"
       ) 8>"$lock" 2>/dev/null && exit 0
       [ -d "$dir" ] || exit 0
