@@ -255,16 +255,40 @@ private:
         for (;;) {
             if (!m_control.Proceed()) return;
             m_board.SetCurrent(task.source);
-            std::wstring writeTo = task.target;
-            if (const std::optional<ItemFacts> there = FactsOf(task.target)) {
-                if (there->folder) {
-                    if (AskFailure(task.source, ERROR_ALREADY_EXISTS,
-                                   L"a folder of that name is where the file would go") == Next::TryAgain)
-                        continue;
-                    return m_board.AddDone(1, int64_t(task.size));
+            // Replace: the copy is made beside the file and takes its place once whole, so that a
+            // Cancel or a failure halfway leaves the old one as it was.
+            const std::wstring writeTo = task.replacing
+                                             ? JoinPath(ParentOfPath(task.target),
+                                                        L"~" + std::to_wstring(GetCurrentThreadId()) + L"-" +
+                                                            std::to_wstring(++m_partCount) + L".folvane-part")
+                                             : task.target;
+            // The copy is tried first and a name taken is found by its failure: a look before each
+            // file would cost the copy of many small ones a third more under Wine.
+            int64_t copied = 0;
+            DWORD error = CopyWholeFile(task.source, writeTo, task.size, m_control, [&](uint64_t bytes) {
+                copied += int64_t(bytes);
+                m_board.AddDone(0, int64_t(bytes));
+            });
+            if (!error && task.replacing) {
+                const std::wstring exact = ExactPath(task.target);
+                RemoveReadOnly(task.target);
+                if (!MoveFileExW(ExactPath(writeTo).c_str(), exact.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+                    error = GetLastError();
+                    RemoveFile(writeTo);
                 }
-                const NameTakenAnswer answer =
-                    task.replacing ? NameTakenAnswer::Replace : AskNameTaken(source, *there).answer;
+            }
+            if (error) m_board.AddDone(0, -copied);
+            const std::optional<ItemFacts> there = error && error != ERROR_REQUEST_ABORTED && !task.replacing
+                                                       ? FactsOf(task.target)
+                                                       : std::nullopt;
+            if (there && there->folder) {
+                if (AskFailure(task.source, ERROR_ALREADY_EXISTS,
+                               L"a folder of that name is where the file would go") == Next::TryAgain)
+                    continue;
+                return m_board.AddDone(1, int64_t(task.size));
+            }
+            if (there) {
+                const NameTakenAnswer answer = AskNameTaken(source, *there).answer;
                 if (answer == NameTakenAnswer::Skip) {
                     Skipped(task.source);
                     return m_board.AddDone(1, int64_t(task.size));
@@ -275,36 +299,13 @@ private:
                         folder, KeepBothName(LeafOfPath(task.target), false, [&](const std::wstring& leaf) {
                             return FactsOf(JoinPath(folder, leaf)).has_value();
                         }));
-                    continue;
+                } else {
+                    task.replacing = true;
                 }
-                // Replace: the copy is made beside the file and takes its place once whole, so that a
-                // Cancel or a failure halfway leaves the old one as it was.
-                writeTo = JoinPath(ParentOfPath(task.target), L"~" + std::to_wstring(GetCurrentThreadId()) +
-                                                                  L"-" + std::to_wstring(++m_partCount) +
-                                                                  L".folvane-part");
-                task.replacing = true;
+                continue;
             }
-            int64_t copied = 0;
-            DWORD error = CopyWholeFile(task.source, writeTo, task.size, m_control, [&](uint64_t bytes) {
-                copied += int64_t(bytes);
-                m_board.AddDone(0, int64_t(bytes));
-            });
-            if (!error && writeTo != task.target) {
-                const std::wstring exact = ExactPath(task.target);
-                const DWORD attributes = GetFileAttributesW(exact.c_str());
-                if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-                    SetFileAttributesW(exact.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-                if (!MoveFileExW(ExactPath(writeTo).c_str(), exact.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-                    error = GetLastError();
-                    RemoveFile(writeTo);
-                }
-            }
-            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
-                m_board.AddDone(0, -copied);
-                continue; // taken meanwhile: asked about as any name taken
-            }
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue; // gone again meanwhile
             if (error) {
-                m_board.AddDone(0, -copied);
                 if (AskFailure(task.source, error) == Next::TryAgain) continue;
                 if (!m_control.Cancelled()) m_board.AddDone(1, int64_t(task.size));
                 return;

@@ -7,7 +7,7 @@
 #include "commands/transfer/transfer_types.h"
 
 // How many small files a copy runs at once unless asked otherwise (see bench/transfer_bench.cpp).
-inline constexpr unsigned kSmallFileWorkers = 3;
+inline constexpr unsigned kSmallFileWorkers = 4;
 
 TransferResult RunTransfer(const TransferRequest& request, TransferQuestions& questions,
                            TransferControl& control, ProgressBoard& board);
