@@ -17,6 +17,7 @@ struct TransferJob::State {
     explicit State(TransferListener given) : listener(std::move(given)), board(listener.progressed) {}
 
     TransferListener listener;
+    std::shared_ptr<TransferQuestions> questions; // none for an undo
     ProgressBoard board;
     TransferControl control;
     TransferResult result;
@@ -60,8 +61,9 @@ std::unique_ptr<TransferJob> TransferJob::Start(TransferRequest request,
                                                 TransferListener listener) {
     auto state = std::make_shared<State>(std::move(listener));
     State* raw = state.get();
-    raw->thread = std::thread([state, request = std::move(request), questions = std::move(questions)] {
-        state->Run([&] { return RunTransfer(request, *questions, state->control, state->board); });
+    raw->questions = std::move(questions);
+    raw->thread = std::thread([state, request = std::move(request)] {
+        state->Run([&] { return RunTransfer(request, *state->questions, state->control, state->board); });
     });
     return std::unique_ptr<TransferJob>(new TransferJob(std::move(state)));
 }
@@ -76,11 +78,14 @@ std::unique_ptr<TransferJob> TransferJob::StartUndo(UndoRecord record, TransferL
 }
 
 TransferJob::~TransferJob() {
-    m_state->control.Cancel();
+    Cancel();
     if (m_state->thread.joinable()) m_state->thread.join();
 }
 
-void TransferJob::Cancel() { m_state->control.Cancel(); }
+void TransferJob::Cancel() {
+    m_state->control.Cancel();
+    if (m_state->questions && !m_state->finished) m_state->questions->Withdraw();
+}
 void TransferJob::Pause(bool paused) { m_state->control.Pause(paused); }
 
 TransferProgress TransferJob::Progress() const { return m_state->board.Snapshot(m_state->control.Paused()); }

@@ -10,6 +10,8 @@
 #include "core/file_system_path.h"
 #include "error.h"
 
+#include <shellapi.h>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -57,7 +59,7 @@ public:
             m_plan.tops.push_back(top);
         }
         m_board.SetPhase(TransferProgress::Phase::Working);
-        if (m_request.kind != TransferKind::Delete) {
+        if (m_request.kind == TransferKind::Copy || m_request.kind == TransferKind::Move) {
             const unsigned workers =
                 m_request.smallFileWorkers ? m_request.smallFileWorkers : kSmallFileWorkers;
             if (workers > 1) m_pool = std::make_unique<WorkerPool>(workers);
@@ -70,7 +72,10 @@ public:
         m_pool.reset();
         m_result.cancelled = m_control.Cancelled();
         m_board.SetPhase(TransferProgress::Phase::Finished);
-        if (m_request.kind == TransferKind::Delete) m_result.undo = {};
+        // Nothing undoes a delete for good. A delete to the Trash is undone by the Trash's own restore,
+        // which is for later: its record is none for now.
+        if (m_request.kind == TransferKind::Delete || m_request.kind == TransferKind::Trash)
+            m_result.undo = {};
         return std::move(m_result);
     }
 
@@ -83,6 +88,8 @@ private:
             return L"Copying";
         case TransferKind::Move:
             return L"Moving";
+        case TransferKind::Trash:
+            return L"Sending to the Trash";
         default:
             return L"Deleting";
         }
@@ -169,6 +176,7 @@ private:
             Delete(index);
             return;
         }
+        if (m_request.kind == TransferKind::Trash) return Trash(entry);
         const std::wstring& target = m_request.target;
         std::wstring name = LeafOfPath(entry.source);
         if (SamePath(ParentOfPath(entry.source), target)) {
@@ -404,6 +412,35 @@ private:
     static void RemoveFolder(const std::wstring& path) {
         RemoveReadOnly(path);
         RemoveDirectoryW(ExactPath(path).c_str());
+    }
+
+    // Sends a source to the Trash through the shell's own delete, one source at a time, so that a
+    // Cancel is seen between them and a failure is asked about for its item.
+    void Trash(const PlanEntry& entry) {
+        for (;;) {
+            DWORD error = TransferFault(TransferCall::DeleteItem, entry.source);
+            if (!error) {
+                // The shell's names: one buffer, each ended by a null and the whole by another, and no
+                // \\?\ form.
+                const std::wstring from = entry.source + L'\0';
+                SHFILEOPSTRUCTW operation{};
+                operation.wFunc = FO_DELETE;
+                operation.pFrom = from.c_str();
+                operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+                const int code = SHFileOperationW(&operation);
+                // The shell's codes are not all the system's; what counts is whether the item is gone.
+                if (FactsOf(entry.source)) error = code && code < 0x70 ? DWORD(code) : ERROR_ACCESS_DENIED;
+            }
+            if (!error) {
+                m_board.AddDone(entry.items, int64_t(entry.bytes));
+                Done(1);
+                return;
+            }
+            const Next next = AskFailure(entry.source, error);
+            if (next == Next::TryAgain) continue;
+            if (next == Next::Skip) PassOver(entry);
+            return;
+        }
     }
 
     // Deletes the entry for good; true when it is gone, everything inside it too.

@@ -14,13 +14,14 @@
 enum class TransferKind {
     Copy,
     Move,
-    Delete // for good: no Trash, no undo
+    Delete, // for good: no Trash, no undo
+    Trash   // through the shell's own delete, so that the Trash can restore the items
 };
 
 struct TransferRequest {
     TransferKind kind = TransferKind::Copy;
     std::vector<std::wstring> sources; // full paths of files and folders
-    std::wstring target;               // the folder they go into (none for a delete)
+    std::wstring target;               // the folder they go into (none for a delete or the Trash)
     // How many files at once a copy of small files runs; 0 takes the engine's own choice.
     unsigned smallFileWorkers = 0;
 };
@@ -80,6 +81,10 @@ public:
     virtual Choice<NameTakenAnswer> NameTaken(const NameTakenQuestion& question) = 0;
     // "Try again" for all is taken for this item only: a fault that stays would be tried for ever.
     virtual Choice<FailureAnswer> Failed(const FailureQuestion& question) = 0;
+    // The operation was cancelled (on the thread that cancelled it, the window's, say): a question
+    // open now is to be answered soon (Skip or Cancel), since the engine's thread waits for it and a
+    // job that goes waits for its thread.
+    virtual void Withdraw() {}
 };
 
 // What an operation did, in the terms its undo needs. The steps are in the order they were done; an

@@ -502,3 +502,91 @@ TEST(TransferEngine, FoldersMergeAndAnAnswerForAllIsAskedOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TransferEngine, TheTrashTakesEachSourceAndAFailureIsAskedAbout) {
+    TempTree tree;
+    AddSources(tree);
+    TransferFaultScope fault([&](TransferCall call, const std::wstring& path) -> DWORD {
+        return call == TransferCall::DeleteItem && shell_fixture::LeafOf(path) == L"loose.txt"
+                   ? ERROR_ACCESS_DENIED
+                   : 0;
+    });
+    auto questions = std::make_shared<ScriptedQuestions>();
+    questions->failureAnswers = {{FailureAnswer::Skip}};
+    const TransferResult result = RunToEnd(
+        {TransferKind::Trash, {tree.Path(L"src\\loose.txt"), tree.Path(L"src\\Folder")}, L""}, questions);
+    ASSERT_EQ(questions->failureAsked.size(), 1u);
+    EXPECT_EQ(U8(questions->failureAsked[0].operation), "Sending to the Trash");
+    ASSERT_EQ(result.failed.size(), 1u);
+    EXPECT_EQ(ContentsOf(tree.Path(L"src\\loose.txt")), "loose");
+    EXPECT_FALSE(There(tree.Path(L"src\\Folder")));
+    EXPECT_TRUE(result.undo.Empty()) << "the Trash's own restore is for later";
+}
+
+// A question that waits for its answer until the operation is withdrawn, as a dialog would.
+class WaitingQuestions : public ScriptedQuestions {
+public:
+    WaitingQuestions()
+        : asked(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          withdrawn(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~WaitingQuestions() override {
+        CloseHandle(asked);
+        CloseHandle(withdrawn);
+    }
+    Choice<NameTakenAnswer> NameTaken(const NameTakenQuestion&) override {
+        SetEvent(asked);
+        WaitForSingleObject(withdrawn, 30000);
+        return {NameTakenAnswer::Skip, false};
+    }
+    void Withdraw() override { SetEvent(withdrawn); }
+    HANDLE asked, withdrawn;
+};
+
+// One worker, so that nothing else goes on while the question is open (with several, the others go on).
+TEST(TransferEngine, ACancelWhileAQuestionIsOpenWithdrawsItAndTheWorkStops) {
+    TempTree tree;
+    AddSources(tree);
+    tree.AddFolder(L"dst");
+    tree.AddFile(L"dst\\loose.txt", "taken");
+    auto questions = std::make_shared<WaitingQuestions>();
+    std::unique_ptr<TransferJob> job = TransferJob::Start(
+        {TransferKind::Copy, {tree.Path(L"src\\loose.txt"), tree.Path(L"src\\Folder")}, tree.Path(L"dst"), 1},
+        questions);
+    ASSERT_EQ(WaitForSingleObject(questions->asked, 30000), WAIT_OBJECT_0);
+    job->Cancel();
+    ASSERT_TRUE(job->Wait(30000));
+    EXPECT_TRUE(job->Result().cancelled);
+    EXPECT_EQ(ContentsOf(tree.Path(L"dst\\loose.txt")), "taken");
+    EXPECT_FALSE(There(tree.Path(L"dst\\Folder")));
+}
+
+// With several workers a question holds up its own item only: the rest is copied while it is open.
+TEST(TransferEngine, AQuestionHoldsUpOnlyItsItem) {
+    TempTree tree;
+    AddSources(tree);
+    tree.AddFolder(L"dst");
+    tree.AddFile(L"dst\\loose.txt", "taken");
+    JobCell cell;
+    bool restDone = false;
+    auto questions = std::make_shared<ScriptedQuestions>();
+    questions->nameAnswers = {{NameTakenAnswer::Skip}};
+    questions->whenAsked = [&] {
+        // Everything but the item asked about, done meanwhile (or the test's limit reached).
+        for (int i = 0; i < 3000 && !restDone; ++i) {
+            const TransferProgress progress = cell.Get().Progress();
+            restDone = progress.phase == TransferProgress::Phase::Working &&
+                       progress.itemsDone + 1 == progress.itemsTotal;
+            if (!restDone) Sleep(10);
+        }
+    };
+    const TransferResult result = RunToEnd(
+        {TransferKind::Copy, {tree.Path(L"src\\loose.txt"), tree.Path(L"src\\Folder")}, tree.Path(L"dst"), 3},
+        questions, &cell);
+    EXPECT_TRUE(restDone);
+    EXPECT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ(TreeOf(tree.Path(L"dst\\Folder")), TreeOf(tree.Path(L"src\\Folder")));
+}
+
+} // namespace
