@@ -2,7 +2,7 @@
 // into a new folder each, in one run: the folders tools/bench.sh makes in the data folder (2,000 and
 // 20,000 small files of real data, 512 bytes to 8 KB, and one file of 1 GiB of real data, not sparse).
 // The loop is given its names ready (its listing is not timed); the engine counts its items itself.
-// Runs alternate loop and engine, FOLVANE_TRANSFER_RUNS times (2 by default); the best of each counts.
+// Runs alternate loop and engine, FOLVANE_TRANSFER_RUNS times (3 by default); the best of each counts.
 //   transfer_<set>_loop_ms, transfer_<set>_engine_ms, transfer_<set>_ratio   (engine over loop)
 //   transfer_small2000_workers<N>_ms   the engine with N small-file workers, for choosing N
 // FOLVANE_TRANSFER_SETS names the sets (small2000 small20000 big1g by default).
@@ -92,7 +92,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     const std::wstring data = argv[1], out = JoinPath(data, L"transfer-out");
     const int runs = std::max(
-        1, std::getenv("FOLVANE_TRANSFER_RUNS") ? std::atoi(std::getenv("FOLVANE_TRANSFER_RUNS")) : 2);
+        1, std::getenv("FOLVANE_TRANSFER_RUNS") ? std::atoi(std::getenv("FOLVANE_TRANSFER_RUNS")) : 3);
     const char* sets = std::getenv("FOLVANE_TRANSFER_SETS");
     std::istringstream words(sets ? sets : "small2000 small20000 big1g");
     RemoveTree(out);

@@ -63,6 +63,8 @@ size_t Discover(TransferPlan& plan, const std::wstring& path, bool enterLinks, T
         do {
             const std::wstring name = found.cFileName;
             if (name == L"." || name == L"..") continue;
+            // A folder of a million items takes seconds to read: a Cancel is seen inside it too.
+            if ((plan.entries.size() & 1023) == 0 && control.Cancelled()) break;
             const size_t index = plan.entries.size();
             plan.entries.push_back(EntryOf(JoinPath(folderPath, name), found));
             plan.items += 1;

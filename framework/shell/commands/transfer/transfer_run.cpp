@@ -47,6 +47,17 @@ public:
         m_result.undo.kind = m_request.kind == TransferKind::Copy   ? UndoRecord::Kind::Copy
                              : m_request.kind == TransferKind::Move ? UndoRecord::Kind::Move
                                                                     : UndoRecord::Kind::None;
+        if (m_request.kind == TransferKind::Copy || m_request.kind == TransferKind::Move) {
+            // A target gone is the whole operation's failure, told once, not each item's.
+            const std::optional<ItemFacts> target = FactsOf(m_request.target);
+            if (!target || !target->folder) {
+                m_result.failed.push_back(
+                    {m_request.target, target ? L"it is not a folder" : L"the folder is not there"});
+                m_board.SetPhase(TransferProgress::Phase::Finished);
+                m_result.undo = {};
+                return std::move(m_result);
+            }
+        }
         const bool enterLinks = m_request.kind == TransferKind::Copy;
         for (const std::wstring& source : m_request.sources) {
             if (m_control.Cancelled()) break;

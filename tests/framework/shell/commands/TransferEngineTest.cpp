@@ -144,6 +144,13 @@ TEST(TransferEngine, AFolderIsNotCopiedIntoItselfNorAFileOntoAFolder) {
     EXPECT_TRUE(questions->failureAsked.empty()) << "asking again would meet the same";
     EXPECT_FALSE(There(tree.Path(L"Folder\\Inner\\Folder")));
 
+    // Nor into a folder that is not there.
+    result = RunToEnd({TransferKind::Copy, {tree.Path(L"Folder\\x.txt")}, tree.Path(L"gone")}, questions);
+    ASSERT_EQ(result.failed.size(), 1u);
+    EXPECT_EQ(result.failed[0].path, tree.Path(L"gone"));
+    EXPECT_FALSE(There(tree.Path(L"gone")));
+    EXPECT_TRUE(questions->failureAsked.empty());
+
     result = RunToEnd({TransferKind::Copy, {tree.Path(L"Folder\\x.txt")}, tree.Path(L"dst")}, questions);
     ASSERT_EQ(questions->failureAsked.size(), 1u) << "a folder where the file would go fails that item";
     EXPECT_EQ(result.failed.size(), 1u);
