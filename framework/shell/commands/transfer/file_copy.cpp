@@ -44,8 +44,9 @@ DWORD CopyInBlocks(const std::wstring& source, const std::wstring& target, Trans
         ExactPath(target).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!to) return GetLastError();
     DWORD error = 0;
-    // Blocks of 1 MiB: as fast as the system's own copy under Wine, and a Cancel is seen within one.
-    constexpr DWORD kBlock = 1 << 20;
+    // Blocks of 64 KiB, as Wine's own copy reads: 1 GiB took 0.41-0.45 s so, against 0.43-0.49 s for
+    // CopyFileW, and 0.9-3.5 s in blocks of 1 MiB (0.6-0.9 s of 4 MiB) in the same runs.
+    constexpr DWORD kBlock = 64 << 10;
     std::unique_ptr<char[]> block(new char[kBlock]);
     for (;;) {
         if (!control.Proceed()) {
