@@ -15,7 +15,8 @@
 #include <memory>
 
 struct TransferListener {
-    // On one of the engine's threads, at most a few times a second while the work goes on.
+    // On one of the engine's threads (two calls may overlap), at most a few times a second while the
+    // work goes on.
     std::function<void()> progressed;
     // On the engine's thread, once, when Result() is ready.
     std::function<void()> finished;

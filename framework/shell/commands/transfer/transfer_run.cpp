@@ -59,8 +59,14 @@ public:
             }
         }
         const bool enterLinks = m_request.kind == TransferKind::Copy;
-        for (const std::wstring& source : m_request.sources) {
+        for (std::wstring source : m_request.sources) {
             if (m_control.Cancelled()) break;
+            // "C:\\folder\\" is the folder; "C:\\" is a drive, which has no folder to go into another.
+            while (source.size() > 3 && source.back() == L'\\') source.pop_back();
+            if (LeafOfPath(source).empty() || ParentOfPath(source).empty()) {
+                Failed(source, L"a drive's root folder cannot be copied, moved or deleted as an item");
+                continue;
+            }
             m_board.SetCurrent(source);
             const size_t top =
                 Discover(m_plan, source, enterLinks, m_control, [this](const PlanEntry& entry) {

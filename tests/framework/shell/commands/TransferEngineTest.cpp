@@ -144,6 +144,13 @@ TEST(TransferEngine, AFolderIsNotCopiedIntoItselfNorAFileOntoAFolder) {
     EXPECT_TRUE(questions->failureAsked.empty()) << "asking again would meet the same";
     EXPECT_FALSE(There(tree.Path(L"Folder\\Inner\\Folder")));
 
+    // A folder named with a backslash at its end is the folder; a drive's root is no item to copy.
+    result = RunToEnd({TransferKind::Copy, {tree.Path(L"Folder\\Inner\\"), L"C:\\"}, tree.Path(L"dst")},
+                      questions);
+    ASSERT_EQ(result.failed.size(), 1u);
+    EXPECT_EQ(U8(result.failed[0].path), "C:\\");
+    EXPECT_TRUE(There(tree.Path(L"dst\\Inner")));
+
     // Nor into a folder that is not there.
     result = RunToEnd({TransferKind::Copy, {tree.Path(L"Folder\\x.txt")}, tree.Path(L"gone")}, questions);
     ASSERT_EQ(result.failed.size(), 1u);
@@ -154,7 +161,7 @@ TEST(TransferEngine, AFolderIsNotCopiedIntoItselfNorAFileOntoAFolder) {
     result = RunToEnd({TransferKind::Copy, {tree.Path(L"Folder\\x.txt")}, tree.Path(L"dst")}, questions);
     ASSERT_EQ(questions->failureAsked.size(), 1u) << "a folder where the file would go fails that item";
     EXPECT_EQ(result.failed.size(), 1u);
-    EXPECT_EQ(TreeOf(tree.Path(L"dst")).size(), 1u);
+    EXPECT_EQ(TreeOf(tree.Path(L"dst")).size(), 2u) << "the folder x.txt and Inner, as they were";
 }
 
 // What a Cancel leaves: every file in the target whole, what was done still done, the sources of a
