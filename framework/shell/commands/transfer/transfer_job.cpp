@@ -18,6 +18,8 @@ struct TransferJob::State {
 
     TransferListener listener;
     std::shared_ptr<TransferQuestions> questions; // none for an undo
+    TransferRequest request;                      // none for an undo
+    UndoRecord::Kind undoing = UndoRecord::Kind::None;
     ProgressBoard board;
     TransferControl control;
     TransferResult result;
@@ -62,8 +64,10 @@ std::unique_ptr<TransferJob> TransferJob::Start(TransferRequest request,
     auto state = std::make_shared<State>(std::move(listener));
     State* raw = state.get();
     raw->questions = std::move(questions);
-    raw->thread = std::thread([state, request = std::move(request)] {
-        state->Run([&] { return RunTransfer(request, *state->questions, state->control, state->board); });
+    raw->request = std::move(request);
+    raw->thread = std::thread([state] {
+        state->Run(
+            [&] { return RunTransfer(state->request, *state->questions, state->control, state->board); });
     });
     return std::unique_ptr<TransferJob>(new TransferJob(std::move(state)));
 }
@@ -71,6 +75,7 @@ std::unique_ptr<TransferJob> TransferJob::Start(TransferRequest request,
 std::unique_ptr<TransferJob> TransferJob::StartUndo(UndoRecord record, TransferListener listener) {
     auto state = std::make_shared<State>(std::move(listener));
     State* raw = state.get();
+    raw->undoing = record.kind;
     raw->thread = std::thread([state, record = std::move(record)] {
         state->Run([&] { return RunUndo(record, state->control, state->board); });
     });
@@ -103,3 +108,7 @@ bool TransferJob::Wait(DWORD milliseconds) const {
 }
 
 const TransferResult& TransferJob::Result() const { return m_state->result; }
+
+const TransferRequest& TransferJob::Request() const noexcept { return m_state->request; }
+
+UndoRecord::Kind TransferJob::Undoing() const noexcept { return m_state->undoing; }

@@ -50,6 +50,10 @@ public:
     bool Wait(DWORD milliseconds = INFINITE) const;
     // Once Finished(): what was done, what failed or was skipped, and the undo record.
     const TransferResult& Result() const;
+    // What the job was asked to do, for a window to name it ("Copying 3 items to ..."); an undo's has
+    // no sources, and its record's kind in undoing.
+    const TransferRequest& Request() const noexcept;
+    UndoRecord::Kind Undoing() const noexcept;
 
 private:
     struct State;

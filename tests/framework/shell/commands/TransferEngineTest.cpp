@@ -455,6 +455,7 @@ TEST(TransferEngine, ANameTakenIsAnsweredReplaceSkipOrKeepBoth) {
         const TransferResult result =
             RunToEnd({c.kind, {tree.Path(L"src\\a.txt")}, tree.Path(L"dst")}, questions);
         ASSERT_EQ(questions->nameAsked.size(), 1u);
+        EXPECT_NE(questions->askedOn[0], GetCurrentThreadId()) << "the engine works on a thread of its own";
         const NameTakenQuestion& asked = questions->nameAsked[0];
         EXPECT_EQ(U8(asked.name), "a.txt");
         EXPECT_EQ(asked.source.size, 12u);

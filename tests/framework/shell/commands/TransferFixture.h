@@ -27,10 +27,12 @@ public:
     std::vector<NameTakenQuestion> nameAsked;
     std::vector<FailureQuestion> failureAsked;
     std::function<void()> whenAsked; // called on the engine's thread before each answer
+    std::vector<DWORD> askedOn;      // the threads the questions came on
 
     Choice<NameTakenAnswer> NameTaken(const NameTakenQuestion& question) override {
         std::lock_guard<std::mutex> held(m_lock);
         nameAsked.push_back(question);
+        askedOn.push_back(GetCurrentThreadId());
         if (whenAsked) whenAsked();
         if (nameAnswers.empty()) {
             ADD_FAILURE() << "an unexpected question about the name " << U8(question.name);
@@ -43,6 +45,7 @@ public:
     Choice<FailureAnswer> Failed(const FailureQuestion& question) override {
         std::lock_guard<std::mutex> held(m_lock);
         failureAsked.push_back(question);
+        askedOn.push_back(GetCurrentThreadId());
         if (whenAsked) whenAsked();
         if (failureAnswers.empty()) {
             ADD_FAILURE() << "an unexpected failure of " << U8(question.path) << ": " << U8(question.reason);
