@@ -4,6 +4,7 @@
 #include "commands/transfer/file_copy.h"
 #include "TransferFixture.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -602,6 +603,31 @@ TEST(TransferEngine, AQuestionHoldsUpOnlyItsItem) {
     EXPECT_TRUE(restDone);
     EXPECT_EQ(result.skipped.size(), 1u);
     EXPECT_EQ(TreeOf(tree.Path(L"dst\\Folder")), TreeOf(tree.Path(L"src\\Folder")));
+}
+
+// A move across volumes whose source cannot be removed once copied: the item is whole in both places,
+// named among the failed, and its undo takes the copy back.
+TEST(TransferEngine, AMovedFileWhoseSourceStaysIsInBothPlacesAndSaysSo) {
+    TempTree tree;
+    AddSources(tree);
+    tree.AddFolder(L"dst");
+    TransferFaultScope fault([&](TransferCall call, const std::wstring& path) -> DWORD {
+        if (call == TransferCall::MoveItem) return ERROR_NOT_SAME_DEVICE;
+        return call == TransferCall::DeleteItem && shell_fixture::LeafOf(path) == L"b.txt"
+                   ? ERROR_ACCESS_DENIED
+                   : 0;
+    });
+    const TransferResult result =
+        RunToEnd({TransferKind::Move, {tree.Path(L"src\\Folder")}, tree.Path(L"dst")});
+    ASSERT_EQ(result.failed.size(), 1u) << Names(result.failed);
+    EXPECT_EQ(result.failed[0].path, tree.Path(L"src\\Folder\\Inner\\b.txt"));
+    EXPECT_EQ(ContentsOf(tree.Path(L"src\\Folder\\Inner\\b.txt")), Filler(5000, 'b'));
+    EXPECT_EQ(ContentsOf(tree.Path(L"dst\\Folder\\Inner\\b.txt")), Filler(5000, 'b'));
+    EXPECT_EQ(TreeOf(tree.Path(L"src\\Folder")).size(), 2u) << "Inner and b.txt stay; the rest went";
+    const auto made = std::find_if(result.undo.steps.begin(), result.undo.steps.end(),
+                                   [&](const UndoStep& step) { return step.kind == UndoStep::Kind::Made; });
+    ASSERT_NE(made, result.undo.steps.end());
+    EXPECT_EQ(made->to, tree.Path(L"dst\\Folder\\Inner\\b.txt"));
 }
 
 } // namespace
