@@ -4,6 +4,7 @@
 // The loop is given its names ready (its listing is not timed); the engine counts its items itself.
 // Runs alternate loop and engine, FOLVANE_TRANSFER_RUNS times (3 by default); the best of each counts.
 //   transfer_<set>_loop_ms, transfer_<set>_engine_ms, transfer_<set>_ratio   (engine over loop)
+//   transfer_<set>_engine_counting_ms   of the engine's time, its first count of the items
 //   transfer_small2000_workers<N>_ms   the engine with N small-file workers, for choosing N
 // FOLVANE_TRANSFER_SETS names the sets (small2000 small20000 big1g by default).
 #include "commands/transfer/transfer_job.h"
@@ -73,13 +74,22 @@ double LoopMs(const std::wstring& source, const std::vector<std::wstring>& names
     return NowMs() - start;
 }
 
-double EngineMs(const std::wstring& source, const std::wstring& target, unsigned workers) {
+// The engine's copy into a new folder; countingMs, when given, gets how long it counted first (the
+// progress looked at every millisecond meanwhile, as no window would).
+double EngineMs(const std::wstring& source, const std::wstring& target, unsigned workers,
+                double* countingMs = nullptr) {
     const double start = NowMs();
     CreateDirectoryW(target.c_str(), nullptr);
-    const TransferResult result = Run({TransferKind::Copy, {source}, target, workers});
+    std::unique_ptr<TransferJob> job =
+        TransferJob::Start({TransferKind::Copy, {source}, target, workers}, std::make_shared<NoQuestions>());
+    if (countingMs) {
+        while (job->Progress().phase == TransferProgress::Phase::Discovering) Sleep(1);
+        *countingMs = std::min(*countingMs, NowMs() - start);
+    }
+    job->Wait();
     const double ms = NowMs() - start;
-    if (!result.Whole())
-        std::fprintf(stderr, "the engine's copy was not whole (%zu failed)\n", result.failed.size());
+    if (!job->Result().Whole())
+        std::fprintf(stderr, "the engine's copy was not whole (%zu failed)\n", job->Result().failed.size());
     return ms;
 }
 
@@ -105,14 +115,14 @@ int wmain(int argc, wchar_t** argv) {
             std::fprintf(stderr, "no files in %ls\n", source.c_str());
             continue;
         }
-        double loop = 1e300, engine = 1e300;
+        double loop = 1e300, engine = 1e300, counting = 1e300;
         for (int run = 0; run < runs; ++run) {
             // Alternated, so that neither always finds the other's files in the system's cache.
             for (int turn = 0; turn < 2; ++turn) {
                 const std::wstring target =
                     JoinPath(out, name + L"-" + std::to_wstring(run) + L"-" + std::to_wstring(turn));
                 if ((run + turn) % 2 == 0) loop = std::min(loop, LoopMs(source, names, target));
-                else engine = std::min(engine, EngineMs(source, target, 0));
+                else engine = std::min(engine, EngineMs(source, target, 0, &counting));
                 RemoveTree(target);
             }
         }
@@ -120,6 +130,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("transfer_%s_loop_ms=%.0f\n", set.c_str(), loop);
         std::printf("transfer_%s_engine_ms=%.0f\n", set.c_str(), engine);
         std::printf("transfer_%s_ratio=%.2f\n", set.c_str(), engine / loop);
+        std::printf("transfer_%s_engine_counting_ms=%.0f\n", set.c_str(), counting);
         std::fflush(stdout);
         if (set == "small2000") {
             for (unsigned workers : {1u, 2u, 3u, 4u, 6u}) {

@@ -30,6 +30,7 @@ private:
     std::atomic<uint64_t> m_itemsDone{0}, m_itemsTotal{0}, m_bytesTotal{0};
     std::atomic<int64_t> m_bytesDone{0};
     std::atomic<int64_t> m_lastNotice{0}; // steady_clock ticks
+    std::atomic<int64_t> m_lastCurrent{0};
     mutable std::mutex m_lock;
     std::wstring m_current;
     std::chrono::steady_clock::time_point m_started;

@@ -88,6 +88,7 @@ public:
         for (const std::wstring& folder : m_emptied) RemoveFolder(folder);
         m_pool.reset();
         m_result.cancelled = m_control.Cancelled();
+        m_result.itemsDone = m_itemsDone;
         m_board.SetPhase(TransferProgress::Phase::Finished);
         // Nothing undoes a delete for good. A delete to the Trash is undone by the Trash's own restore,
         // which is for later: its record is none for now.
@@ -120,10 +121,7 @@ private:
         std::lock_guard<std::mutex> held(m_resultLock);
         m_result.skipped.push_back(path);
     }
-    void Done(uint64_t items) {
-        std::lock_guard<std::mutex> held(m_resultLock);
-        m_result.itemsDone += items;
-    }
+    void Done(uint64_t items) { m_itemsDone += items; }
     void Record(UndoStep::Kind kind, const std::wstring& from, const std::wstring& to) {
         UndoStep step;
         step.kind = kind;
@@ -509,6 +507,7 @@ private:
     std::optional<NameTakenAnswer> m_nameTakenForAll;
     bool m_skipFailures = false;
     std::atomic<unsigned> m_partCount{0};
+    std::atomic<uint64_t> m_itemsDone{0};
 };
 
 } // namespace
