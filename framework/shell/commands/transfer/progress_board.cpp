@@ -26,7 +26,7 @@ void ProgressBoard::AddDone(uint64_t items, int64_t bytes) {
     Tick();
 }
 
-void ProgressBoard::SetCurrent(const std::wstring& path) {
+void ProgressBoard::SetCurrent(const std::wstring& path, bool always) {
     // A name a window shows a few times a second: the workers of many small files do not queue up at
     // the lock for each one.
     const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -34,7 +34,8 @@ void ProgressBoard::SetCurrent(const std::wstring& path) {
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(50))
             .count();
     int64_t last = m_lastCurrent.load();
-    if (now - last < every || !m_lastCurrent.compare_exchange_strong(last, now)) return;
+    if (!always && (now - last < every || !m_lastCurrent.compare_exchange_strong(last, now))) return;
+    m_lastCurrent = now;
     std::lock_guard<std::mutex> held(m_lock);
     m_current = path;
 }

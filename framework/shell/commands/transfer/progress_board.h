@@ -19,7 +19,8 @@ public:
     void SetPhase(TransferProgress::Phase phase);
     void AddTotal(uint64_t items, uint64_t bytes);
     void AddDone(uint64_t items, int64_t bytes);
-    void SetCurrent(const std::wstring& path);
+    // Taken a few times a second at most, unless `always` (an item that takes a while: a big file).
+    void SetCurrent(const std::wstring& path, bool always = false);
     TransferProgress Snapshot(bool paused) const;
     // Tells the caller, when kNoticeEvery has gone by since the last time (or at once: force).
     void Tick(bool force = false);

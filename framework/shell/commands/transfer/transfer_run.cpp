@@ -277,7 +277,7 @@ private:
         const ItemFacts source{task.source, false, task.size, task.written};
         for (;;) {
             if (!m_control.Proceed()) return;
-            m_board.SetCurrent(task.source);
+            m_board.SetCurrent(task.source, task.size >= kBigFile);
             // Replace: the copy is made beside the file and takes its place once whole, so that a
             // Cancel or a failure halfway leaves the old one as it was.
             const std::wstring writeTo = task.replacing

@@ -299,6 +299,7 @@ TEST(TransferEngine, PauseHoldsTheWorkUntilResumed) {
     ASSERT_EQ(WaitForSingleObject(paused, 30000), WAIT_OBJECT_0);
     EXPECT_FALSE(job->Wait(300)) << "a paused copy does not go on";
     EXPECT_TRUE(job->Progress().paused);
+    EXPECT_EQ(job->Progress().current, tree.Path(L"src\\Folder\\big.bin")) << "the file in hand is named";
     EXPECT_EQ(blocks.load(), 1);
     job->Pause(false);
     ASSERT_TRUE(job->Wait(30000));
