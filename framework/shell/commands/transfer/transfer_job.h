@@ -40,7 +40,8 @@ public:
     TransferJob& operator=(const TransferJob&) = delete;
 
     // From any thread. A Cancel stops the work within a second (halfway through a file too); what was
-    // done stays done. A question open at the time is answered first.
+    // done stays done. A question open at the time is answered first: Cancel calls the questions'
+    // Withdraw for that.
     void Cancel();
     void Pause(bool paused);
 
