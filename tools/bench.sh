@@ -37,8 +37,33 @@ for name in sorted(set(sys.argv[2:])):
             os.close(os.open(item + exts[i % len(exts)], os.O_WRONLY | os.O_CREAT, 0o644))
     open(marker, "w").close()
 PY
+# The transfer engine's sources: 2,000 and 20,000 small files of real data (512 bytes to 8 KB) and one
+# file of 1 GiB of real data (not sparse: a sparse file's copy reads nothing), made once.
+python3 - "$data" <<'PY'
+import os, sys
+root = sys.argv[1]
+for count in (2000, 20000):
+    d = os.path.join(root, "transfer-small%d" % count)
+    if os.path.exists(os.path.join(d, ".complete")):
+        continue
+    os.makedirs(d, exist_ok=True)
+    for i in range(count):
+        with open(os.path.join(d, "file%05d.dat" % i), "wb") as f:
+            f.write(os.urandom(512 + i * 977 % 7680))
+    open(os.path.join(d, ".complete"), "w").close()
+d = os.path.join(root, "transfer-big1g")
+if not os.path.exists(os.path.join(d, ".complete")):
+    os.makedirs(d, exist_ok=True)
+    block = os.urandom(4 << 20)
+    with open(os.path.join(d, "big.bin"), "wb") as f:
+        for i in range(256):
+            f.write(bytes([i]) + block[1:])
+    open(os.path.join(d, ".complete"), "w").close()
+PY
 export FOLVANE_BUILD_DIR="$build"
 "$here/wine-run.sh" "$build/bench/list_bench.exe" "Z:${data//\//\\}"
+# The transfer engine's copy against the bare CopyFileW loop: FOLVANE_TRANSFER_SETS, FOLVANE_TRANSFER_RUNS.
+"$here/wine-run.sh" "$build/bench/transfer_bench.exe" "Z:${data//\//\\}"
 # The folder tree's own cost of opening folders10000's node, against a bare tree view's.
 "$here/wine-run.sh" "$build/bench/tree_bench.exe" "Z:${data//\//\\}"
 # The details view against the list view, in one run: FOLVANE_DETAILS_SIZES (100,000 and 1,000,000 by
