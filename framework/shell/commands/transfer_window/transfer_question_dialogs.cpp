@@ -4,6 +4,7 @@
 #include "error.h"
 #include "list/detail_values.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -24,6 +25,25 @@ struct DialogState {
     HWND* shown = nullptr;
 };
 
+// Over the owner's middle, where the eye is, rather than the screen's (DS_CENTER's place under Wine);
+// kept whole on the owner's monitor.
+void CenterOnOwner(HWND dialog) {
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    if (!owner || !IsWindowVisible(owner) || IsIconic(owner)) return;
+    RECT around{}, mine{};
+    GetWindowRect(owner, &around);
+    GetWindowRect(dialog, &mine);
+    const int width = mine.right - mine.left, height = mine.bottom - mine.top;
+    int x = (around.left + around.right - width) / 2, y = (around.top + around.bottom - height) / 2;
+    MONITORINFO monitor{sizeof monitor};
+    if (GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& area = monitor.rcWork;
+        x = std::max(int(area.left), std::min(x, int(area.right) - width));
+        y = std::max(int(area.top), std::min(y, int(area.bottom) - height));
+    }
+    SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR CALLBACK QuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
         auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
@@ -32,6 +52,7 @@ INT_PTR CALLBACK QuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             state = reinterpret_cast<DialogState*>(lParam);
             SetWindowLongPtrW(dialog, DWLP_USER, lParam);
             if (state->shown) *state->shown = dialog;
+            CenterOnOwner(dialog);
             SetFocus(GetDlgItem(dialog, state->defaultAnswer));
             return FALSE; // the focus is set
         }

@@ -7,6 +7,7 @@
 #include "TransferFixture.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -147,10 +148,18 @@ TEST(TransferQuestions, NameTakenShowsBothFilesAndEachButtonGivesItsAnswer) {
         SCOPED_TRACE(std::string(c.button ? U8(c.button) : "Esc") + (c.forAll ? ", for all" : ""));
         std::wstring texts;
         bool modal = false, owned = false;
+        POINT middle{}, ownersMiddle{};
+        LOGFONTW font{};
         WhenShown script([&](HWND dialog) {
             texts = TextsOf(dialog) + TextOf(dialog);
             modal = !IsWindowEnabled(owner.window);
             owned = GetWindow(dialog, GW_OWNER) == owner.window;
+            RECT mine{}, its{};
+            GetWindowRect(dialog, &mine);
+            GetWindowRect(owner.window, &its);
+            middle = {(mine.left + mine.right) / 2, (mine.top + mine.bottom) / 2};
+            ownersMiddle = {(its.left + its.right) / 2, (its.top + its.bottom) / 2};
+            GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
             Answer(dialog, c.button, c.forAll);
         });
         const Choice<NameTakenAnswer> choice = AskNameTaken(owner.window, question);
@@ -158,6 +167,13 @@ TEST(TransferQuestions, NameTakenShowsBothFilesAndEachButtonGivesItsAnswer) {
         EXPECT_EQ(choice.answer, c.answer);
         EXPECT_EQ(choice.forAll, c.forAll);
         EXPECT_TRUE(modal && owned) << "modal to its owner";
+        EXPECT_LE(std::abs(middle.x - ownersMiddle.x) + std::abs(middle.y - ownersMiddle.y), 4)
+            << "over the owner's middle";
+        // The main window's font, at the screen's DPI.
+        EXPECT_EQ(std::wstring(font.lfFaceName), L"Segoe UI");
+        HDC screen = GetDC(nullptr);
+        EXPECT_EQ(std::abs(font.lfHeight), MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72));
+        ReleaseDC(nullptr, screen);
         for (const std::wstring& shown :
              {std::wstring(L"The destination already has a file named \"a & b.txt\""), KilobyteText(2500),
               KilobyteText(1048576), LocalTimeText(Ticks(question.source.written)),
@@ -205,25 +221,35 @@ TEST(TransferQuestions, FailureNamesItsItemAndWhyAndEachButtonGivesItsAnswer) {
 template <class Reply> class Asker {
 public:
     explicit Asker(std::function<Reply()> ask)
-        : m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_thread([this, ask] {
-              m_reply = ask();
-              SetEvent(m_done);
+        : m_slot(std::make_shared<Slot>()), m_thread([slot = m_slot, ask] {
+              slot->reply = ask();
+              SetEvent(slot->done);
           }) {}
     ~Asker() {
-        m_thread.join();
-        CloseHandle(m_done);
+        // A thread that never gets its answer is left behind (the process ends it), so that the fault
+        // fails the test instead of hanging it.
+        if (!Done(10000)) {
+            ADD_FAILURE() << "the asking thread still waits for its answer";
+            m_thread.detach();
+        } else {
+            m_thread.join();
+        }
     }
     bool Done(DWORD milliseconds = 0) const {
-        return WaitForSingleObject(m_done, milliseconds) == WAIT_OBJECT_0;
+        return WaitForSingleObject(m_slot->done, milliseconds) == WAIT_OBJECT_0;
     }
     bool PumpToEnd() {
         return PumpUntil([this] { return Done(); }, 10000);
     }
-    const Reply& Get() const { return m_reply; }
+    const Reply& Get() const { return m_slot->reply; }
 
 private:
-    HANDLE m_done;
-    Reply m_reply{};
+    struct Slot {
+        HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        Reply reply{};
+        ~Slot() { CloseHandle(done); }
+    };
+    std::shared_ptr<Slot> m_slot;
     std::thread m_thread;
 };
 
@@ -237,7 +263,7 @@ TEST(TransferQuestions, TheBridgeShowsAnotherThreadsQuestionOnTheWindowsThread) 
             EXPECT_NE(TextsOf(dialog).find(L"a & b.txt"), std::wstring::npos);
             Answer(dialog, L"Keep both", true);
         });
-        Asker<Choice<NameTakenAnswer>> asker([&] { return questions->NameTaken(ATakenName()); });
+        Asker<Choice<NameTakenAnswer>> asker([questions] { return questions->NameTaken(ATakenName()); });
         ASSERT_TRUE(asker.PumpToEnd()) << "no answer";
         EXPECT_EQ(shownOn, GetCurrentThreadId()) << "the dialog ran on the window's thread";
         EXPECT_EQ(asker.Get().answer, NameTakenAnswer::KeepBoth);
@@ -245,7 +271,7 @@ TEST(TransferQuestions, TheBridgeShowsAnotherThreadsQuestionOnTheWindowsThread) 
     }
     {
         WhenShown script([&](HWND dialog) { Answer(dialog, L"Try again", false); });
-        Asker<Choice<FailureAnswer>> asker([&] {
+        Asker<Choice<FailureAnswer>> asker([questions] {
             return questions->Failed({L"C:\\x\\gone.txt", L"Copying", ERROR_FILE_NOT_FOUND, L""});
         });
         ASSERT_TRUE(asker.PumpToEnd()) << "no answer";
@@ -268,12 +294,13 @@ TEST(TransferQuestions, WithdrawClosesTheDialogOpenAndAnswersEveryLaterQuestionA
         Owner owner;
         auto questions = std::make_shared<WindowQuestions>(owner.window);
         std::thread withdrawer;
-        auto ask = [&] {
-            return c.failure ? int(questions
-                                       ->Failed({L"C:\\x\\a.txt", L"Deleting", ERROR_ACCESS_DENIED,
-                                                 L"Access is denied."})
-                                       .answer)
-                             : int(questions->NameTaken(ATakenName()).answer);
+        // By value: a thread left waiting by a fault outlives this scope.
+        auto ask = [questions, failure = c.failure] {
+            return failure ? int(questions
+                                     ->Failed({L"C:\\x\\a.txt", L"Deleting", ERROR_ACCESS_DENIED,
+                                               L"Access is denied."})
+                                     .answer)
+                           : int(questions->NameTaken(ATakenName()).answer);
         };
         const int withdrawnAnswer = c.failure ? int(FailureAnswer::Cancel) : int(NameTakenAnswer::Skip);
         {
@@ -298,13 +325,13 @@ TEST(TransferQuestions, WithdrawClosesTheDialogOpenAndAnswersEveryLaterQuestionA
     }
 }
 
-TEST(TransferQuestions, AQuestionWaitingIsAnsweredWithoutTheWindowsThread) {
+TEST(TransferQuestions, AWithdrawnQuestionIsAnsweredWithoutTheWindowsThread) {
     // The window's thread withdraws and then waits for the job, as a job's end does: the question
     // posted but never shown must not hold the engine's thread.
     {
         Owner owner;
         auto questions = std::make_shared<WindowQuestions>(owner.window);
-        Asker<Choice<FailureAnswer>> asker([&] {
+        Asker<Choice<FailureAnswer>> asker([questions] {
             return questions->Failed({L"C:\\x\\a.txt", L"Copying", ERROR_DISK_FULL, L"The disk is full."});
         });
         Sleep(200); // the question posted meanwhile
@@ -315,13 +342,17 @@ TEST(TransferQuestions, AQuestionWaitingIsAnsweredWithoutTheWindowsThread) {
         shell_fixture::PumpUntilQuiet();
         EXPECT_EQ(WhenShown::Seen(), 0) << "a dialog for a question answered already";
     }
-    // The owner destroyed while a question waits to be shown, and while its dialog is open.
+}
+
+TEST(TransferQuestions, TheOwnerGoneAnswersTheQuestionWaitingAndEveryLaterOne) {
+    // Destroyed while a question waits to be shown (nobody pumps any more, as at the program's end),
+    // and while its dialog is open.
     for (bool dialogOpen : {false, true}) {
         SCOPED_TRACE(dialogOpen ? "with the dialog open" : "before the dialog showed");
         Owner owner;
         auto questions = std::make_shared<WindowQuestions>(owner.window);
         WhenShown script([&](HWND) { DestroyWindow(owner.window); });
-        Asker<Choice<FailureAnswer>> asker([&] {
+        Asker<Choice<FailureAnswer>> asker([questions] {
             return questions->Failed({L"C:\\x\\a.txt", L"Copying", ERROR_DISK_FULL, L"The disk is full."});
         });
         if (dialogOpen) {
@@ -334,7 +365,7 @@ TEST(TransferQuestions, AQuestionWaitingIsAnsweredWithoutTheWindowsThread) {
         }
         EXPECT_EQ(asker.Get().answer, FailureAnswer::Cancel);
         EXPECT_FALSE(IsWindow(questions->Window())) << "the hidden window went with its owner";
-        Asker<Choice<NameTakenAnswer>> later([&] { return questions->NameTaken(ATakenName()); });
+        Asker<Choice<NameTakenAnswer>> later([questions] { return questions->NameTaken(ATakenName()); });
         EXPECT_TRUE(later.Done(5000)) << "a later question waited";
         EXPECT_EQ(later.Get().answer, NameTakenAnswer::Skip);
     }
@@ -360,6 +391,29 @@ TEST(TransferQuestions, ACopyOntoATakenNameAnsweredKeepBothKeepsBoth) {
     EXPECT_TRUE(job->Result().Whole()) << Names(job->Result().failed);
     EXPECT_EQ(ContentsOf(tree.Path(L"dst\\a.txt")), "the old one");
     EXPECT_EQ(ContentsOf(tree.Path(L"dst\\a (2).txt")), "the new one");
+}
+
+TEST(TransferQuestions, AJobEndedByTheWindowWhileItsQuestionIsOpenStopsAndTheDialogCloses) {
+    // The window's thread, inside the dialog's own loop (as a Cancel in the progress window runs),
+    // lets the job go: its end waits for the engine's thread, which waits for the question.
+    TempTree tree;
+    tree.AddFolder(L"src");
+    tree.AddFolder(L"dst");
+    tree.AddFile(L"src\\a.txt", "the new one");
+    tree.AddFile(L"dst\\a.txt", "the old one");
+    Owner owner;
+    std::unique_ptr<TransferJob> job;
+    bool ended = false;
+    WhenShown script([&](HWND) {
+        job.reset();
+        ended = true;
+    });
+    job = TransferJob::Start({TransferKind::Copy, {tree.Path(L"src\\a.txt")}, tree.Path(L"dst")},
+                             std::make_shared<WindowQuestions>(owner.window));
+    ASSERT_TRUE(PumpUntil([&] { return ended; }, 30000)) << "the question never showed";
+    EXPECT_TRUE(PumpUntil([] { return OpenQuestion() == nullptr; }, 5000)) << "the dialog stayed";
+    EXPECT_TRUE(IsWindowEnabled(owner.window)) << "the owner works again";
+    EXPECT_EQ(TreeOf(tree.Path(L"dst")), (std::map<std::wstring, std::string>{{L"a.txt", "the old one"}}));
 }
 
 } // namespace
