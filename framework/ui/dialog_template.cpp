@@ -2,6 +2,7 @@
 
 namespace {
 constexpr WORD kButtonClass = 0x0080;
+constexpr WORD kEditClass = 0x0081;
 constexpr WORD kStaticClass = 0x0082;
 } // namespace
 
@@ -28,6 +29,11 @@ void DialogTemplate::AddText(WORD id, const std::wstring& text, short x, short y
                              DWORD style) {
     // A name's "&" is a character of the name, not a mnemonic.
     AddItem(kStaticClass, id, text, x, y, width, height, style | SS_NOPREFIX);
+}
+
+void DialogTemplate::AddWrappedText(WORD id, const std::wstring& text, short x, short y, short width,
+                                    short height) {
+    AddItem(kEditClass, id, text, x, y, width, height, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL);
 }
 
 const DLGTEMPLATE* DialogTemplate::Get() const {

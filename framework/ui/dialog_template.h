@@ -14,11 +14,15 @@ public:
     DialogTemplate(const std::wstring& title, short width, short height, DWORD style = 0,
                    const std::wstring& font = L"Segoe UI", WORD points = 9);
 
-    // Predefined classes only: the button and the static text are all our questions use.
+    // Predefined classes only.
     void AddButton(WORD id, const std::wstring& caption, short x, short y, short width, short height,
                    DWORD style = BS_PUSHBUTTON);
     void AddText(WORD id, const std::wstring& text, short x, short y, short width, short height,
                  DWORD style = SS_LEFT);
+
+    // Text that breaks wherever the line ends, inside a long word too (a static text cuts a word wider
+    // than itself): a read-only edit box without a frame, which a click can select from.
+    void AddWrappedText(WORD id, const std::wstring& text, short x, short y, short width, short height);
 
     // Once the items are laid out, so that the dialog ends below the last of them.
     void SetHeight(short height) { m_words[m_countAt + 4] = WORD(height); }

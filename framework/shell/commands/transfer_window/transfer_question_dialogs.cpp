@@ -53,6 +53,13 @@ INT_PTR CALLBACK QuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             SetWindowLongPtrW(dialog, DWLP_USER, lParam);
             if (state->shown) *state->shown = dialog;
             CenterOnOwner(dialog);
+            // The wrapped texts are edit boxes: without their margins they line up with the labels.
+            for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                wchar_t name[8] = L"";
+                GetClassNameW(child, name, 8);
+                if (lstrcmpiW(name, L"Edit") == 0)
+                    SendMessageW(child, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+            }
             SetFocus(GetDlgItem(dialog, state->defaultAnswer));
             return FALSE; // the focus is set
         }
@@ -114,16 +121,22 @@ std::wstring FactsText(const ItemFacts& item) {
 // Dialog units: the margin, the width of the text, the height of one line of it.
 constexpr short kMargin = 7, kWidth = 250, kLine = 9;
 
+// Lines enough for a text of this length (a name may take up to 255 characters), in a line of kWidth.
+short LinesFor(const std::wstring& text, int least) {
+    constexpr size_t kCharactersInALine = 55;
+    return short(std::clamp<size_t>((text.size() + kCharactersInALine - 1) / kCharactersInALine, least, 6));
+}
+
 } // namespace
 
 Choice<NameTakenAnswer> AskNameTaken(HWND owner, const NameTakenQuestion& question, HWND* shown) {
     const wchar_t* kind = question.existing.folder ? L"folder" : L"file";
     DialogTemplate layout(L"Replace or Skip", kMargin * 2 + kWidth, 0, DS_CENTER);
     short y = kMargin;
-    layout.AddText(
-        100, std::wstring(L"The destination already has a ") + kind + L" named \"" + question.name + L"\".",
-        kMargin, y, kWidth, kLine * 2);
-    y += kLine * 2 + 4;
+    const std::wstring headline =
+        std::wstring(L"The destination already has a ") + kind + L" named \"" + question.name + L"\".";
+    layout.AddWrappedText(100, headline, kMargin, y, kWidth, kLine * LinesFor(headline, 1));
+    y += kLine * LinesFor(headline, 1) + 8;
     constexpr short kLabel = 72;
     const struct {
         const wchar_t* label;
@@ -164,16 +177,16 @@ Choice<FailureAnswer> AskFailure(HWND owner, const FailureQuestion& question, HW
     const std::wstring operation = question.operation.empty() ? L"Working on" : question.operation;
     DialogTemplate layout(operation + L" failed", kMargin * 2 + kWidth, 0, DS_CENTER);
     short y = kMargin;
-    layout.AddText(100, operation + L" \"" + LeafOf(question.path) + L"\" failed.", kMargin, y, kWidth,
-                   kLine * 2);
-    y += kLine * 2 + 2;
+    const std::wstring headline = operation + L" \"" + LeafOf(question.path) + L"\" failed.";
+    layout.AddWrappedText(100, headline, kMargin, y, kWidth, kLine * LinesFor(headline, 1));
+    y += kLine * LinesFor(headline, 1) + 4;
     layout.AddText(101, L"In " + FolderOf(question.path), kMargin, y, kWidth, kLine,
                    SS_LEFT | SS_PATHELLIPSIS);
     y += kLine + 4;
     const std::wstring reason =
         !question.reason.empty() ? question.reason : SystemMessage(HRESULT_FROM_WIN32(question.error));
-    layout.AddText(102, reason, kMargin, y, kWidth, kLine * 3);
-    y += kLine * 3 + 6;
+    layout.AddWrappedText(102, reason, kMargin, y, kWidth, kLine * LinesFor(reason, 2));
+    y += kLine * LinesFor(reason, 2) + 6;
     constexpr short kButton = 14, kButtonWidth = 50;
     const wchar_t* captions[] = {L"Try again", L"Skip", L"Cancel"};
     short x = kMargin + kWidth - 3 * kButtonWidth - 2 * 4;

@@ -17,11 +17,12 @@ using namespace transfer_fixture;
 using shell_fixture::PumpUntil;
 using shell_fixture::TempTree;
 
-// A window of our own for the questions to be modal to.
+// A window of our own for the questions to be modal to, big enough for a dialog at 144 DPI to fit over
+// its middle.
 struct Owner {
     Owner()
-        : window(CreateWindowExW(0, L"STATIC", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
-                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)) {}
+        : window(CreateWindowExW(0, L"STATIC", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 1000,
+                                 750, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)) {}
     ~Owner() {
         if (IsWindow(window)) DestroyWindow(window);
     }
