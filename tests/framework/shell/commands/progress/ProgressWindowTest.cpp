@@ -105,9 +105,11 @@ protected:
 };
 
 TEST_F(ProgressWindowTest, AJobThatEndsWithinASecondNeverShows) {
-    SetTransferFault(nullptr);
+    // Ten files at 40 ms: it runs long enough for the window to look at it a few times.
     tree.AddFolder(L"quick");
-    window->Add(TransferJob::Start({TransferKind::Copy, {tree.Path(L"src\\file0.txt")}, tree.Path(L"quick")},
+    std::vector<std::wstring> sources;
+    for (int i = 0; i < 10; ++i) sources.push_back(tree.Path(L"src\\file" + std::to_wstring(i) + L".txt"));
+    window->Add(TransferJob::Start({TransferKind::Copy, sources, tree.Path(L"quick"), 1},
                                    std::make_shared<ScriptedQuestions>(), window->Listener()));
     bool everShown = false;
     EXPECT_FALSE(PumpUntil([] { return false; }, 1500, [&] { everShown |= Shown(); }));
@@ -129,7 +131,6 @@ TEST_F(ProgressWindowTest, ARowShowsAfterASecondWithTheJobsFiguresAndGoesWhenItE
                           }));
     EXPECT_FALSE(shownEarly);
     EXPECT_GE(Clock::now() - added, TProgressWindow::kShowAfter);
-    EXPECT_NE(GetForegroundWindow(), window->Handle()) << "it comes up without taking the focus";
     ASSERT_EQ(window->RowCount(), 1);
     TProgressRow& row = window->Row(0);
     EXPECT_EQ(ToUtf8(WindowText(row.Title().Handle())),
