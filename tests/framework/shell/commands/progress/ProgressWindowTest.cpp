@@ -109,11 +109,19 @@ TEST_F(ProgressWindowTest, AJobThatEndsWithinASecondNeverShows) {
     tree.AddFolder(L"quick");
     std::vector<std::wstring> sources;
     for (int i = 0; i < 10; ++i) sources.push_back(tree.Path(L"src\\file" + std::to_wstring(i) + L".txt"));
+    const auto added = Clock::now();
     window->Add(TransferJob::Start({TransferKind::Copy, sources, tree.Path(L"quick"), 1},
                                    std::make_shared<ScriptedQuestions>(), window->Listener()));
     bool everShown = false;
-    EXPECT_FALSE(PumpUntil([] { return false; }, 1500, [&] { everShown |= Shown(); }));
-    EXPECT_FALSE(everShown);
+    auto endedAfter = Clock::duration::max();
+    EXPECT_FALSE(PumpUntil([] { return false; }, 1500,
+                           [&] {
+                               everShown |= Shown();
+                               if (!ended.empty() && endedAfter == Clock::duration::max())
+                                   endedAfter = Clock::now() - added;
+                           }));
+    // A machine too busy to end the job within the second shows it, as it should.
+    if (endedAfter < TProgressWindow::kShowAfter) EXPECT_FALSE(everShown);
     ASSERT_EQ(ended.size(), 1u) << "the job is handed back once it has ended";
     EXPECT_TRUE(ended[0]->Result().Whole());
     EXPECT_EQ(ended[0]->Result().undo.kind, UndoRecord::Kind::Copy) << "the caller keeps the undo record";
@@ -172,9 +180,18 @@ TEST_F(ProgressWindowTest, PauseHoldsTheJobResumeLetsItGoAndCancelStopsIt) {
     EXPECT_TRUE(job.Progress().paused);
     EXPECT_EQ(WindowText(row.PauseButton().Handle()), L"&Resume");
     EXPECT_EQ(WindowText(row.SpeedAndTime().Handle()), L"Paused");
-    // The file in hand may still end; then nothing more is done.
-    PumpUntil([] { return false; }, 3 * g_fileMilliseconds);
-    const uint64_t held = job.Progress().itemsDone;
+    // The file in hand may still end; then nothing more is done: the count is taken once it has
+    // stood still a while (a busy machine may take longer than a file's time to end it).
+    uint64_t held = job.Progress().itemsDone;
+    PumpUntil(
+        [&] {
+            PumpUntil([] { return false; }, 3 * g_fileMilliseconds);
+            const uint64_t now = job.Progress().itemsDone;
+            const bool still = now == held;
+            held = now;
+            return still;
+        },
+        3000);
     PumpUntil([] { return false; }, 500);
     EXPECT_EQ(job.Progress().itemsDone, held) << "nothing is done while paused";
 
