@@ -64,6 +64,8 @@ export FOLVANE_BUILD_DIR="$build"
 "$here/wine-run.sh" "$build/bench/list_bench.exe" "Z:${data//\//\\}"
 # The transfer engine's copy against the bare CopyFileW loop: FOLVANE_TRANSFER_SETS, FOLVANE_TRANSFER_RUNS.
 "$here/wine-run.sh" "$build/bench/transfer_bench.exe" "Z:${data//\//\\}"
+# What the progress window's updates cost the window's thread, with 1 and 4 operations running.
+"$here/wine-run.sh" "$build/bench/progress_bench.exe"
 # The folder tree's own cost of opening folders10000's node, against a bare tree view's.
 "$here/wine-run.sh" "$build/bench/tree_bench.exe" "Z:${data//\//\\}"
 # The details view against the list view, in one run: FOLVANE_DETAILS_SIZES (100,000 and 1,000,000 by
