@@ -14,6 +14,7 @@
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 using handles::com_ptr;
@@ -196,24 +197,21 @@ void TCustomShellListView::Reread(const std::vector<AbsolutePidl>& folders, bool
     const AbsolutePidl& shown = m_folder->AbsoluteID();
     if (all || std::any_of(folders.begin(), folders.end(),
                            [&](const AbsolutePidl& folder) { return folder.Equals(shown); })) {
-        std::vector<ChildPidl> made;
+        // By name: the rows' names are cheap in a file-system folder, and parsing each of the names made
+        // cost Wine 1.1 s for 4,000 on the window's thread.
+        std::vector<std::wstring> made;
         std::wstring path = m_fileSystem ? m_folder->PathName() : std::wstring();
         if (!path.empty() && path.back() == L'\\') path.pop_back(); // a drive's root
         for (const std::wstring& item : madeNow) {
             const size_t slash = item.find_last_of(L'\\');
-            if (path.empty() || !m_shellFolder || slash == std::wstring::npos ||
+            if (path.empty() || slash == std::wstring::npos ||
                 CompareStringOrdinal(item.c_str(), int(slash), path.c_str(), int(path.size()), TRUE) !=
                     CSTR_EQUAL)
                 continue;
-            std::wstring leaf = item.substr(slash + 1);
-            PIDLIST_RELATIVE child = nullptr;
-            if (SUCCEEDED(m_shellFolder->ParseDisplayName(nullptr, nullptr, leaf.data(), nullptr, &child,
-                                                          nullptr)) &&
-                child)
-                made.emplace_back(ChildPidl::Adopt(reinterpret_cast<PITEMID_CHILD>(child)));
+            made.push_back(item.substr(slash + 1));
         }
         Reread();
-        if (!made.empty()) m_selectWhenListed = std::move(made);
+        if (!made.empty()) m_namesToSelect = std::move(made);
     }
 }
 
@@ -230,6 +228,7 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keep
     m_renameGate.Cancel();
     if (!keepRows) m_renameWhenListed = ChildPidl();
     m_selectWhenListed.clear();
+    m_namesToSelect.clear();
     m_folder = std::move(folder);
     m_listing.reset();
     m_sort.reset();
@@ -293,11 +292,30 @@ void TCustomShellListView::RestoreSelection() {
 }
 
 void TCustomShellListView::SelectIfListed() {
-    if (m_selectWhenListed.empty() || !HandleAllocated()) return;
+    if ((m_selectWhenListed.empty() && m_namesToSelect.empty()) || !HandleAllocated()) return;
     const std::vector<ChildPidl> wanted = std::exchange(m_selectWhenListed, {});
     std::vector<int> rows;
     for (const ChildPidl& item : wanted)
         if (int row = FindRow(item.get()); row >= 0) rows.push_back(row);
+    if (std::vector<std::wstring> names = std::exchange(m_namesToSelect, {});
+        !names.empty() && m_fileSystem) {
+        // The file system's names match whatever their case.
+        auto lower = [](std::wstring name) {
+            CharLowerBuffW(name.data(), DWORD(name.size()));
+            return name;
+        };
+        std::unordered_set<std::wstring> named;
+        for (std::wstring& name : names) named.insert(lower(std::move(name)));
+        for (int row = 0; row < m_rows.Count() && !named.empty(); ++row) {
+            std::wstring name;
+            try {
+                name = lower(ItemName(row));
+            } catch (const Exception&) {
+                continue; // a row the shell cannot name is none of them
+            }
+            if (named.erase(name)) rows.push_back(row);
+        }
+    }
     if (rows.empty()) return;
     HWND list = Handle();
     {

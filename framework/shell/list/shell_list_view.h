@@ -228,6 +228,7 @@ private:
     // Selected once the listing under way shows them, the first focused and brought into view: the folder
     // the user came up from, or the items a paste or a drop made.
     std::vector<ChildPidl> m_selectWhenListed;
+    std::vector<std::wstring> m_namesToSelect; // the same, by their file names (what a paste made)
     void SelectIfListed();
     BufferedPaint m_buffer;
     NoticeBalloon m_notice;
