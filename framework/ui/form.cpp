@@ -387,6 +387,9 @@ void TForm::FocusDropped(HWND window) {
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto* guard = dynamic_cast<TCloseGuard*>(Components(i)); guard && !guard->CanClose(Handle()))
+                return 0;
         // The window stays until the application frees the form; closing the main one ends the loop.
         Hide();
         if (s_formHost) s_formHost->FormClosed(*this);

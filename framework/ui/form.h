@@ -40,6 +40,17 @@ protected:
     ~TFormHost() = default;
 };
 
+// A component of a form's that may hold up the form's close: operations still running, say. The form
+// asks each of its components that is one when the user closes it.
+class TCloseGuard {
+public:
+    // `owner`: the form's window, for a question to be asked over it. False keeps the form open.
+    virtual bool CanClose(HWND owner) = 0;
+
+protected:
+    ~TCloseGuard() = default;
+};
+
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 

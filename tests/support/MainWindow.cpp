@@ -1,5 +1,7 @@
 #include "support/MainWindow.h"
 
+#include "commands/file_operations.h"
+
 #include "application.h"
 
 #include <limits>
@@ -31,6 +33,11 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::WaitListed(int timeoutMs) const {
+    // A copy, a move or a delete runs in the background: the panes read what it changed once it ends.
+    if (TFileOperations* operations = TFileOperations::Find(m_form->Handle())) {
+        if (!PumpUntil([operations] { return !operations->AnyRunning(); }, timeoutMs)) return false;
+        operations->CollectEnded();
+    }
     return PumpUntil([this] { return !tree->Rereading() && !tree->Selecting() && !list->Listing(); },
                      timeoutMs);
 }

@@ -93,17 +93,19 @@ void PasteInto(HWND owner, IShellFolder* folder) {
         throw Exception(L"The clipboard holds nothing to paste.");
     const bool move = g_cut && OleIsCurrentClipboard(g_cut.get()) == S_OK;
     bool moved = move;
-    if (!ShellDropsIntoFileSystem()) {
-        std::wstring to = FolderPath(folder);
-        std::vector<std::wstring> paths = FilePathsOf(data.get());
-        if (to.empty() || paths.empty())
-            throw Exception(
-                L"What the clipboard holds cannot be pasted here: only files and folders can be pasted, "
-                L"and only into a folder of the file system.");
+    // Files into a folder of the file system go to our own engine, on Windows as under Wine (where a
+    // file-system folder's drop target only traces what it would copy); anything else to the folder's
+    // own drop target.
+    const std::wstring to = FolderPath(folder);
+    const std::vector<std::wstring> paths = FilePathsOf(data.get());
+    if (!to.empty() && !paths.empty()) {
         // A cut pasted into its own folder moves nothing, and may still be pasted elsewhere.
         moved = TransferFiles(owner, paths, to, move) && move;
-    } else {
+    } else if (ShellDropsIntoFileSystem()) {
         DropOn(owner, data.get(), folder, move);
+    } else {
+        throw Exception(L"What the clipboard holds cannot be pasted here: only files and folders can be pasted, "
+                        L"and only into a folder of the file system.");
     }
     // What was cut is gone from where it was: a second paste has nothing to move.
     if (moved) {

@@ -9,8 +9,8 @@
 // Puts the shell's data object for items of a folder on the clipboard, marked to be moved when cut.
 void PutOnClipboard(HWND owner, IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items, bool cut);
 
-// Drops what the clipboard holds on the folder's own drop target, as a paste: moved when it was cut
-// here, else copied. Under Wine a file-system folder's drop target only traces what it would copy:
-// there the files go to the shell's copy engine (TransferFiles). Throws when the clipboard holds
-// nothing that can be pasted there.
+// Pastes what the clipboard holds into a folder: moved when it was cut here, else copied. Files into a
+// file-system folder go to the window's own file operations, in the background (TransferFiles);
+// anything else is dropped on the folder's own drop target. Throws when the clipboard holds nothing
+// that can be pasted there.
 void PasteInto(HWND owner, IShellFolder* folder);

@@ -1,6 +1,6 @@
-// Files moved or copied into a folder of the file system by the shell's own copy engine, as a paste and
-// a drop do where the shell's drop targets do nothing (Wine's): the engine asks its own questions (a
-// name taken) and shows its own progress; what it cannot do is told once, in words, by an exception.
+// Files moved or copied into a folder of the file system, as a paste and a drop do: by the window's
+// file operations (commands/file_operations.h), in the background, with their own progress, questions
+// and undo.
 #pragma once
 
 #include <objidl.h>
@@ -18,16 +18,15 @@ std::vector<std::wstring> FilePathsOf(IDataObject* data);
 std::wstring CopyName(const std::wstring& leaf, bool isFolder,
                       const std::function<bool(const std::wstring&)>& taken);
 
-// Moves or copies the files at `paths` into `folder` (a file-system path). Files already in that folder
-// stay as they are when moved, and are copied under a name of their own (CopyName). Returns whether the
-// engine was given anything to do; throws when a file or the folder is gone, when a folder would go
-// into itself or a name is taken by the other kind (a file by a folder, a folder by a file), or when
-// the engine fails. A question the user cancels is no failure.
+// Starts moving or copying the files at `paths` into `folder` (a file-system path), in the background,
+// through the file operations of `owner`'s window. Files already in that folder stay as they are when
+// moved, and are copied under a name of their own (CopyName). Returns whether anything was started;
+// throws when the folder is gone. What fails of the items is told once the operation has ended.
 bool TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std::wstring& folder, bool move);
 
-// The items the last transfer made (full paths), handed out once: the pane that reads their folder again
-// next selects them, as Explorer selects what a paste or a drop made. A transfer that made nothing leaves
-// none.
+// The items the last transfer to end made (full paths), handed out once: the pane that reads their
+// folder again next selects them, as Explorer selects what a paste or a drop made. A transfer that made
+// nothing leaves none.
 std::vector<std::wstring> TakeItemsMade();
 // What a drop made by other means (shortcuts), to be taken the same way; it replaces what was noted.
 void NoteItemsMade(std::vector<std::wstring> paths);

@@ -1,7 +1,10 @@
 #include "commands/in_place_rename.h"
 
+#include "commands/file_operations.h"
 #include "commands/pane_commands.h"
 #include "commands/shell_rename.h"
+#include "commands/transfer/transfer_undo.h"
+#include "core/file_system_path.h"
 #include "core/shell_folder.h"
 #include "error.h"
 
@@ -114,6 +117,20 @@ bool InPlaceRename::HandleMessage(UINT message, LRESULT& result) {
     return false;
 }
 
+// A rename on the disk is undone as the window's other operations are (Ctrl+Z), by its paths.
+void InPlaceRename::RememberUndo(const EditedItem& edited, const std::wstring& before, const ChildPidl& renamed,
+                                 const std::wstring& typed) {
+    std::wstring after = typed;
+    if (renamed) {
+        try {
+            after = NameOf(edited.folder.get(), renamed.get(), SHGDN_INFOLDER | SHGDN_FORPARSING);
+        } catch (const Exception&) {
+        }
+    }
+    TFileOperations::Of(m_pane.CommandWindow())
+        .Remember(RenameUndo(JoinPath(edited.folderPath, before), JoinPath(edited.folderPath, after)));
+}
+
 void InPlaceRename::Commit(const EditedItem& edited, const std::wstring& text) {
     IShellFolder* folder = edited.folder.get();
     PCUITEMID_CHILD item = edited.item.get();
@@ -134,6 +151,7 @@ void InPlaceRename::Commit(const EditedItem& edited, const std::wstring& text) {
             }
         }
         renamed = RenameItem(m_pane.CommandWindow(), folder, item, text, edited.folderPath);
+        if (edited.fileSystem && !edited.folderPath.empty()) RememberUndo(edited, before, renamed, text);
     } catch (...) {
         m_pane.RenameDone(edited, ChildPidl());
         throw;

@@ -57,6 +57,8 @@ public:
 
 private:
     void Commit(const EditedItem& edited, const std::wstring& text);
+    void RememberUndo(const EditedItem& edited, const std::wstring& before, const ChildPidl& renamed,
+                      const std::wstring& typed);
 
     CommandPane& m_pane;
     std::optional<EditedItem> m_open;

@@ -1,9 +1,13 @@
 #include "commands/pane_commands.h"
 
 #include "commands/clipboard.h"
+#include "commands/item_checks.h"
 #include "commands/new_folder.h"
+#include "commands/transfer/transfer_undo.h"
+#include "core/file_system_path.h"
 #include "core/shell_folder.h"
 #include "error.h"
+#include "message_text.h"
 
 #include <utility>
 
@@ -64,9 +68,13 @@ bool PaneCommands::Shortcut(const MSG& message) {
     case VK_DELETE: {
         if (ctrl) return false;
         CommandItems selected = m_pane.SelectedItems();
-        if (!selected.items.empty()) RunVerb(selected, "delete", shift);
+        if (!selected.items.empty()) Delete(selected, shift);
         return true;
     }
+    case 'Z':
+        if (!ctrl || shift) return false;
+        Undo();
+        return true;
     case 'A':
         if (!ctrl || shift) return false;
         return m_pane.SelectAll();
@@ -107,6 +115,7 @@ void PaneCommands::ShowMenu(const CommandItems& items, POINT screen) {
         return outcome == ShellContextMenu::Outcome::Ran;
     });
     if (outcome == ShellContextMenu::Outcome::Rename) m_pane.StartRename();
+    if (outcome == ShellContextMenu::Outcome::Delete) Delete(items, GetKeyState(VK_SHIFT) < 0);
 }
 
 void PaneCommands::ShowBackgroundMenu(IShellFolder* folder, const std::vector<ShellContextMenu::OwnItem>& own,
@@ -122,6 +131,67 @@ void PaneCommands::ShowBackgroundMenu(IShellFolder* folder, const std::vector<Sh
         m_pane.CommandDone(AbsolutePidl());
 }
 
+namespace {
+// The items' file-system paths, or none when one of them has no place on the disk.
+std::vector<std::wstring> FileSystemPaths(const CommandItems& items) {
+    std::vector<PCUITEMID_CHILD> raw = items.Raw();
+    SFGAOF attributes = SFGAO_FILESYSTEM;
+    if (raw.empty() || FAILED(items.folder->GetAttributesOf(UINT(raw.size()), raw.data(), &attributes)) ||
+        !(attributes & SFGAO_FILESYSTEM))
+        return {};
+    std::vector<std::wstring> paths;
+    for (PCUITEMID_CHILD item : raw) {
+        std::wstring path = NameOf(items.folder.get(), item, SHGDN_FORPARSING);
+        if (!IsFileSystemPath(path)) return {};
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+} // namespace
+
+void PaneCommands::Delete(const CommandItems& items, bool forGood) {
+    const HWND window = m_pane.CommandWindow();
+    std::vector<std::wstring> paths;
+    try {
+        paths = FileSystemPaths(items);
+    } catch (const Exception&) {
+        paths.clear(); // an item the shell cannot name: its own delete tells why
+    }
+    if (paths.empty()) return RunVerb(items, "delete", forGood);
+    try {
+        CheckItemsThere(items.folder.get(), items.Raw(), L"delete");
+    } catch (...) {
+        m_pane.CommandDone(AbsolutePidl()); // what is gone goes from the pane too
+        throw;
+    }
+    const std::wstring what = paths.size() == 1 ? Quoted(paths[0].substr(paths[0].find_last_of(L'\\') + 1))
+                                                : L"these " + std::to_wstring(paths.size()) + L" items";
+    const std::wstring question =
+        forGood ? L"Delete " + what + L" for good?\n\nThis cannot be undone: the Trash will not hold " +
+                      (paths.size() == 1 ? L"it." : L"them.")
+                : L"Move " + what + L" to the Trash?";
+    if (MessageBoxW(window, question.c_str(), forGood ? L"Delete for good" : L"Delete",
+                    MB_YESNO | (forGood ? MB_ICONWARNING : MB_ICONQUESTION)) != IDYES)
+        return;
+    TFileOperations::Of(window).Start(
+        {.kind = forGood ? TransferKind::Delete : TransferKind::Trash, .sources = std::move(paths)});
+}
+
+void PaneCommands::WatchOperations() {
+    m_watch = TFileOperations::Of(m_pane.CommandWindow()).WatchChanges(
+        [this](const std::vector<AbsolutePidl>& folders) { m_pane.OperationChanged(folders); });
+}
+
+bool PaneCommands::Undo() {
+    TFileOperations* operations = TFileOperations::Find(m_pane.CommandWindow());
+    return operations && operations->Undo();
+}
+
+std::wstring PaneCommands::UndoCaption() const {
+    TFileOperations* operations = TFileOperations::Find(m_pane.CommandWindow());
+    return operations ? operations->UndoCaption() : std::wstring();
+}
+
 void PaneCommands::NewFolder() {
     AbsolutePidl place;
     const std::wstring path = m_pane.NewFolderPlace(place);
@@ -134,6 +204,7 @@ void PaneCommands::NewFolder() {
         },
         place);
     if (made.empty()) return;
+    TFileOperations::Of(m_pane.CommandWindow()).Remember(NewFolderUndo(JoinPath(path, made)));
     std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(place);
     PIDLIST_RELATIVE child = nullptr;
     HRESULT hr = folder->ShellFolder()->ParseDisplayName(

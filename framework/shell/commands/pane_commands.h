@@ -1,10 +1,13 @@
 // The commands that the list and the tree both offer, written once: the keys that stand for them (F5,
-// F2, Delete, Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Shift+N, Alt+Enter), the shell's context menu and
-// what comes of it, a new folder, renaming in place (commands/in_place_rename.h), and the reading again that
-// follows every command, whether it worked or not. A pane offers them through the small interface
-// CommandPane, and holds one PaneCommands.
+// F2, Delete, Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z, Ctrl+Shift+N, Alt+Enter), the shell's context menu
+// and what comes of it, a new folder, renaming in place (commands/in_place_rename.h), and the reading
+// again that follows every command, whether it worked or not. Copies, moves and deletes of files run in
+// the background, by the window's file operations (commands/file_operations.h), which tell the pane
+// what they changed once they end. A pane offers them through the small interface CommandPane, and
+// holds one PaneCommands.
 #pragma once
 
+#include "commands/file_operations.h"
 #include "commands/in_place_rename.h"
 #include "commands/shell_context_menu.h"
 #include "core/pidl.h"
@@ -55,6 +58,9 @@ public:
     // A command has returned, or failed, and may have changed what the pane shows: the folders it changes
     // (and `target`, when it had one) are read again.
     virtual void CommandDone(const AbsolutePidl& target) = 0;
+    // An operation of the window's file operations has ended, or an undo: these folders changed. Every
+    // pane is to show them as they are now, each read once.
+    virtual void OperationChanged(const std::vector<AbsolutePidl>& folders) = 0;
 
 protected:
     ~CommandPane() = default;
@@ -78,6 +84,12 @@ public:
                             POINT screen, const std::function<bool(UINT)>& ownChosen = {});
     // A new folder in the pane's folder for new folders, shown at once and renamed in place.
     void NewFolder();
+    // Once the pane has a window: it hears of what the window's file operations changed.
+    void WatchOperations();
+    // Ctrl+Z: the window's last operation undone, in the background. False when there is none.
+    bool Undo();
+    // "Undo Rename", ... for a menu, or "" when there is nothing to undo.
+    std::wstring UndoCaption() const;
 
     // Renaming in place: the pane's begin-edit and end-edit notifications, and its moves, go to it.
     InPlaceRename& Renames() noexcept { return m_rename; }
@@ -87,8 +99,12 @@ public:
 
 private:
     void RunVerb(const CommandItems& items, const char* verb, bool extended);
+    // Delete and Shift+Delete: asked first, then in the background to the Trash or for good; items
+    // outside the file system go to the shell's own delete.
+    void Delete(const CommandItems& items, bool forGood);
 
     CommandPane& m_pane;
     ShellContextMenu m_menu;
     InPlaceRename m_rename{m_pane};
+    TFileOperations::Watch m_watch;
 };

@@ -12,6 +12,15 @@
 using handles::com_ptr;
 
 namespace {
+bool AllInFileSystem(IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items) {
+    SFGAOF attributes = SFGAO_FILESYSTEM;
+    return SUCCEEDED(folder->GetAttributesOf(UINT(items.size()), const_cast<PCUITEMID_CHILD_ARRAY>(items.data()),
+                                             &attributes)) &&
+           (attributes & SFGAO_FILESYSTEM);
+}
+} // namespace
+
+namespace {
 const UINT kFirstCommand = 1;
 const UINT kLastCommand = 0x7FFF;
 
@@ -208,6 +217,7 @@ ShellContextMenu::Choice ShellContextMenu::Track(IContextMenu* menu, HWND owner,
     // The shell renames only inside a shell view; the pane edits the name in place instead.
     const std::wstring verb = VerbOf(menu, command);
     if (verb == L"rename") return {Outcome::Rename};
+    if (verb == L"delete" && !m_items.empty() && AllInFileSystem(m_folder, m_items)) return {Outcome::Delete};
     // Wine's shell pastes nothing from a shell item list, and cannot mark what it cuts as to be moved:
     // the clipboard and the drop target do both, as they do for the keys.
     if (verb == L"cut" && !m_items.empty()) {

@@ -14,8 +14,9 @@
 class ShellContextMenu {
 public:
     // What came of a menu: none to show, nothing picked, a shell command run, the shell's Rename picked
-    // (which the pane does itself, in place), or one of the pane's own items picked.
-    enum class Outcome { NoMenu, Cancelled, Ran, Rename, Own };
+    // (which the pane does itself, in place), its Delete picked on items of the file system (which the
+    // pane's file operations do, in the background), or one of the pane's own items picked.
+    enum class Outcome { NoMenu, Cancelled, Ran, Rename, Delete, Own };
     struct Choice {
         Outcome outcome = Outcome::NoMenu;
         UINT own = 0; // the pane's own item picked

@@ -43,9 +43,8 @@ bool FileExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// What a drop into a file-system folder does where the shell's own targets do nothing: the files are
-// moved, copied or linked with the shell's file operations, its dialogs asking about names that are
-// taken.
+// What a drop into a file-system folder does: the files are moved or copied in the background by the
+// window's file operations (TransferFiles), or linked here.
 class FileDropTarget final : public ComObject<IDropTarget> {
 public:
     FileDropTarget(std::wstring folder, HWND window, TWinControl& reporter)
@@ -455,7 +454,9 @@ void PaneDragDrop::Drag(const DragData& drag, const AbsolutePidl& folder) {
 
 com_ptr<IDropTarget> PaneDragDrop::TargetOf(TShellFolder& item, bool asView) {
     com_ptr<IDropTarget> target;
-    if (!ShellDropsIntoFileSystem() && item.IsFolder()) {
+    // Files into a file-system folder go to our own engine, on Windows as under Wine, where the shell's
+    // targets of such folders do nothing.
+    if (item.IsFolder()) {
         std::wstring path = item.FileSystemPath();
         if (!path.empty()) return com_ptr<IDropTarget>::adopt(new FileDropTarget(path, m_window, m_pane));
     }

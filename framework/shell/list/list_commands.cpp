@@ -53,6 +53,11 @@ void TCustomShellListView::RereadAll() {
 
 void TCustomShellListView::CommandDone(const AbsolutePidl&) { FoldersChanged(CommandFolders()); }
 
+// The navigator tells every pane of it, the tree hearing for all; a list on its own reads for itself.
+void TCustomShellListView::OperationChanged(const std::vector<AbsolutePidl>& folders) {
+    if (!m_navigator) Reread(folders, false);
+}
+
 void TCustomShellListView::ShowContextMenu(POINT screen) {
     std::vector<ChildPidl> selected = SelectedRows();
     if (selected.empty() || !m_shellFolder) return ShowBackgroundMenu(screen);

@@ -22,7 +22,8 @@ const UINT kFirstViewCommand = kRereadCommand + 1; // + a TViewStyle
 const UINT kAscendingCommand = kFirstViewCommand + 4;
 const UINT kDescendingCommand = kAscendingCommand + 1;
 const UINT kNewFolderCommand = kDescendingCommand + 1;
-const UINT kFirstSortCommand = kNewFolderCommand + 1; // + a column's place
+const UINT kUndoCommand = kNewFolderCommand + 1;
+const UINT kFirstSortCommand = kUndoCommand + 1; // + a column's place
 const UINT kFirstChooserCommand = 1;                  // the header's own menu: + a column's place
 } // namespace
 
@@ -380,6 +381,8 @@ std::vector<ShellContextMenu::OwnItem> TCustomShellListView::BackgroundMenuItems
     sortBy.items.push_back({kAscendingCommand, L"Ascending", {}, !m_sortDescending});
     sortBy.items.push_back({kDescendingCommand, L"Descending", {}, m_sortDescending});
     std::vector<Item> items{view, sortBy, {kRereadCommand, L"Refresh"}};
+    if (const std::wstring undo = m_commands.UndoCaption(); !undo.empty())
+        items.push_back({kUndoCommand, undo + L"\tCtrl+Z"});
     if (m_folder && IsFileSystemPath(m_folder->PathName()))
         items.push_back(
             {.id = 0, .text = L"New", .items = {{kNewFolderCommand, L"Folder"}}, .place = Item::BeforeLast});
@@ -389,6 +392,10 @@ std::vector<ShellContextMenu::OwnItem> TCustomShellListView::BackgroundMenuItems
 // True when the list is to be read again.
 bool TCustomShellListView::BackgroundMenuChosen(UINT id) {
     if (id == kRereadCommand) return true;
+    if (id == kUndoCommand) {
+        m_commands.Undo(); // the panes read what it changed once it has ended
+        return false;
+    }
     if (id == kNewFolderCommand) {
         m_commands.NewFolder(); // reads again what it changed itself
         return false;

@@ -154,6 +154,7 @@ void TCustomShellListView::HandleCreated() {
     if (m_listing || m_sort) PostSlice();
     if (!m_listing && !m_rows.Empty()) SetRowCount(m_rows.Count(), 0);
     m_dragDrop.Register(Handle());
+    m_commands.WatchOperations();
 }
 
 void TCustomShellListView::FolderSelected(const TShellFolder& folder) {

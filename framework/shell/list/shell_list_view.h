@@ -177,6 +177,7 @@ private:
     bool SelectAll() override;
     void RereadAll() override;
     void CommandDone(const AbsolutePidl& target) override;
+    void OperationChanged(const std::vector<AbsolutePidl>& folders) override;
     bool BeginRename(int index);
     void EndRename(const wchar_t* text);
     void FinishRename();

@@ -53,6 +53,7 @@ void TCustomShellTreeView::HandleCreated() {
     ExpandNode(root);
     TreeView_SelectItem(Handle(), ItemOf(root));
     m_dragDrop.Register(Handle());
+    m_commands.WatchOperations();
 }
 
 void TCustomShellTreeView::DestroyWnd() {

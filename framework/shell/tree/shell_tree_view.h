@@ -170,6 +170,7 @@ private:
     std::wstring NewFolderPlace(AbsolutePidl& folder) override;
     void RenameWhenShown(const AbsolutePidl& item) override;
     void CommandDone(const AbsolutePidl& target) override;
+    void OperationChanged(const std::vector<AbsolutePidl>& folders) override;
     bool BeginRename(TTreeNode* node);
     void EndRename(const wchar_t* text);
     // The selection moves or nodes are read again: no edit is pending, and one open is finished.

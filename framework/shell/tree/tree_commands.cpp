@@ -56,6 +56,9 @@ com_ptr<IShellFolder> TCustomShellTreeView::PasteFolder(AbsolutePidl& target) {
 
 void TCustomShellTreeView::CommandDone(const AbsolutePidl& target) { Reread(CommandFolders(target)); }
 
+// For every pane of the navigator's, once.
+void TCustomShellTreeView::OperationChanged(const std::vector<AbsolutePidl>& folders) { Reread(folders); }
+
 // ---- renaming in place ----
 
 void TCustomShellTreeView::StartRename() {
