@@ -1,10 +1,13 @@
 #include "commands/transfer/transfer_undo.h"
 
 #include "commands/transfer/shell_trash.h"
+#include "commands/transfer/transfer_faults.h"
 #include "commands/transfer/transfer_names.h"
+#include "commands/transfer/unix_trash.h"
 #include "core/file_system_path.h"
 #include "error.h"
 #include "message_text.h"
+#include "under_wine.h"
 
 #include <shellapi.h>
 
@@ -131,8 +134,15 @@ private:
         // and says it did (tests/wine/recycle_bin_restore.cpp).
         if (const DWORD error = MakeFolders(ParentOfPath(step.from)))
             return Failed(step.from, L"its folder could not be made again: " + ReasonOf(error));
-        const std::wstring refused = m_trash->Restore(*item);
+        const DWORD fault = TransferFault(TransferCall::RestoreFromTrash, step.from);
+        std::wstring refused = fault ? ReasonOf(fault) : m_trash->Restore(*item);
         if (FactsOf(step.from)) return Done();
+        // The last resort, where Wine's restore leaves the item in its trash: put back from there by hand.
+        if (RunningUnderWine()) {
+            const std::wstring unix = RestoreFromUnixTrash(step.from, step.sent);
+            if (FactsOf(step.from)) return Done();
+            if (!unix.empty()) refused = refused.empty() ? unix : refused + L"; " + unix;
+        }
         Failed(step.from, refused.empty() ? L"the Trash did not put it back"
                                           : L"the Trash could not put it back: " + refused);
     }

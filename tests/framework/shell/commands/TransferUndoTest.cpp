@@ -167,29 +167,37 @@ TransferResult SendToTheTrash(const TempTree& tree, const std::vector<std::wstri
     return sent;
 }
 
+// Each item comes back through the Trash's own restore; where that leaves it in the Trash (Wine's
+// shell may), from Wine's trash folder itself.
 TEST(TransferUndo, WhatWentToTheTrashComesBackWholeToItsPlace) {
-    TempTree tree;
-    TrashLeftovers leftovers(tree.Root());
-    AddSources(tree);
-    tree.AddFolder(L"src\\Folder\\Empty");
-    const auto before = TreeOf(tree.Path(L"src"));
-    const FILETIME written = WriteTimeOf(tree.Path(L"src\\loose.txt"));
-    const TransferResult sent = SendToTheTrash(tree, {L"src\\Folder", L"src\\loose.txt"});
-    EXPECT_EQ(UndoName(sent.undo.kind), L"Delete");
-    ASSERT_EQ(sent.undo.steps.size(), 2u);
-    EXPECT_EQ(sent.undo.steps[0].from, tree.Path(L"src\\Folder"));
-    EXPECT_TRUE(sent.undo.steps[0].made.folder);
-    EXPECT_EQ(sent.undo.steps[1].from, tree.Path(L"src\\loose.txt"));
-    EXPECT_EQ(sent.undo.steps[1].made.size, 5u);
-    ASSERT_EQ(TrashRecordsOf(shell_fixture::LeafOf(tree.Root())).size(), 2u) << "not in the Trash";
+    for (bool shellFails : {false, true}) {
+        SCOPED_TRACE(shellFails ? "the shell's restore fails" : "through the shell");
+        TempTree tree;
+        TrashLeftovers leftovers(tree.Root());
+        AddSources(tree);
+        tree.AddFolder(L"src\\Folder\\Empty");
+        const auto before = TreeOf(tree.Path(L"src"));
+        const FILETIME written = WriteTimeOf(tree.Path(L"src\\loose.txt"));
+        const TransferResult sent = SendToTheTrash(tree, {L"src\\Folder", L"src\\loose.txt"});
+        EXPECT_EQ(UndoName(sent.undo.kind), L"Delete");
+        ASSERT_EQ(sent.undo.steps.size(), 2u);
+        EXPECT_EQ(sent.undo.steps[0].from, tree.Path(L"src\\Folder"));
+        EXPECT_TRUE(sent.undo.steps[0].made.folder);
+        EXPECT_EQ(sent.undo.steps[1].from, tree.Path(L"src\\loose.txt"));
+        EXPECT_EQ(sent.undo.steps[1].made.size, 5u);
+        ASSERT_EQ(TrashRecordsOf(shell_fixture::LeafOf(tree.Root())).size(), 2u) << "not in the Trash";
 
-    const TransferResult undone = UndoToEnd(sent.undo);
-    EXPECT_TRUE(undone.Whole()) << Names(undone.failed);
-    EXPECT_EQ(undone.itemsDone, 2u);
-    EXPECT_EQ(TreeOf(tree.Path(L"src")), before);
-    const FILETIME back = WriteTimeOf(tree.Path(L"src\\loose.txt"));
-    EXPECT_EQ(CompareFileTime(&written, &back), 0) << "not the file that went";
-    EXPECT_TRUE(TrashRecordsOf(shell_fixture::LeafOf(tree.Root())).empty()) << "left in the Trash too";
+        TransferFaultScope fault([&](TransferCall call, const std::wstring&) -> DWORD {
+            return shellFails && call == TransferCall::RestoreFromTrash ? ERROR_NOT_SUPPORTED : 0;
+        });
+        const TransferResult undone = UndoToEnd(sent.undo);
+        EXPECT_TRUE(undone.Whole()) << Names(undone.failed);
+        EXPECT_EQ(undone.itemsDone, 2u);
+        EXPECT_EQ(TreeOf(tree.Path(L"src")), before);
+        const FILETIME back = WriteTimeOf(tree.Path(L"src\\loose.txt"));
+        EXPECT_EQ(CompareFileTime(&written, &back), 0) << "not the file that went";
+        EXPECT_TRUE(TrashRecordsOf(shell_fixture::LeafOf(tree.Root())).empty()) << "left in the Trash too";
+    }
 }
 
 // An older item sent from the same place is another item: it stays in the Trash when the one that went
