@@ -14,6 +14,7 @@ enum class TransferCall {
     MoveItem,   // a move within a volume (ERROR_NOT_SAME_DEVICE makes it copy, then delete)
     DeleteItem, // a file or a folder removed
     MakeFolder,
+    RestoreFromTrash, // the Trash's own restore of an item, for the item's original path
 };
 
 // Null removes the hook. The hook gets the call and the path of the item (the source's, for a copy or

@@ -44,9 +44,10 @@ public:
         : m_request(request), m_questions(questions), m_control(control), m_board(board) {}
 
     TransferResult Go() {
-        m_result.undo.kind = m_request.kind == TransferKind::Copy   ? UndoRecord::Kind::Copy
-                             : m_request.kind == TransferKind::Move ? UndoRecord::Kind::Move
-                                                                    : UndoRecord::Kind::None;
+        m_result.undo.kind = m_request.kind == TransferKind::Copy    ? UndoRecord::Kind::Copy
+                             : m_request.kind == TransferKind::Move  ? UndoRecord::Kind::Move
+                             : m_request.kind == TransferKind::Trash ? UndoRecord::Kind::Trash
+                                                                     : UndoRecord::Kind::None;
         if (m_request.kind == TransferKind::Copy || m_request.kind == TransferKind::Move) {
             // A target gone is the whole operation's failure, told once, not each item's.
             const std::optional<ItemFacts> target = FactsOf(m_request.target);
@@ -90,10 +91,8 @@ public:
         m_result.cancelled = m_control.Cancelled();
         m_result.itemsDone = m_itemsDone;
         m_board.SetPhase(TransferProgress::Phase::Finished);
-        // Nothing undoes a delete for good. A delete to the Trash is undone by the Trash's own restore,
-        // which is for later: its record is none for now.
-        if (m_request.kind == TransferKind::Delete || m_request.kind == TransferKind::Trash)
-            m_result.undo = {};
+        // Nothing undoes a delete for good.
+        if (m_request.kind == TransferKind::Delete) m_result.undo = {};
         return std::move(m_result);
     }
 
@@ -434,6 +433,11 @@ private:
     void Trash(const PlanEntry& entry) {
         for (;;) {
             DWORD error = TransferFault(TransferCall::DeleteItem, entry.source);
+            UndoStep step;
+            step.kind = UndoStep::Kind::Trashed;
+            step.from = entry.source;
+            step.made = FactsOfEntry(entry);
+            GetSystemTimeAsFileTime(&step.sent);
             if (!error) {
                 // The shell's names: one buffer, each ended by a null and the whole by another, and no
                 // \\?\ form.
@@ -447,6 +451,11 @@ private:
                 if (FactsOf(entry.source)) error = code && code < 0x70 ? DWORD(code) : ERROR_ACCESS_DENIED;
             }
             if (!error) {
+                // Only what really went is restored: a source the shell left is nobody's to bring back.
+                {
+                    std::lock_guard<std::mutex> held(m_resultLock);
+                    m_result.undo.steps.push_back(std::move(step));
+                }
                 m_board.AddDone(entry.items, int64_t(entry.bytes));
                 Done(1);
                 return;

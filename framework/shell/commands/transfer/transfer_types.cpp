@@ -26,6 +26,8 @@ std::wstring UndoName(UndoRecord::Kind kind) {
         return L"Rename";
     case UndoRecord::Kind::NewFolder:
         return L"New Folder";
+    case UndoRecord::Kind::Trash:
+        return L"Delete";
     default:
         return {};
     }

@@ -94,20 +94,23 @@ struct UndoStep {
         Made,       // a copy made at `to` (a folder with everything in it): undone to the Trash
         Moved,      // an item moved (or renamed) from `from` to `to`: undone by moving it back
         MadeFolder, // a folder made at `to` for what was moved into it: undone while it is empty
+        Trashed,    // an item sent to the Trash from `from`: undone by the Trash's own restore
     };
     Kind kind = Kind::Made;
     std::wstring from, to;
-    ItemFacts made; // `to` as it was when done: a file changed since is not undone
+    ItemFacts made;  // `to` as it was when done (for Trashed, `from` before it went): a file changed
+                     // since is not undone
+    FILETIME sent{}; // Trashed: when it went (UTC), which tells it from older items of the same place
 };
 
 struct UndoRecord {
-    enum class Kind { None, Copy, Move, Rename, NewFolder };
+    enum class Kind { None, Copy, Move, Rename, NewFolder, Trash };
     Kind kind = Kind::None;
     std::vector<UndoStep> steps;
     bool Empty() const noexcept { return kind == Kind::None || steps.empty(); }
 };
 
-// "Copy", "Move", "Rename", "New Folder": what an Undo entry names.
+// "Copy", "Move", "Rename", "New Folder", "Delete" (to the Trash): what an Undo entry names.
 std::wstring UndoName(UndoRecord::Kind kind);
 
 struct ItemProblem {

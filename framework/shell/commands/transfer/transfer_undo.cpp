@@ -1,11 +1,17 @@
 #include "commands/transfer/transfer_undo.h"
 
+#include "commands/transfer/shell_trash.h"
+#include "commands/transfer/transfer_faults.h"
 #include "commands/transfer/transfer_names.h"
+#include "commands/transfer/unix_trash.h"
 #include "core/file_system_path.h"
 #include "error.h"
 #include "message_text.h"
+#include "under_wine.h"
 
 #include <shellapi.h>
+
+#include <optional>
 
 namespace {
 
@@ -45,7 +51,8 @@ public:
             }
             // What goes to the Trash goes first: a folder made for a move is empty only after.
             Trash();
-            if (step->kind == UndoStep::Kind::Moved) MoveBack(*step);
+            if (step->kind == UndoStep::Kind::Trashed) Restore(*step);
+            else if (step->kind == UndoStep::Kind::Moved) MoveBack(*step);
             else RemoveMadeFolder(*step);
         }
         Trash();
@@ -113,6 +120,33 @@ private:
         Done();
     }
 
+    // An item sent to the Trash comes back from it to its place, which must be free: nothing is
+    // overwritten, and the shell's restore would ask about it on a thread with no window.
+    void Restore(const UndoStep& step) {
+        if (FactsOf(step.from))
+            return Failed(step.from, L"its place, " + QuotedPath(step.from) + L", is taken");
+        if (!m_trash) m_trash.emplace();
+        if (!m_trash->Unreadable().empty())
+            return Failed(step.from, L"the Trash could not be read: " + m_trash->Unreadable());
+        const std::optional<size_t> item = m_trash->Find(step.from, step.sent);
+        if (!item) return Failed(step.from, L"it is not in the Trash any more");
+        // Windows makes the folder the item was in again; Wine's restore does nothing when it is gone,
+        // and says it did (tests/wine/recycle_bin_restore.cpp).
+        if (const DWORD error = MakeFolders(ParentOfPath(step.from)))
+            return Failed(step.from, L"its folder could not be made again: " + ReasonOf(error));
+        const DWORD fault = TransferFault(TransferCall::RestoreFromTrash, step.from);
+        std::wstring refused = fault ? ReasonOf(fault) : m_trash->Restore(*item);
+        if (FactsOf(step.from)) return Done();
+        // The last resort, where Wine's restore leaves the item in its trash: put back from there by hand.
+        if (RunningUnderWine()) {
+            const std::wstring unix = RestoreFromUnixTrash(step.from, step.sent);
+            if (FactsOf(step.from)) return Done();
+            if (!unix.empty()) refused = refused.empty() ? unix : refused + L"; " + unix;
+        }
+        Failed(step.from, refused.empty() ? L"the Trash did not put it back"
+                                          : L"the Trash could not put it back: " + refused);
+    }
+
     void RemoveMadeFolder(const UndoStep& step) {
         const std::optional<ItemFacts> now = FactsOf(step.to);
         if (!now) return Done(); // gone already: nothing to undo
@@ -130,6 +164,7 @@ private:
     ProgressBoard& m_board;
     TransferResult m_result;
     std::vector<std::wstring> m_toTrash;
+    std::optional<ShellTrash> m_trash; // read once, when the first item is to come back from it
 };
 
 } // namespace

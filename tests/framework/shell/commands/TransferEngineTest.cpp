@@ -524,6 +524,7 @@ namespace {
 
 TEST(TransferEngine, TheTrashTakesEachSourceAndAFailureIsAskedAbout) {
     TempTree tree;
+    TrashLeftovers leftovers(tree.Root());
     AddSources(tree);
     TransferFaultScope fault([&](TransferCall call, const std::wstring& path) -> DWORD {
         return call == TransferCall::DeleteItem && shell_fixture::LeafOf(path) == L"loose.txt"
@@ -539,7 +540,8 @@ TEST(TransferEngine, TheTrashTakesEachSourceAndAFailureIsAskedAbout) {
     ASSERT_EQ(result.failed.size(), 1u);
     EXPECT_EQ(ContentsOf(tree.Path(L"src\\loose.txt")), "loose");
     EXPECT_FALSE(There(tree.Path(L"src\\Folder")));
-    EXPECT_TRUE(result.undo.Empty()) << "the Trash's own restore is for later";
+    ASSERT_EQ(result.undo.steps.size(), 1u) << "only what went is brought back";
+    EXPECT_EQ(result.undo.steps[0].from, tree.Path(L"src\\Folder"));
 }
 
 // A question that waits for its answer until the operation is withdrawn, as a dialog would.

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -160,5 +162,77 @@ inline std::string Names(const std::vector<ItemProblem>& problems) {
         names += U8(shell_fixture::LeafOf(problem.path)) + " (" + U8(problem.reason) + ") ";
     return names;
 }
+
+// Wine's Trash is the user's trash on the Unix side (XDG: files/ and info/ under ~/.local/share/Trash),
+// which every Wine prefix shares: a test looks at its own items alone, by the unique name of its tree.
+// The folder in Windows form, under the home that Wine names in WINEHOMEDIR; empty where that is
+// unknown.
+inline std::wstring UnixTrashFolder() {
+    wchar_t value[MAX_PATH] = L"";
+    if (GetEnvironmentVariableW(L"XDG_DATA_HOME", value, MAX_PATH)) {
+        std::wstring unix = value;
+        std::replace(unix.begin(), unix.end(), L'/', L'\\');
+        return L"Z:" + unix + L"\\Trash";
+    }
+    if (!GetEnvironmentVariableW(L"WINEHOMEDIR", value, MAX_PATH)) return {};
+    std::wstring home = value;
+    if (home.rfind(L"\\??\\", 0) == 0) home.erase(0, 4);
+    return home + L"\\.local\\share\\Trash";
+}
+
+// A record of the Unix trash: its .trashinfo file, the item it keeps in files/, and the line that
+// names where the item came from ("Path=/.../name", as Unix names it).
+struct TrashRecord {
+    std::wstring info, item;
+    std::string path;
+};
+
+// The records of the trash whose original place holds `tag` (a tree's unique name).
+inline std::vector<TrashRecord> TrashRecordsOf(const std::wstring& tag) {
+    std::vector<TrashRecord> records;
+    const std::wstring trash = UnixTrashFolder();
+    if (trash.empty() || tag.empty()) return records;
+    const std::string narrowTag = U8(tag);
+    for (const shell_fixture::DiskEntry& entry : shell_fixture::EntriesOnDisk(trash + L"\\info")) {
+        const std::wstring info = trash + L"\\info\\" + entry.name;
+        const std::wstring suffix = L".trashinfo";
+        if (entry.folder || entry.name.size() <= suffix.size() ||
+            entry.name.compare(entry.name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        FILE* in = _wfopen(info.c_str(), L"rb");
+        if (!in) continue;
+        char line[4096];
+        std::string path;
+        while (std::fgets(line, sizeof line, in))
+            if (std::string(line).rfind("Path=", 0) == 0) path = line;
+        std::fclose(in);
+        if (path.find(narrowTag) == std::string::npos) continue;
+        while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+        records.push_back(
+            {info, trash + L"\\files\\" + entry.name.substr(0, entry.name.size() - suffix.size()), path});
+    }
+    return records;
+}
+
+// The item of a record gone from the trash for good, as an emptied Trash leaves it.
+inline void EraseFromTrash(const TrashRecord& record) {
+    shell_fixture::TempTree::RemoveAll(record.item);
+    DeleteFileW(record.item.c_str());
+    DeleteFileW(record.info.c_str());
+}
+
+// Whatever a test sent from its tree to the shared trash and left there goes for good at the end.
+class TrashLeftovers {
+public:
+    explicit TrashLeftovers(const std::wstring& root) : m_tag(shell_fixture::LeafOf(root)) {}
+    ~TrashLeftovers() {
+        for (const TrashRecord& record : TrashRecordsOf(m_tag)) EraseFromTrash(record);
+    }
+    TrashLeftovers(const TrashLeftovers&) = delete;
+    TrashLeftovers& operator=(const TrashLeftovers&) = delete;
+
+private:
+    std::wstring m_tag;
+};
 
 } // namespace transfer_fixture
