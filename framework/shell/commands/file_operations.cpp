@@ -228,14 +228,18 @@ void TFileOperations::Ended(std::unique_ptr<TransferJob> job) {
     }
     Tell(folders);
 
-    if (result.failed.empty()) return;
+    // What the user was asked about is not told again.
+    std::vector<ItemProblem> untold;
+    for (const ItemProblem& problem : result.failed)
+        if (!problem.asked) untold.push_back(problem);
+    if (untold.empty()) return;
     std::wstring message =
         undoing ? L"Undo " + UndoName(job->Undoing()) + L" could not be done whole; the rest was undone:"
                 : WhatIsDone(request) + L": " +
-                      (result.failed.size() == 1 ? std::wstring(L"an item was not done:")
-                                                 : std::to_wstring(result.failed.size()) + L" items were not done:");
+                      (untold.size() == 1 ? std::wstring(L"an item was not done:")
+                                          : std::to_wstring(untold.size()) + L" items were not done:");
     try {
-        throw Exception(message + FailureLines(result.failed));
+        throw Exception(message + FailureLines(untold));
     } catch (...) {
         ReportException(m_window);
     }

@@ -112,9 +112,9 @@ private:
         }
     }
 
-    void Failed(const std::wstring& path, const std::wstring& reason) {
+    void Failed(const std::wstring& path, const std::wstring& reason, bool asked = false) {
         std::lock_guard<std::mutex> held(m_resultLock);
-        m_result.failed.push_back({path, reason});
+        m_result.failed.push_back({path, reason, asked});
     }
     void Skipped(const std::wstring& path) {
         std::lock_guard<std::mutex> held(m_resultLock);
@@ -149,7 +149,7 @@ private:
             }
         }
         if (next == Next::TryAgain) return next;
-        Failed(path, words);
+        Failed(path, words, true);
         if (next == Next::Cancel) m_control.Cancel();
         return next;
     }

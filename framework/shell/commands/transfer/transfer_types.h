@@ -116,6 +116,9 @@ std::wstring UndoName(UndoRecord::Kind kind);
 struct ItemProblem {
     std::wstring path;
     std::wstring reason;
+    // The user was asked about it and chose to go on without it (Skip, or Skip for all): a window has
+    // nothing more to tell of it.
+    bool asked = false;
 };
 
 struct TransferResult {

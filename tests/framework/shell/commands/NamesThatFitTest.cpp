@@ -123,7 +123,7 @@ TEST_F(NamesThatFit, AFolderIsNotRenamedWhereAnItemInsideItWouldPassTheLimit) {
 }
 
 // Copies and moves are checked for every item they make, a folder's own items and a copy's new name
-// included, before the copy engine is given anything.
+// included, before anything of that item is made; what does not fit is told once the operation ends.
 TEST_F(NamesThatFit, ACopyOrAMoveIsRefusedBeforeAnythingChangesWhereAPathWouldPassTheLimit) {
     const std::wstring root = files.Root();
     // A folder where "beta.txt" just fits and "Sub\inner.txt" does not, by 5.
@@ -149,13 +149,14 @@ TEST_F(NamesThatFit, ACopyOrAMoveIsRefusedBeforeAnythingChangesWhereAPathWouldPa
         SCOPED_TRACE(c.what);
         errors.Clear();
         const std::set<std::wstring> before = OnDisk(c.into), sources = OnDisk(root);
-        try {
-            TransferFiles(window->Form().Handle(), {c.source}, c.into, c.move);
-            EXPECT_EQ(c.told, "") << "no exception";
+        EXPECT_TRUE(TransferFiles(window->Form().Handle(), {c.source}, c.into, c.move));
+        ASSERT_TRUE(window->WaitListed());
+        if (c.told.empty()) {
+            EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
             EXPECT_EQ(OnDisk(c.into).size(), before.size() + 1);
-        } catch (const Exception& e) {
-            EXPECT_NE(U8(e.Message()).find(c.told), std::string::npos) << U8(e.Message());
-            EXPECT_FALSE(c.told.empty()) << U8(e.Message());
+        } else {
+            ASSERT_EQ(errors.messages.size(), 1u);
+            EXPECT_NE(U8(errors.messages[0]).find(c.told), std::string::npos) << U8(errors.messages[0]);
             EXPECT_EQ(OnDisk(c.into), before) << "nothing was copied";
             EXPECT_EQ(OnDisk(root), sources) << "nothing was moved";
         }

@@ -4,6 +4,7 @@
 // cut, copy, paste and delete by their keys, and the panes show the result at once.
 #include "support/ExceptionLog.h"
 #include "support/MainWindow.h"
+#include "support/QuestionAnswers.h"
 
 #include "application.h"
 
@@ -413,15 +414,21 @@ TEST_F(WorkingInPanes, AFailedCommandIsToldOnceAndThePanesShowTheDiskAfterwards)
              EXPECT_TRUE(Press(list, VK_RETURN, true));
          },
          L"gone 2.txt", nullptr},
+        // The copy asks about the item that failed, naming it; Skip leaves nothing more to tell.
         {"a paste of a copy whose file went meanwhile",
          [&] {
              shown(L"gone 3.txt");
              ctrl(list, 'C');
              DeleteFileW(files.Path(L"gone 3.txt").c_str());
              window->GoTo(files.Path(L"Sub"));
+             AnsweringQuestions skip(L"Skip");
              ctrl(list, 'V');
+             ASSERT_TRUE(window->WaitListed());
+             ASSERT_EQ(AnsweringQuestions::Asked().size(), 1u);
+             EXPECT_NE(AnsweringQuestions::Asked()[0].find(L"gone 3.txt"), std::wstring::npos)
+                 << U8(AnsweringQuestions::Asked()[0]);
          },
-         L"gone 3.txt", [&] { return !Exists(files.Path(L"Sub\\gone 3.txt")); }},
+         L"", [&] { return !Exists(files.Path(L"Sub\\gone 3.txt")); }},
         {"a paste into the list of a folder gone meanwhile", [&] { pasteIntoGone(L"Doomed", list); },
          L"Doomed", [&] { return !Exists(files.Path(L"Doomed")); }},
         {"a paste onto the tree's node of a folder gone meanwhile",
@@ -433,9 +440,10 @@ TEST_F(WorkingInPanes, AFailedCommandIsToldOnceAndThePanesShowTheDiskAfterwards)
              shown(L"twin.txt");
              ctrl(list, 'C');
              window->GoTo(files.Path(L"Sub"));
-             Answering no(IDNO);
+             AnsweringQuestions skip(L"Skip");
              ctrl(list, 'V');
-             EXPECT_TRUE(g_confirmed) << "the shell asked nothing";
+             ASSERT_TRUE(window->WaitListed());
+             EXPECT_EQ(AnsweringQuestions::Asked().size(), 1u) << "nothing asked about the name taken";
          },
          L"", [&] { return ContentsOf(files.Path(L"Sub\\twin.txt")) == "theirs"; }},
         {"a folder pasted into itself, in the tree",

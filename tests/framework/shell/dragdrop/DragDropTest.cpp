@@ -5,6 +5,7 @@
 // on the place hovered, a drag that leaves, items dropped onto themselves, and the tree opening a node
 // the pointer rests on and scrolling near its edges.
 #include "support/MainWindow.h"
+#include "support/QuestionAnswers.h"
 
 #include "dragdrop/shell_drag_drop.h"
 
@@ -504,6 +505,7 @@ TEST_F(DragDrop, AFolderDroppedOntoANodeMovesInTheTree) {
         ASSERT_NE(target, nullptr);
         if (opened) tree->ExpandNode(target);
         OverTree(ShellDataOf({files.Path(name)})).DropAt(NodePoint(target));
+        ASSERT_TRUE(window->WaitListed());
         ASSERT_TRUE(OnDisk(files.Path(L"Target\\" + name + L"\\Inside")));
         EXPECT_EQ(tree->Selected(), root) << "the selection moved";
         EXPECT_EQ(window->ChildNode(root, name), nullptr) << "the folder's old node stayed";
@@ -601,8 +603,9 @@ TEST_F(DragDrop, ThePanesDragTheShellsDataForTheirItems) {
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
-// A drop that cannot be carried out is told once, in a message that names the item, and nothing is
-// lost; a drag that leaves says nothing. Afterwards the list shows what its folder holds.
+// A drop that cannot be carried out is told once, in a message that names the item, or asked about for
+// the item that fails (which the user skips); nothing is lost, and a drag that leaves says nothing.
+// Afterwards the list shows what its folder holds.
 TEST_F(DragDrop, ADropThatFailsIsToldOnceAndLosesNothing) {
     files.AddFolder(L"Doomed");
     files.AddFolder(L"Target\\clash.txt");
@@ -615,6 +618,7 @@ TEST_F(DragDrop, ADropThatFailsIsToldOnceAndLosesNothing) {
         std::function<void(DragData)> drop;
         std::wstring told; // a part of the one message expected: "" for none
         bool fileStays;    // where it was
+        bool asked = false; // the move asks about the item, which the user skips
     };
     const Case cases[] = {
         {"the file gone before the drop, onto a folder row", L"gone.txt",
@@ -622,7 +626,7 @@ TEST_F(DragDrop, ADropThatFailsIsToldOnceAndLosesNothing) {
              DeleteFileW(files.Path(L"gone.txt").c_str());
              OverList(std::move(data)).DropAt(RowPoint(L"Target"));
          },
-         L"gone.txt", false},
+         L"", false, true},
         {"onto the node of a folder gone meanwhile", L"orphan.txt",
          [&](DragData data) {
              TTreeNode* node = NodeOf(L"Doomed");
@@ -634,7 +638,7 @@ TEST_F(DragDrop, ADropThatFailsIsToldOnceAndLosesNothing) {
          },
          L"Doomed", true},
         {"a file onto a folder that holds a folder of its name", L"clash.txt",
-         [&](DragData data) { OverList(std::move(data)).DropAt(RowPoint(L"Target")); }, L"clash.txt", true},
+         [&](DragData data) { OverList(std::move(data)).DropAt(RowPoint(L"Target")); }, L"", true, true},
         {"a drag that leaves", L"left.txt",
          [&](DragData data) {
              Drag drag = OverList(std::move(data));
@@ -647,9 +651,17 @@ TEST_F(DragDrop, ADropThatFailsIsToldOnceAndLosesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         errors.Clear();
-        c.drop(ShellDataOf({files.Path(c.file)}));
-        ASSERT_TRUE(window->WaitListed());
-        PumpUntilQuiet();
+        {
+            AnsweringQuestions skip(L"Skip");
+            c.drop(ShellDataOf({files.Path(c.file)}));
+            ASSERT_TRUE(window->WaitListed());
+            PumpUntilQuiet();
+            EXPECT_EQ(AnsweringQuestions::Asked().size(), c.asked ? 1u : 0u);
+            if (c.asked && !AnsweringQuestions::Asked().empty()) {
+                EXPECT_NE(AnsweringQuestions::Asked()[0].find(c.file), std::wstring::npos)
+                    << U8(AnsweringQuestions::Asked()[0]);
+            }
+        }
         if (c.told.empty()) {
             EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
         } else {
