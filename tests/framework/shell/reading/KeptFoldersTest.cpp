@@ -8,6 +8,7 @@
 #include "core/shell_folder.h"
 #include "reading/child_folder_reader.h"
 #include "reading/folder_listing.h"
+#include "reading/kept_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +24,20 @@ namespace {
 const double kNoDeadline = std::numeric_limits<double>::infinity();
 
 // The list's whole listing of the folder, its folders kept as the list keeps them.
-void ListAndKeep(const std::wstring& path, bool withHidden) {
+void ListAndKeep(KeptFolders& kept, const std::wstring& path, bool withHidden) {
     std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(PidlOf(path));
     FolderListing::Options options;
     options.types = otFolders | otNonFolders | (withHidden ? otHidden : 0);
     FolderListing listing(*folder, nullptr, options);
     while (!listing.Step(kNoDeadline)) {} // binding is a step of its own
-    listing.KeepFolders();
+    listing.KeepFolders(kept);
 }
 
 // The folders a node's reading gives, by name.
-std::vector<std::wstring> NodeFolders(const std::wstring& path, bool withHidden, bool takesKept) {
+std::vector<std::wstring> NodeFolders(KeptFolders& kept, const std::wstring& path, bool withHidden,
+                                      bool takesKept) {
     std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(PidlOf(path));
-    ChildFolderReader reader(*folder, nullptr, withHidden, takesKept);
+    ChildFolderReader reader(*folder, nullptr, withHidden, takesKept ? &kept : nullptr);
     EXPECT_TRUE(reader.Step(kNoDeadline));
     reader.TakeFolders();
     return reader.TakePlainNames();
@@ -51,43 +53,44 @@ TEST(KeptFolders, ANodeTakesWhatTheListingFoundOnlyWhileTheDirectoryIsUnchanged)
     tree.AddFile(L"file.txt", "x");
     const std::wstring root = tree.Root();
     const FILETIME old = HourAgo();
+    KeptFolders kept;
     ASSERT_TRUE(SetWriteTime(root, old));
 
     // Unchanged: the node takes the kept folders (the one made behind the listing's back, with the
     // write time put back, is not among them), once; the next node reads the disk.
-    ListAndKeep(root, false);
+    ListAndKeep(kept, root, false);
     tree.AddFolder(L"c");
     ASSERT_TRUE(SetWriteTime(root, old));
-    EXPECT_EQ(NodeFolders(root, false, true), (Names{L"a", L"b"}));
-    EXPECT_EQ(NodeFolders(root, false, true), (Names{L"a", L"b", L"c"}));
+    EXPECT_EQ(NodeFolders(kept, root, false, true), (Names{L"a", L"b"}));
+    EXPECT_EQ(NodeFolders(kept, root, false, true), (Names{L"a", L"b", L"c"}));
 
     // A reading that does not take them (F5's) reads the disk; a node still takes them after it.
-    ListAndKeep(root, false);
+    ListAndKeep(kept, root, false);
     tree.AddFolder(L"d");
     ASSERT_TRUE(SetWriteTime(root, old));
-    EXPECT_EQ(NodeFolders(root, false, false), (Names{L"a", L"b", L"c", L"d"}));
-    EXPECT_EQ(NodeFolders(root, false, true), (Names{L"a", L"b", L"c"}));
+    EXPECT_EQ(NodeFolders(kept, root, false, false), (Names{L"a", L"b", L"c", L"d"}));
+    EXPECT_EQ(NodeFolders(kept, root, false, true), (Names{L"a", L"b", L"c"}));
 
     // Written since (a folder made, the time left as it is): the disk is read.
-    ListAndKeep(root, false);
+    ListAndKeep(kept, root, false);
     tree.AddFolder(L"e");
-    EXPECT_EQ(NodeFolders(root, false, true), (Names{L"a", L"b", L"c", L"d", L"e"}));
+    EXPECT_EQ(NodeFolders(kept, root, false, true), (Names{L"a", L"b", L"c", L"d", L"e"}));
 
     // Kept without the hidden folders, asked with them: the disk is read.
     ASSERT_TRUE(SetWriteTime(root, old));
-    ListAndKeep(root, false);
+    ListAndKeep(kept, root, false);
     tree.AddFolder(L"f");
     ASSERT_TRUE(SetWriteTime(root, old));
-    EXPECT_EQ(NodeFolders(root, true, true), (Names{L"a", L"b", L"c", L"d", L"e", L"f", L"hidden"}));
+    EXPECT_EQ(NodeFolders(kept, root, true, true), (Names{L"a", L"b", L"c", L"d", L"e", L"f", L"hidden"}));
 
     // Written just before the listing began: nothing is kept, since a change within the same step of a
     // coarse clock would leave the write time as it was.
     tree.AddFolder(L"g");
     const FILETIME justBefore = WriteTimeOf(root);
-    ListAndKeep(root, false);
+    ListAndKeep(kept, root, false);
     tree.AddFolder(L"h");
     ASSERT_TRUE(SetWriteTime(root, justBefore));
-    EXPECT_EQ(NodeFolders(root, false, true), (Names{L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h"}));
+    EXPECT_EQ(NodeFolders(kept, root, false, true), (Names{L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h"}));
 }
 
 } // namespace
