@@ -120,8 +120,9 @@ public:
     void TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message) override {
         m_navigator.TellBrowsingProblem(folder, message);
     }
-    // The folders a pane linked to the tree found in the directory it read last; a node opened takes them
-    // while the directory is unchanged.
+    // The folders a pane that follows the tree's navigator found in the directory it read last; a node
+    // opened takes them while the directory is unchanged. As the navigator's selector and as the
+    // navigator the list may be linked to.
     KeptFolders* FoldersKeptForNodes() noexcept override { return &m_keptFolders; }
     // The notice the tree shows itself, when no pane that follows it shows notices.
     const NoticeBalloon& Notice() const noexcept { return m_notice; }

@@ -6,11 +6,16 @@
 #include "support/ShellFixture.h"
 
 #include "core/shell_folder.h"
+#include "form.h"
+#include "list/shell_list_view.h"
 #include "reading/child_folder_reader.h"
 #include "reading/folder_listing.h"
 #include "reading/kept_folders.h"
+#include "tree/shell_tree_view.h"
 
 #include <gtest/gtest.h>
+
+#include <commctrl.h>
 
 #include <limits>
 #include <memory>
@@ -91,6 +96,51 @@ TEST(KeptFolders, ANodeTakesWhatTheListingFoundOnlyWhileTheDirectoryIsUnchanged)
     tree.AddFolder(L"h");
     ASSERT_TRUE(SetWriteTime(root, justBefore));
     EXPECT_EQ(NodeFolders(kept, root, false, true), (Names{L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h"}));
+}
+
+// The list that follows a tree leaves what it read with that tree, whose node of the folder then opens
+// without reading the directory; another tree, which the list does not follow, reads the disk.
+TEST(KeptFolders, TheListLeavesWhatItReadWithTheTreeItFollows) {
+    TempTree files;
+    files.AddFolder(L"a");
+    files.AddFolder(L"b");
+    files.AddFile(L"file.txt", "x");
+    const FILETIME old = HourAgo();
+    ASSERT_TRUE(SetWriteTime(files.Root(), old));
+
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* tree = new TShellTreeView(form.get());
+    auto* list = new TShellListView(form.get());
+    for (TWinControl* pane : std::initializer_list<TWinControl*>{tree, list}) pane->SetParent(form.get());
+    tree->SetAlign(alLeft);
+    list->SetAlign(alClient);
+    tree->SelectWithinMs = tree->OpenNodeWithinMs = std::numeric_limits<double>::infinity();
+    form->HandleNeeded();
+    list->SetShellTreeView(tree);
+    LonePane<TShellTreeView> other;
+    other.pane->SelectWithinMs = other.pane->OpenNodeWithinMs = std::numeric_limits<double>::infinity();
+
+    ASSERT_TRUE(tree->SelectFolder(PidlOf(files.Root())));
+    ASSERT_TRUE(PumpUntil([&] { return !list->Listing() && list->ItemCount() == 3; }));
+    files.AddFolder(L"c");
+    ASSERT_TRUE(SetWriteTime(files.Root(), old));
+    // The folders of the node selected, once opened.
+    auto opened = [](TShellTreeView* pane) {
+        Names names;
+        TTreeNode* node = pane->Selected();
+        if (!node) {
+            ADD_FAILURE() << "no node selected";
+            return names;
+        }
+        TreeView_Expand(pane->Handle(), pane->ItemOf(node), TVE_EXPAND);
+        for (TTreeNode* child : node->Children()) names.push_back(child->Text());
+        return names;
+    };
+    ASSERT_TRUE(other.pane->SelectFolder(PidlOf(files.Root())));
+    EXPECT_EQ(opened(other.pane), (Names{L"a", L"b", L"c"}));
+    EXPECT_EQ(opened(tree), (Names{L"a", L"b"}));
+    list->SetShellTreeView(nullptr);
+    form.reset();
 }
 
 } // namespace
