@@ -1,17 +1,14 @@
-// The list's details view: the columns its folder declares, the values of the rows drawn, the order by
-// any column (a click on its header), and the menus that choose the view, the order and the columns.
+// The list's details view: the columns of its model's folder, as wide as the values of the first rows, the
+// order by any column (a click on its header), and the menus that choose the view, the order and the columns.
 #include "list/shell_list_view.h"
 
 #include "core/file_system_path.h"
-#include "core/shell_folder.h"
 #include "error.h"
-#include "list/detail_values.h"
 #include "list/row_states_unpainted.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
-#include <optional>
 #include <unordered_set>
 
 namespace {

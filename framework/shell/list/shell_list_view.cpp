@@ -12,9 +12,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <numeric>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <optional>
 #include <utility>
 
 using handles::com_ptr;

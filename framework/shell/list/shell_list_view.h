@@ -26,7 +26,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
