@@ -204,8 +204,8 @@ void TCustomShellListView::RestoreRowState(const RowState& state, bool selection
     InvalidateRect(list, nullptr, TRUE);
 }
 
-// In the list style the row's column comes first. Wine's list view scrolls that style by whole columns
-// (the dx of LVM_SCROLL); what is left after that, for a control that takes pixels, is scrolled then.
+// In the list style the row's column comes first. LVM_SCROLL's dx counts whole columns in that style;
+// should a control take it as pixels, what is left after the first pass is scrolled by a second.
 void TCustomShellListView::ScrollToColumnOf(int row) {
     HWND list = Handle();
     for (int pass = 0; pass < 2; ++pass) {

@@ -61,8 +61,8 @@ protected:
         for (int row : rows) ListView_SetItemState(window, row, LVIS_SELECTED, LVIS_SELECTED);
         ListView_SetItemState(window, focused, LVIS_FOCUSED, LVIS_FOCUSED);
     }
-    // Scrolls until `row` is among the first shown (in the list: its column is the first). Wine's list
-    // style scrolls by whole columns.
+    // Scrolls until `row` is among the first shown (in the list: its column is the first; the list
+    // style scrolls by whole columns).
     void ScrollTo(int row) {
         HWND window = list->Handle();
         ASSERT_TRUE(PumpUntilQuiet());
