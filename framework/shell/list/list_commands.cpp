@@ -15,7 +15,7 @@ using handles::com_ptr;
 std::vector<ChildPidl> TCustomShellListView::SelectedRows() const {
     std::vector<ChildPidl> rows;
     for (int index : SelectedIndexes())
-        if (index < m_rows.Count()) rows.push_back(m_rows.ChildPidlAt(index));
+        if (index < Rows().Count()) rows.push_back(Rows().ChildPidlAt(index));
     return rows;
 }
 
@@ -23,25 +23,26 @@ std::vector<ChildPidl> TCustomShellListView::SelectedRows() const {
 // size, a new folder inside it, ...).
 std::vector<AbsolutePidl> TCustomShellListView::CommandFolders() const {
     std::vector<AbsolutePidl> folders;
-    if (!m_folder) return folders;
-    if (!m_folder->AbsoluteID().IsDesktop()) folders.push_back(m_folder->AbsoluteID().Parent());
-    folders.push_back(m_folder->AbsoluteID());
+    if (!m_model->Folder()) return folders;
+    if (!m_model->Folder()->AbsoluteID().IsDesktop())
+        folders.push_back(m_model->Folder()->AbsoluteID().Parent());
+    folders.push_back(m_model->Folder()->AbsoluteID());
     return folders;
 }
 
 CommandItems TCustomShellListView::SelectedItems() {
-    if (!m_shellFolder) return {};
-    return {m_shellFolder, SelectedRows()};
+    if (!m_model->ShellFolder()) return {};
+    return {m_model->SharedShellFolder(), SelectedRows()};
 }
 
 com_ptr<IShellFolder> TCustomShellListView::BackgroundFolder() {
-    return com_ptr<IShellFolder>::share(m_folder->ShellFolder());
+    return com_ptr<IShellFolder>::share(m_model->Folder()->ShellFolder());
 }
 
 com_ptr<IShellFolder> TCustomShellListView::PasteFolder(AbsolutePidl&) { return BackgroundFolder(); }
 
 bool TCustomShellListView::SelectAll() {
-    RowStatesUnpainted quiet(Handle(), m_rows.Count() > int(kManySelectedRows));
+    RowStatesUnpainted quiet(Handle(), Rows().Count() > int(kManySelectedRows));
     ListView_SetItemState(Handle(), -1, LVIS_SELECTED, LVIS_SELECTED);
     return true;
 }
@@ -60,14 +61,14 @@ void TCustomShellListView::OperationChanged(const std::vector<AbsolutePidl>& fol
 
 void TCustomShellListView::ShowContextMenu(POINT screen) {
     std::vector<ChildPidl> selected = SelectedRows();
-    if (selected.empty() || !m_shellFolder) return ShowBackgroundMenu(screen);
+    if (selected.empty() || !m_model->ShellFolder()) return ShowBackgroundMenu(screen);
     // The menu's command may change the folder; the folder must outlive it.
-    m_commands.ShowMenu({m_shellFolder, std::move(selected)}, screen);
+    m_commands.ShowMenu({m_model->SharedShellFolder(), std::move(selected)}, screen);
 }
 
 void TCustomShellListView::ShowBackgroundMenu(POINT screen) {
-    if (!m_folder) return;
-    m_commands.ShowBackgroundMenu(m_folder->ShellFolder(), BackgroundMenuItems(), screen,
+    if (!m_model->Folder()) return;
+    m_commands.ShowBackgroundMenu(m_model->Folder()->ShellFolder(), BackgroundMenuItems(), screen,
                                   [this](UINT id) { return BackgroundMenuChosen(id); });
 }
 
@@ -83,17 +84,17 @@ void TCustomShellListView::StartRename() {
 }
 
 std::wstring TCustomShellListView::NewFolderPlace(AbsolutePidl& folder) {
-    if (!m_folder) return {};
-    std::wstring path = m_folder->PathName();
+    if (!m_model->Folder()) return {};
+    std::wstring path = m_model->Folder()->PathName();
     if (!IsFileSystemPath(path)) return {};
-    folder = m_folder->AbsoluteID();
+    folder = m_model->Folder()->AbsoluteID();
     return path;
 }
 
 void TCustomShellListView::RenameWhenShown(const AbsolutePidl& item) {
-    if (!m_folder || !item || !item.Parent().Equals(m_folder->AbsoluteID())) return;
-    m_renameWhenListed = item.ItemAt(item.Depth() - 1);
-    if (!m_listing && !m_sort) RenameIfListed();
+    if (!m_model->Folder() || !item || !item.Parent().Equals(m_model->Folder()->AbsoluteID())) return;
+    m_model->RenameWhenListed(item.ItemAt(item.Depth() - 1));
+    if (!Listing()) RenameIfListed();
 }
 
 // The rows are all in, in their order: a new item waiting for its rename gets it, and OnListed runs.
@@ -107,10 +108,11 @@ void TCustomShellListView::Listed() {
 // go elsewhere meanwhile: the editor would open in a folder on its way out, and take the keys typed for
 // the next one.
 void TCustomShellListView::RenameIfListed() {
-    if (!m_renameWhenListed || !HandleAllocated()) return;
-    ChildPidl item = std::exchange(m_renameWhenListed, ChildPidl());
+    if (!HandleAllocated()) return;
+    ChildPidl item = m_model->TakeRenameWhenListed();
+    if (!item) return;
     if (m_navigator && m_navigator->Selecting()) return;
-    const int row = FindRow(item.get());
+    const int row = m_model->FindRow(item.get());
     if (row < 0) return;
     HWND list = Handle();
     {
@@ -127,16 +129,16 @@ void TCustomShellListView::RenameIfListed() {
 // edit takes the item, not the row: whatever the row shows when the edit ends, the name goes to the item.
 bool TCustomShellListView::BeginRename(int index) {
     // Not while rows are read or put in order: they would move under the editor.
-    if (index < 0 || index >= m_rows.Count() || !m_shellFolder || !m_folder || m_listing || m_sort)
+    if (index < 0 || index >= Rows().Count() || !m_model->ShellFolder() || !m_model->Folder() || Listing())
         return false;
     return m_commands.Renames().Begin(
         ListView_GetEditControl(Handle()),
-        EditedItem{.folder = m_shellFolder,
-                   .folderID = m_folder->AbsoluteID(),
-                   .item = m_rows.ChildPidlAt(index),
-                   .fileSystem = m_fileSystem,
-                   .folderPath = m_fileSystem ? m_folder->PathName() : std::wstring(),
-                   .selectStem = !m_rows.IsFolder(index),
+        EditedItem{.folder = m_model->SharedShellFolder(),
+                   .folderID = m_model->Folder()->AbsoluteID(),
+                   .item = Rows().ChildPidlAt(index),
+                   .fileSystem = m_model->FileSystem(),
+                   .folderPath = m_model->FileSystem() ? m_model->Folder()->PathName() : std::wstring(),
+                   .selectStem = !Rows().IsFolder(index),
                    .selectLater = true});
 }
 
@@ -153,8 +155,9 @@ void TCustomShellListView::FinishRename() {
 // The row keeps its place and its selection until the folder has been read again; the folder of the
 // item is read again wherever the list is by now.
 void TCustomShellListView::RenameDone(const EditedItem& edited, ChildPidl renamed) {
-    if (renamed && m_folder && edited.folderID.Equals(m_folder->AbsoluteID()) && !m_listing && !m_sort)
-        if (const int row = FindRow(edited.item.get()); row >= 0) m_rows.Rename(row, std::move(renamed));
+    if (renamed && m_model->Folder() && edited.folderID.Equals(m_model->Folder()->AbsoluteID()) && !Listing())
+        if (const int row = m_model->FindRow(edited.item.get()); row >= 0)
+            m_model->Rename(row, std::move(renamed));
     std::vector<AbsolutePidl> folders;
     if (!edited.folderID.IsDesktop()) folders.push_back(edited.folderID.Parent());
     folders.push_back(edited.folderID);

@@ -1,17 +1,14 @@
-// The list's details view: the columns its folder declares, the values of the rows drawn, the order by
-// any column (a click on its header), and the menus that choose the view, the order and the columns.
+// The list's details view: the columns of its model's folder, as wide as the values of the first rows, the
+// order by any column (a click on its header), and the menus that choose the view, the order and the columns.
 #include "list/shell_list_view.h"
 
 #include "core/file_system_path.h"
-#include "core/shell_folder.h"
 #include "error.h"
-#include "list/detail_values.h"
 #include "list/row_states_unpainted.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
-#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -49,30 +46,6 @@ bool TCustomShellListView::ViewStyleShortcut(const MSG& message) {
     }
 }
 
-// A new folder's columns. The order chosen holds when the folder has its column, else the rows are in
-// name order; the columns shown are those the folder shows by default.
-void TCustomShellListView::ReadColumns() {
-    m_details = m_shellFolder ? m_shellFolder.query<IShellFolder2>() : handles::com_ptr<IShellFolder2>();
-    m_columns = ReadListColumns(m_shellFolder.get());
-    m_typeOfExtension.clear();
-    m_shownColumns.clear();
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].onByDefault) m_shownColumns.push_back(i);
-    m_columnsBuilt = false;
-    m_sortColumn = 0;
-    bool descending = false;
-    if (m_sortChosen) {
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            if (SameColumn(m_columns[i], *m_sortChosen)) {
-                m_sortColumn = i;
-                descending = m_sortChosenDescending;
-                break;
-            }
-        }
-    }
-    m_sortDescending = descending;
-}
-
 namespace {
 // Rows whose values a new column is made wide enough for: the first page's, which are drawn at once.
 const int kRowsMeasured = 40;
@@ -81,7 +54,7 @@ const int kRowsMeasured = 40;
 // As wide as the shell asks (in characters of the list's font), and wider where the title or a value
 // of the first rows would not fit: Wine's widths cut a date short.
 int TCustomShellListView::ColumnWidth(size_t place) {
-    const ListColumn& column = m_columns[m_shownColumns[place]];
+    const ListColumn& column = Columns()[ShownColumns()[place]];
     handles::unique_hdc context(CreateCompatibleDC(nullptr));
     HDC dc = context.get();
     handles::selected_object font(dc, FontHandle());
@@ -96,7 +69,7 @@ int TCustomShellListView::ColumnWidth(size_t place) {
     // Room for the sort arrow beside the title, and for the icon beside a name.
     int width = std::max(column.widthChars * average, widthOf(column.title) + 4 * average);
     if (place > 0) {
-        for (int row = 0; row < std::min(m_rows.Count(), kRowsMeasured); ++row)
+        for (int row = 0; row < std::min(Rows().Count(), kRowsMeasured); ++row)
             width = std::max(width, widthOf(DetailText(row, int(place))) + 2 * average);
     }
     return width + 2 * average;
@@ -106,8 +79,8 @@ void TCustomShellListView::BuildColumns() {
     if (!HandleAllocated() || m_columnsBuilt) return;
     HWND list = Handle();
     while (ListView_DeleteColumn(list, 0)) {}
-    for (size_t place = 0; place < m_shownColumns.size(); ++place) {
-        const ListColumn& column = m_columns[m_shownColumns[place]];
+    for (size_t place = 0; place < ShownColumns().size(); ++place) {
+        const ListColumn& column = Columns()[ShownColumns()[place]];
         LVCOLUMNW added{};
         added.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
         added.fmt = column.format;
@@ -128,151 +101,32 @@ void TCustomShellListView::ShowSortArrow() {
         item.mask = HDI_FORMAT;
         Header_GetItem(header, place, &item);
         item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-        if (size_t(place) < m_shownColumns.size() && m_shownColumns[size_t(place)] == m_sortColumn)
-            item.fmt |= m_sortDescending ? HDF_SORTDOWN : HDF_SORTUP;
+        if (size_t(place) < ShownColumns().size() && ShownColumns()[size_t(place)] == SortColumn())
+            item.fmt |= SortDescending() ? HDF_SORTDOWN : HDF_SORTUP;
         Header_SetItem(header, place, &item);
     }
 }
 
 void TCustomShellListView::ShowColumn(size_t column, bool shown) {
-    if (column == 0 || column >= m_columns.size()) return;
-    auto at = std::find(m_shownColumns.begin(), m_shownColumns.end(), column);
-    if (shown == (at != m_shownColumns.end())) return;
-    if (shown) {
-        // In the folder's own order of columns.
-        m_shownColumns.insert(std::upper_bound(m_shownColumns.begin(), m_shownColumns.end(), column), column);
-    } else {
-        m_shownColumns.erase(at);
-    }
+    if (!m_model->ShowColumn(column, shown)) return;
     m_columnsBuilt = false;
     if (m_viewStyle == vsReport) BuildColumns();
-}
-
-namespace {
-// A file-system item's size and date, from what its listing read: the shell's own texts for them are
-// wrong past 4 GiB and before 1980 (tests/wine/shell_detail_texts.cpp). Nothing for another column, or
-// an item the listing did not read from its directory.
-std::optional<std::wstring> RecordText(const ListRows& rows, int row, RecordKey key) {
-    const ItemRecord& record = rows.Record(row);
-    if (!record.fromEntry) return std::nullopt;
-    switch (key) {
-    case RecordKey::Size:
-        return rows.IsFolder(row) ? std::wstring() : KilobyteText(record.size);
-    case RecordKey::Written:
-        return LocalTimeText(record.written);
-    default:
-        return std::nullopt;
-    }
-}
-
-// The same for an item the shell's enumerator gave (the desktop's files, which the listing does not read
-// from a directory): its entry read from the disk by its path. Nothing for an item with no path.
-std::optional<std::wstring> EntryText(IShellFolder* folder, PCUITEMID_CHILD child, RecordKey key) {
-    if (key != RecordKey::Size && key != RecordKey::Written) return std::nullopt;
-    SFGAOF attributes = SFGAO_FILESYSTEM;
-    if (FAILED(folder->GetAttributesOf(1, &child, &attributes)) || !(attributes & SFGAO_FILESYSTEM))
-        return std::nullopt;
-    std::wstring path;
-    try {
-        path = NameOf(folder, child, SHGDN_FORPARSING);
-    } catch (const Exception&) {
-        return std::nullopt;
-    }
-    WIN32_FILE_ATTRIBUTE_DATA entry{};
-    if (!IsFileSystemPath(path) || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &entry))
-        return std::nullopt;
-    if (key == RecordKey::Written)
-        return LocalTimeText((uint64_t(entry.ftLastWriteTime.dwHighDateTime) << 32) |
-                             entry.ftLastWriteTime.dwLowDateTime);
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::wstring();
-    return KilobyteText((uint64_t(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow);
-}
-
-// A drive's size or free space, from the drive itself: Wine's shell cuts both to 32 bits. Empty when
-// the drive cannot tell (no disc in it); nothing for an item that is not a drive.
-std::optional<std::wstring> DriveText(IShellFolder* folder, PCUITEMID_CHILD child, DriveSpace space) {
-    std::wstring root;
-    try {
-        root = NameOf(folder, child, SHGDN_FORPARSING);
-    } catch (const Exception&) {
-        return std::nullopt;
-    }
-    if (root.size() != 3 || root[1] != L':' || root[2] != L'\\') return std::nullopt;
-    ULARGE_INTEGER available{}, total{};
-    if (!GetDiskFreeSpaceExW(root.c_str(), &available, &total, nullptr)) return std::wstring();
-    return ByteSizeText(space == DriveSpace::Total ? total.QuadPart : available.QuadPart);
-}
-} // namespace
-
-// Every path gives a text, empty where there is none: the list view draws a cell with the buffer it
-// drew the last one with, so a cell left unwritten would show another row's text.
-std::wstring TCustomShellListView::DetailText(int row, int subItem) {
-    if (row < 0 || row >= m_rows.Count() || subItem < 0 || size_t(subItem) >= m_shownColumns.size())
-        return {};
-    if (subItem == 0) return ItemName(row);
-    const ListColumn& shown = m_columns[m_shownColumns[size_t(subItem)]];
-    const UINT column = shown.shellColumn;
-    if (m_fileSystem)
-        if (std::optional<std::wstring> own = RecordText(m_rows, row, RecordKeyOf(shown))) return *own;
-    if (const std::wstring* kept = m_rows.Detail(row, column)) return *kept;
-    if (!m_rows.Record(row).fromEntry && m_shellFolder) {
-        if (std::optional<std::wstring> own =
-                EntryText(m_shellFolder.get(), m_rows.Child(row), RecordKeyOf(shown))) {
-            m_rows.KeepDetail(row, column, *own);
-            return *own;
-        }
-    }
-    if (const DriveSpace space = DriveSpaceOf(shown); space != DriveSpace::None && m_shellFolder) {
-        if (std::optional<std::wstring> own = DriveText(m_shellFolder.get(), m_rows.Child(row), space)) {
-            m_rows.KeepDetail(row, column, *own);
-            return *own;
-        }
-    }
-    // A file's type is its extension's: asked of the shell once per extension, since the shell looks it
-    // up in the registry each time (most of what a page of the details view cost).
-    std::wstring* typeOfExtension = nullptr;
-    if (m_fileSystem && !m_rows.IsFolder(row) && RecordKeyOf(shown) == RecordKey::Type) {
-        try {
-            auto [at, added] = m_typeOfExtension.try_emplace(TypeExtension(ItemName(row)));
-            if (!added) return at->second;
-            typeOfExtension = &at->second;
-        } catch (const Exception&) {} // its name reports itself; the shell is asked for this row
-    }
-    std::wstring text = ColumnText(m_details.get(), m_rows.Child(row), column);
-    if (typeOfExtension) *typeOfExtension = text;
-    else m_rows.KeepDetail(row, column, text);
-    return text;
 }
 
 // ---- the order ----
 
 void TCustomShellListView::SortBy(size_t column, bool descending) {
-    if (column >= m_columns.size()) return;
-    m_sortColumn = column;
-    m_sortDescending = descending;
-    m_sortChosen = m_columns[column];
-    m_sortChosenDescending = descending;
+    if (!m_model->ChooseSort(column, descending)) return;
     ShowSortArrow();
-    if (m_listing) return; // the listing, once done, sorts its rows this way
+    if (m_model->Listing()) return; // the listing, once done, sorts its rows this way
     StartSort(false);
 }
 
 void TCustomShellListView::StartSort(bool afterListing) {
-    m_sort.reset();
-    m_sortAfterListing = afterListing;
-    if (!afterListing) m_listingSince = SliceClockMs(); // the progress line waits as for a listing
-    if (!m_shellFolder || m_rows.Empty()) {
+    if (!m_model->BeginSort(afterListing)) {
         if (afterListing) Listed();
         return;
     }
-    const ListColumn& column = m_columns[m_sortColumn];
-    ListSort::By by;
-    by.shellColumn = column.shellColumn;
-    by.descending = m_sortDescending;
-    const RecordKey key = RecordKeyOf(column);
-    if (key == RecordKey::Name || ListSort::UsesRecords(m_rows, m_fileSystem, key)) by.key = key;
-    if (by.key == RecordKey::Type) by.typeColumn = column.shellColumn;
-    m_sort = std::make_unique<ListSort>(m_rows, m_shellFolder.get(), by);
     // A small folder is sorted at once; a big one a slice at a time, like its listing.
     RunSortSlice();
 }
@@ -284,21 +138,20 @@ const double kSortSliceMs = 8;
 void TCustomShellListView::RunSortSlice() {
     bool done = false;
     try {
-        done = m_sort->Step(SliceClockMs() + kSortSliceMs);
+        done = m_model->StepSort(SliceClockMs() + kSortSliceMs);
     } catch (...) {
-        m_sort.reset();
-        if (std::exchange(m_sortAfterListing, false)) Listed();
+        if (m_model->DropSort()) Listed();
         throw;
     }
     if (!done) {
         PostSlice();
         return;
     }
-    std::vector<ListRows::Item> order = m_sort->TakeOrder();
-    m_sort.reset();
+    const bool listingsLast = m_model->SortEndsListing();
+    std::vector<ListRows::Item> order = m_model->TakeOrder();
     HideProgress();
     ApplyOrder(std::move(order));
-    if (std::exchange(m_sortAfterListing, false)) Listed();
+    if (listingsLast) Listed();
 }
 
 // What the window shows of its rows, by item, so that it can be shown again for the same items once
@@ -306,12 +159,12 @@ void TCustomShellListView::RunSortSlice() {
 TCustomShellListView::RowState TCustomShellListView::KeepRowState() const {
     RowState state;
     HWND list = Handle();
-    const int count = m_rows.Count();
+    const int count = Rows().Count();
     state.all = count > 0 && ListView_GetSelectedCount(list) == UINT(count);
     if (!state.all)
         for (int row : SelectedIndexes())
-            if (row < count) state.selected.push_back(m_rows.ItemAt(row));
-    auto itemOf = [&](int row) { return row >= 0 && row < count ? int(m_rows.ItemAt(row)) : -1; };
+            if (row < count) state.selected.push_back(Rows().ItemAt(row));
+    auto itemOf = [&](int row) { return row >= 0 && row < count ? int(Rows().ItemAt(row)) : -1; };
     state.focused = itemOf(ListView_GetNextItem(list, -1, LVNI_FOCUSED));
     state.mark = itemOf(ListView_GetSelectionMark(list));
     state.top = itemOf(ListView_GetTopIndex(list));
@@ -320,7 +173,7 @@ TCustomShellListView::RowState TCustomShellListView::KeepRowState() const {
 
 // A change of every row's state is made only when one is needed: Wine's list view redraws each row for
 // it, and in the large icons asks each for its text to know how tall it is.
-void TCustomShellListView::RestoreRowState(const RowState& state, bool selectionCleared) {
+void TCustomShellListView::RestoreRowState(const RowState& state, bool selectionCleared, bool topAtTop) {
     HWND list = Handle();
     {
         RowStatesUnpainted quiet(list, state.all || state.selected.size() > kManySelectedRows);
@@ -330,15 +183,17 @@ void TCustomShellListView::RestoreRowState(const RowState& state, bool selection
             ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
         }
         for (ListRows::Item item : state.selected)
-            ListView_SetItemState(list, m_rows.RowOf(item), LVIS_SELECTED, LVIS_SELECTED);
+            ListView_SetItemState(list, Rows().RowOf(item), LVIS_SELECTED, LVIS_SELECTED);
     }
     if (state.focused >= 0)
-        ListView_SetItemState(list, m_rows.RowOf(ListRows::Item(state.focused)), LVIS_FOCUSED, LVIS_FOCUSED);
-    if (state.mark >= 0) ListView_SetSelectionMark(list, m_rows.RowOf(ListRows::Item(state.mark)));
+        ListView_SetItemState(list, Rows().RowOf(ListRows::Item(state.focused)), LVIS_FOCUSED, LVIS_FOCUSED);
+    if (state.mark >= 0) ListView_SetSelectionMark(list, Rows().RowOf(ListRows::Item(state.mark)));
     if (state.top >= 0) {
         // The item that was at the top comes to the top again, where the list can scroll that far.
-        const int newTop = m_rows.RowOf(ListRows::Item(state.top));
-        if (m_viewStyle == vsReport) {
+        const int newTop = Rows().RowOf(ListRows::Item(state.top));
+        if (topAtTop && m_viewStyle == vsList) {
+            ScrollToColumnOf(newTop);
+        } else if (m_viewStyle == vsReport) {
             RECT bounds{};
             if (ListView_GetItemRect(list, 0, &bounds, LVIR_BOUNDS))
                 ListView_Scroll(list, 0,
@@ -350,17 +205,29 @@ void TCustomShellListView::RestoreRowState(const RowState& state, bool selection
     InvalidateRect(list, nullptr, TRUE);
 }
 
+// In the list style the row's column comes first. LVM_SCROLL's dx counts whole columns in that style;
+// should a control take it as pixels, what is left after the first pass is scrolled by a second.
+void TCustomShellListView::ScrollToColumnOf(int row) {
+    HWND list = Handle();
+    for (int pass = 0; pass < 2; ++pass) {
+        RECT place{};
+        if (!ListView_GetItemRect(list, row, &place, LVIR_BOUNDS) || place.left == 0) return;
+        const LONG width = std::max(LONG(1), place.right - place.left);
+        ListView_Scroll(list, pass == 0 ? place.left / width : place.left, 0);
+    }
+}
+
 // The selection, the focus and the row at the top go with their items into the new order.
 void TCustomShellListView::ApplyOrder(std::vector<ListRows::Item> order) {
-    if (order.size() != size_t(m_rows.Count())) return;
+    if (order.size() != size_t(Rows().Count())) return;
     if (!HandleAllocated()) {
-        m_rows.SetOrder(std::move(order));
+        m_model->SetOrder(std::move(order));
         return;
     }
     m_renameGate.Cancel();
     FinishRename();
     const RowState state = KeepRowState();
-    m_rows.SetOrder(std::move(order));
+    m_model->SetOrder(std::move(order));
     RestoreRowState(state, false);
 }
 
@@ -375,15 +242,15 @@ std::vector<ShellContextMenu::OwnItem> TCustomShellListView::BackgroundMenuItems
     for (int style = vsIcon; style <= vsReport; ++style)
         view.items.push_back({kFirstViewCommand + UINT(style), views[style], {}, style == m_viewStyle});
     Item sortBy{0, L"Sort by"};
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        sortBy.items.push_back({kFirstSortCommand + UINT(i), m_columns[i].title, {}, i == m_sortColumn});
+    for (size_t i = 0; i < Columns().size(); ++i)
+        sortBy.items.push_back({kFirstSortCommand + UINT(i), Columns()[i].title, {}, i == SortColumn()});
     sortBy.items.push_back({0, L""});
-    sortBy.items.push_back({kAscendingCommand, L"Ascending", {}, !m_sortDescending});
-    sortBy.items.push_back({kDescendingCommand, L"Descending", {}, m_sortDescending});
+    sortBy.items.push_back({kAscendingCommand, L"Ascending", {}, !SortDescending()});
+    sortBy.items.push_back({kDescendingCommand, L"Descending", {}, SortDescending()});
     std::vector<Item> items{view, sortBy, {kRereadCommand, L"Refresh"}};
     if (const std::wstring undo = m_commands.UndoCaption(); !undo.empty())
         items.push_back({kUndoCommand, undo + L"\tCtrl+Z"});
-    if (m_folder && IsFileSystemPath(m_folder->PathName()))
+    if (const TShellFolder* folder = m_model->Folder(); folder && IsFileSystemPath(folder->PathName()))
         items.push_back(
             {.id = 0, .text = L"New", .items = {{kNewFolderCommand, L"Folder"}}, .place = Item::BeforeLast});
     return items;
@@ -403,9 +270,9 @@ bool TCustomShellListView::BackgroundMenuChosen(UINT id) {
     if (id >= kFirstViewCommand && id <= kFirstViewCommand + vsReport) {
         SetViewStyle(TViewStyle(id - kFirstViewCommand));
     } else if (id == kAscendingCommand || id == kDescendingCommand) {
-        SortBy(m_sortColumn, id == kDescendingCommand);
-    } else if (id >= kFirstSortCommand && id - kFirstSortCommand < m_columns.size()) {
-        SortBy(id - kFirstSortCommand, m_sortDescending);
+        SortBy(SortColumn(), id == kDescendingCommand);
+    } else if (id >= kFirstSortCommand && id - kFirstSortCommand < Columns().size()) {
+        SortBy(id - kFirstSortCommand, SortDescending());
     }
     return false;
 }
@@ -414,10 +281,10 @@ bool TCustomShellListView::BackgroundMenuChosen(UINT id) {
 void TCustomShellListView::ShowColumnChooser(POINT screen) {
     handles::unique_hmenu menu(CreatePopupMenu());
     if (!menu) RaiseLastOSError(L"Making the menu of columns");
-    const std::unordered_set<size_t> shown(m_shownColumns.begin(), m_shownColumns.end());
-    for (size_t i = 0; i < m_columns.size(); ++i) {
+    const std::unordered_set<size_t> shown(ShownColumns().begin(), ShownColumns().end());
+    for (size_t i = 0; i < Columns().size(); ++i) {
         UINT flags = MF_STRING | (shown.count(i) ? MF_CHECKED : 0) | (i == 0 ? MF_GRAYED : 0);
-        AppendMenuW(menu.get(), flags, kFirstChooserCommand + i, m_columns[i].title.c_str());
+        AppendMenuW(menu.get(), flags, kFirstChooserCommand + i, Columns()[i].title.c_str());
     }
     const UINT picked = UINT(
         TrackPopupMenuEx(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, Handle(), nullptr));

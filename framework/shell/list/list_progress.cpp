@@ -21,19 +21,21 @@ std::wstring WithThousands(size_t count) {
 
 std::wstring TCustomShellListView::ProgressText() const {
     if (!m_progressShown) return {};
-    if (!m_listing)
-        return m_sort ? L"Sorting " + WithThousands(size_t(m_rows.Count())) + L" items\u2026" : L"";
-    size_t read = m_listing->ItemsRead();
-    if (m_listing->Sorting()) return L"Sorting " + WithThousands(read) + L" items\u2026";
+    const FolderListing* listing = m_model->Listing();
+    if (!listing)
+        return m_model->Sorting() ? L"Sorting " + WithThousands(size_t(Rows().Count())) + L" items\u2026"
+                                  : L"";
+    size_t read = listing->ItemsRead();
+    if (listing->Sorting()) return L"Sorting " + WithThousands(read) + L" items\u2026";
     return L"Reading the folder\u2026 " + WithThousands(read) + (read == 1 ? L" item" : L" items");
 }
 
 // Asked between slices: once the listing has taken a while, the line that tells how far it has got is
 // drawn again every so often (and only that line).
 void TCustomShellListView::UpdateProgress() {
-    if (m_refreshing) return; // the rows shown are the progress
+    if (m_model->Refreshing()) return; // the rows shown are the progress
     double now = SliceClockMs();
-    if (now - m_listingSince < kProgressAfterMs || now - m_progressPaintedAt < kProgressEveryMs) return;
+    if (now - m_model->BusySince() < kProgressAfterMs || now - m_progressPaintedAt < kProgressEveryMs) return;
     m_progressShown = true;
     m_progressPaintedAt = now;
     RECT line = ProgressRect();

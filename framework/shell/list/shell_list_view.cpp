@@ -12,9 +12,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <numeric>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <optional>
 #include <utility>
 
 using handles::com_ptr;
@@ -74,7 +72,7 @@ void TCustomShellListView::SetViewStyle(TViewStyle style) {
     // large icons, places each row anew and redraws its old and new places one by one (7.7 s at
     // 100,000). Moved with none, it has nothing to measure or place; the rows then come back with their
     // places, selection, focus and top row.
-    const bool rows = !m_rows.Empty();
+    const bool rows = !Rows().Empty();
     RowState state;
     if (rows) {
         m_renameGate.Cancel();
@@ -86,7 +84,7 @@ void TCustomShellListView::SetViewStyle(TViewStyle style) {
     SetWindowLongPtrW(Handle(), GWL_STYLE, (bits & ~LONG_PTR(LVS_TYPEMASK)) | styles[style]);
     if (style == vsReport) BuildColumns();
     if (rows) {
-        SetRowCount(m_rows.Count(), LVSICF_NOSCROLL);
+        SetRowCount(Rows().Count(), LVSICF_NOSCROLL);
         RestoreRowState(state, true);
         // The focused row stays in sight in the new arrangement.
         if (int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED); focused >= 0)
@@ -151,20 +149,21 @@ void TCustomShellListView::HandleCreated() {
     ListView_SetImageList(Handle(), SystemImageList(false), LVSIL_NORMAL);
     m_columnsBuilt = false;
     if (m_viewStyle == vsReport) BuildColumns();
-    if (m_listing || m_sort) PostSlice();
-    if (!m_listing && !m_rows.Empty()) SetRowCount(m_rows.Count(), 0);
+    if (Listing()) PostSlice();
+    if (!m_model->Listing() && !Rows().Empty()) SetRowCount(Rows().Count(), 0);
     m_dragDrop.Register(Handle());
     m_commands.WatchOperations();
 }
 
 void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
     // The folder shown already is not listed again, unless listing it failed: then it is tried anew.
-    if (m_folder && !m_failed && m_folder->AbsoluteID().Equals(folder.AbsoluteID())) return;
+    const TShellFolder* shown = m_model->Folder();
+    if (shown && !m_model->Failed() && shown->AbsoluteID().Equals(folder.AbsoluteID())) return;
     // Up from a folder below (Backspace, Alt+Up, Back), the folder come from is selected, as Explorer
     // selects it, so that Enter goes back down.
     ChildPidl cameFrom;
-    if (m_folder) {
-        const AbsolutePidl& from = m_folder->AbsoluteID();
+    if (shown) {
+        const AbsolutePidl& from = shown->AbsoluteID();
         const AbsolutePidl& to = folder.AbsoluteID();
         const int depth = to.Depth();
         if (from.Depth() > depth) {
@@ -174,7 +173,7 @@ void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
         }
     }
     Begin(folder.Copy());
-    if (cameFrom) m_selectWhenListed.push_back(std::move(cameFrom));
+    if (cameFrom) m_model->SelectWhenListed(std::move(cameFrom));
 }
 
 bool TCustomShellListView::HandleShortcut(const MSG& message) {
@@ -187,21 +186,22 @@ bool TCustomShellListView::HandleShortcut(const MSG& message) {
 void TCustomShellListView::ShowFolder(const AbsolutePidl& folder) { Begin(TShellFolder::FromPidl(folder)); }
 
 void TCustomShellListView::Reread() {
-    if (m_folder) Begin(TShellFolder::FromPidl(m_folder->AbsoluteID()), true);
+    if (TShellFolder* folder = m_model->Folder()) Begin(TShellFolder::FromPidl(folder->AbsoluteID()), true);
 }
 
 void TCustomShellListView::Reread(const std::vector<AbsolutePidl>& folders, bool all) {
     // What a paste or a drop has just made is selected once its folder is read again, if it is this one;
     // taken whether or not, so that it is never selected by a later reading.
     const std::vector<std::wstring> madeNow = TakeItemsMade();
-    if (!m_folder) return;
-    const AbsolutePidl& shown = m_folder->AbsoluteID();
+    TShellFolder* folder = m_model->Folder();
+    if (!folder) return;
+    const AbsolutePidl& shown = folder->AbsoluteID();
     if (all || std::any_of(folders.begin(), folders.end(),
                            [&](const AbsolutePidl& folder) { return folder.Equals(shown); })) {
         // By name: the rows' names are cheap in a file-system folder, and parsing each of the names made
         // cost Wine 1.1 s for 4,000 on the window's thread.
         std::vector<std::wstring> made;
-        std::wstring path = m_fileSystem ? m_folder->PathName() : std::wstring();
+        std::wstring path = m_model->FileSystem() ? folder->PathName() : std::wstring();
         if (!path.empty() && path.back() == L'\\') path.pop_back(); // a drive's root
         for (const std::wstring& item : madeNow) {
             const size_t slash = item.find_last_of(L'\\');
@@ -212,7 +212,7 @@ void TCustomShellListView::Reread(const std::vector<AbsolutePidl>& folders, bool
             made.push_back(item.substr(slash + 1));
         }
         Reread();
-        if (!made.empty()) m_namesToSelect = std::move(made);
+        if (!made.empty()) m_model->SelectNamesWhenListed(std::move(made));
     }
 }
 
@@ -227,55 +227,53 @@ void TCustomShellListView::Begin(std::unique_ptr<TShellFolder> folder, bool keep
     FinishRename();
     ++m_generation;
     m_renameGate.Cancel();
-    if (!keepRows) m_renameWhenListed = ChildPidl();
-    m_selectWhenListed.clear();
-    m_namesToSelect.clear();
-    m_folder = std::move(folder);
-    m_listing.reset();
-    m_sort.reset();
-    m_sortAfterListing = false;
-    // Read again, the folder keeps its rows (and the folder object that names them) until the new
-    // ones are ready.
-    m_refreshing = keepRows && !m_rows.Empty() && m_shellFolder;
-    if (m_refreshing) {
-        KeepSelection();
-    } else {
-        m_shellFolder.reset();
-        m_rows.Clear();
-        m_keptSelection.clear();
-        m_keptFocus = ChildPidl();
-    }
-    m_failed = false;
-    m_problemTold = false;
-    m_skipped = S_OK;
+    m_model->Begin(std::move(folder), keepRows, Handle(),
+                   FolderListing::Options{.types = m_objectTypes, .sorted = Sorted});
+    if (m_model->Refreshing() && HandleAllocated())
+        m_model->KeepSelection(SelectedIndexes(), ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED));
     m_notice.Hide();
     HideProgress();
-    m_listing = std::make_unique<FolderListing>(
-        *m_folder, Handle(), FolderListing::Options{.types = m_objectTypes, .sorted = Sorted});
-    m_listingSince = SliceClockMs();
     if (HandleAllocated()) {
-        if (!m_refreshing) ListView_SetItemCountEx(Handle(), 0, 0);
+        if (!m_model->Refreshing()) ListView_SetItemCountEx(Handle(), 0, 0);
         PostSlice();
     }
 }
 
-void TCustomShellListView::KeepSelection() {
-    m_keptSelection.clear();
-    m_keptFocus = ChildPidl();
+// The window shows another place: what it shows of this one's rows goes with this one, and the other's
+// rows come back as they were shown, at the same place. Its listing or sort, paused while it was not
+// shown, goes on.
+void TCustomShellListView::SetModel(std::shared_ptr<ListModel> model) {
+    if (!model) model = std::make_shared<ListModel>();
+    if (model == m_model) return;
+    FinishRename();
+    m_renameGate.Cancel();
+    ++m_generation;
+    if (HandleAllocated()) {
+        if (!Rows().Empty()) m_model->SaveRowState(KeepRowState());
+        m_notice.Hide();
+        HideProgress();
+    }
+    m_model = std::move(model);
+    m_columnsBuilt = false;
     if (!HandleAllocated()) return;
-    for (int index : SelectedIndexes())
-        if (index < m_rows.Count()) m_keptSelection.push_back(m_rows.ChildPidlAt(index));
-    int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED);
-    if (focused >= 0 && focused < m_rows.Count()) m_keptFocus = m_rows.ChildPidlAt(focused);
+    // Emptied first, so that the control measures and places no row twice (as SetViewStyle).
+    ListView_SetItemCountEx(Handle(), 0, 0);
+    if (m_viewStyle == vsReport) BuildColumns();
+    if (!Rows().Empty()) {
+        SetRowCount(Rows().Count(), LVSICF_NOSCROLL);
+        if (std::optional<RowState> state = m_model->TakeRowState()) RestoreRowState(*state, true, true);
+    }
+    InvalidateRect(Handle(), nullptr, TRUE);
+    if (Listing()) PostSlice();
 }
 
 void TCustomShellListView::RestoreSelection() {
     HWND list = Handle();
-    const std::vector<bool> chosen = KeptRows();
+    const std::vector<bool> chosen = m_model->KeptRows();
     const size_t count = chosen.size(), selected = size_t(std::count(chosen.begin(), chosen.end(), true));
     {
         RowStatesUnpainted quiet(list,
-                                 selected > kManySelectedRows || m_keptSelection.size() > kManySelectedRows);
+                                 selected > kManySelectedRows || m_model->KeptCount() > kManySelectedRows);
         // One message for every row and one for each exception, whichever way has fewer of them: after
         // Ctrl+A nearly every row is selected again.
         const bool most = selected * 2 > count;
@@ -284,39 +282,16 @@ void TCustomShellListView::RestoreSelection() {
             if (chosen[row] != most)
                 ListView_SetItemState(list, int(row), most ? 0 : LVIS_SELECTED, LVIS_SELECTED);
     }
-    if (int index = FindRow(m_keptFocus.get()); index >= 0) {
+    if (int index = m_model->KeptFocusRow(); index >= 0) {
         ListView_SetItemState(list, index, LVIS_FOCUSED, LVIS_FOCUSED);
         ListView_SetSelectionMark(list, index);
     }
-    m_keptSelection.clear();
-    m_keptFocus = ChildPidl();
+    m_model->ForgetKeptSelection();
 }
 
 void TCustomShellListView::SelectIfListed() {
-    if ((m_selectWhenListed.empty() && m_namesToSelect.empty()) || !HandleAllocated()) return;
-    const std::vector<ChildPidl> wanted = std::exchange(m_selectWhenListed, {});
-    std::vector<int> rows;
-    for (const ChildPidl& item : wanted)
-        if (int row = FindRow(item.get()); row >= 0) rows.push_back(row);
-    if (std::vector<std::wstring> names = std::exchange(m_namesToSelect, {});
-        !names.empty() && m_fileSystem) {
-        // The file system's names match whatever their case.
-        auto lower = [](std::wstring name) {
-            CharLowerBuffW(name.data(), DWORD(name.size()));
-            return name;
-        };
-        std::unordered_set<std::wstring> named;
-        for (std::wstring& name : names) named.insert(lower(std::move(name)));
-        for (int row = 0; row < m_rows.Count() && !named.empty(); ++row) {
-            std::wstring name;
-            try {
-                name = lower(ItemName(row));
-            } catch (const Exception&) {
-                continue; // a row the shell cannot name is none of them
-            }
-            if (named.erase(name)) rows.push_back(row);
-        }
-    }
+    if (!HandleAllocated()) return;
+    const std::vector<int> rows = m_model->TakeRowsToSelect();
     if (rows.empty()) return;
     HWND list = Handle();
     {
@@ -330,37 +305,6 @@ void TCustomShellListView::SelectIfListed() {
     ListView_EnsureVisible(list, first, FALSE);
 }
 
-// Which of the new rows are items kept selected. A reread makes the same bytes for an item that has not
-// changed, so most are found by them at once; the rest (an item changed since) by the folder's
-// comparison, a search of the rows each (100,000 found so took 1.6 s, by their bytes 85 ms).
-std::vector<bool> TCustomShellListView::KeptRows() const {
-    std::vector<bool> chosen(size_t(m_rows.Count()), false);
-    auto bytes = [](PCUITEMID_CHILD child) {
-        return std::string_view(reinterpret_cast<const char*>(child), ILGetSize(child));
-    };
-    std::unordered_map<std::string_view, bool> found; // the kept items, and whether a row is theirs
-    found.reserve(m_keptSelection.size());
-    for (const ChildPidl& kept : m_keptSelection)
-        if (kept) found.emplace(bytes(kept.get()), false);
-    for (int row = 0; row < m_rows.Count() && !found.empty(); ++row)
-        if (auto at = found.find(bytes(m_rows.Child(row))); at != found.end()) {
-            chosen[size_t(row)] = true;
-            at->second = true;
-        }
-    for (const ChildPidl& kept : m_keptSelection)
-        if (kept && !found[bytes(kept.get())])
-            if (int row = FindRow(kept.get()); row >= 0) chosen[size_t(row)] = true;
-    return chosen;
-}
-
-// The row of an item, by the folder's own comparison.
-int TCustomShellListView::FindRow(PCUITEMID_CHILD child) const {
-    IShellFolder* folder = m_shellFolder.get();
-    if (!folder) return -1;
-    return m_rows.Find(child,
-                       [folder](PCUITEMID_CHILD a, PCUITEMID_CHILD b) { return CompareItems(folder, a, b); });
-}
-
 void TCustomShellListView::PostSlice() {
     if (!HandleAllocated()) return;
     UpdateProgress();
@@ -369,12 +313,7 @@ void TCustomShellListView::PostSlice() {
 
 void TCustomShellListView::Fail() {
     HideProgress();
-    if (std::exchange(m_refreshing, false)) {
-        m_rows.Clear();
-        if (HandleAllocated()) ListView_SetItemCountEx(Handle(), 0, 0);
-    }
-    m_listing.reset();
-    m_failed = true;
+    if (m_model->Fail() && HandleAllocated()) ListView_SetItemCountEx(Handle(), 0, 0);
     if (OnListed) OnListed(this);
 }
 
@@ -382,12 +321,7 @@ void TCustomShellListView::Fail() {
 void TCustomShellListView::RunSlice() {
     const double deadline = SliceClockMs() + kSliceMs;
     try {
-        const bool done = m_listing->Step(deadline);
-        // The folder object that names the new rows, once bound (the rows shown meanwhile, read again,
-        // are the same folder's).
-        if (m_listing->Folder()) m_shellFolder = handles::com_ptr<IShellFolder>::share(m_listing->Folder());
-        if (m_listing->Opened()) m_fileSystem = m_listing->FileSystem();
-        if (done) Publish();
+        if (m_model->StepListing(deadline)) Publish();
         else PostSlice();
     } catch (...) {
         Fail();
@@ -395,15 +329,18 @@ void TCustomShellListView::RunSlice() {
         throw;
     }
     // Told once the rows are shown: an entry the shell could not make an item of.
-    if (!m_listing && FAILED(m_skipped))
-        TellProblem(EOSError(std::exchange(m_skipped, S_OK), L"Listing the entry", m_skippedName).Message());
+    if (!m_model->Listing()) {
+        std::wstring skipped;
+        if (HRESULT why = m_model->TakeSkipped(skipped); FAILED(why))
+            TellProblem(EOSError(why, L"Listing the entry", skipped).Message());
+    }
 }
 
 // Entries that cannot be shown are found while the user only looks: they are told without blocking, once
 // per listing, and once for the tree and the list together.
 void TCustomShellListView::TellProblem(const std::wstring& message) {
-    if (std::exchange(m_problemTold, true) || !m_folder) return;
-    if (m_navigator) m_navigator->TellBrowsingProblem(m_folder->AbsoluteID(), message);
+    if (!m_model->Folder() || !m_model->FirstProblem()) return;
+    if (m_navigator) m_navigator->TellBrowsingProblem(m_model->Folder()->AbsoluteID(), message);
     else ShowNotice(message);
 }
 
@@ -416,60 +353,29 @@ bool TCustomShellListView::ShowNotice(const std::wstring& message) {
 void TCustomShellListView::Publish() {
     m_progressShown = false; // the whole list is drawn again
     m_renameGate.Cancel();
-    m_skipped = m_listing->Skipped(m_skippedName);
-    m_listing->KeepFolders(); // for the tree's node of this folder, opened next as often as not
-    m_rows.Assign(m_listing->TakeFolders(), m_listing->TakeFiles(), Sorted);
-    m_listing.reset();
-    ReadColumns();
+    const bool refreshing = m_model->Refreshing();
+    // The folders found, for the tree's node of this folder, opened next as often as not.
+    const bool toSort = m_model->Publish(m_navigator ? m_navigator->FoldersKeptForNodes() : nullptr, Sorted);
+    m_columnsBuilt = false;
     if (HandleAllocated()) {
         if (m_viewStyle == vsReport) BuildColumns();
-        SetRowCount(m_rows.Count(), m_refreshing ? LVSICF_NOSCROLL : 0);
-        if (m_refreshing) RestoreSelection();
+        SetRowCount(Rows().Count(), refreshing ? LVSICF_NOSCROLL : 0);
+        if (refreshing) RestoreSelection();
         InvalidateRect(Handle(), nullptr, TRUE);
     }
-    m_refreshing = false;
     // In the order chosen before, once it is worked out; the list is listed when it is.
-    if (m_sortColumn != 0 || m_sortDescending || ListSort::ShellOrderWrong(m_shellFolder.get()))
-        StartSort(true);
+    if (toSort) StartSort(true);
     else Listed();
 }
 
 // ---- rows ----
-
-std::wstring TCustomShellListView::ItemName(int index) {
-    if (index < 0 || index >= m_rows.Count() || !m_shellFolder) return {};
-    if (m_fileSystem) {
-        // For plain file-system items the in-folder parsing name is the name shown, and it costs a
-        // hundredth of the display name: the list asks for every row's text when it sizes its columns.
-        return NameOf(m_shellFolder.get(), m_rows.Child(index), SHGDN_INFOLDER | SHGDN_FORPARSING);
-    }
-    if (const std::wstring* kept = m_rows.Name(index)) return *kept;
-    std::wstring name = NameOf(m_shellFolder.get(), m_rows.Child(index), SHGDN_INFOLDER);
-    m_rows.KeepName(index, name);
-    return name;
-}
-
-int TCustomShellListView::IconOf(int index) {
-    if (std::optional<int> kept = m_rows.Icon(index)) return *kept;
-    int icon = -1;
-    if (m_fileSystem) {
-        try {
-            icon = m_typeIcons.Lookup(ItemName(index), m_rows.IsFolder(index));
-        } catch (const Exception&) {} // the row's text reports it, once; the shell's own icon will do
-    }
-    if (icon < 0) {
-        icon = std::max(0, ItemIconIndex(m_shellFolder.get(), m_rows.Child(index)));
-        m_rows.KeepIcon(index, icon);
-    }
-    return icon;
-}
 
 void TCustomShellListView::FillDisplayInfo(LVITEMW& item) {
     // The list view hands over the buffer it drew the last cell with: a cell that is not filled below
     // (a row gone, a failure) is empty, never that cell's text.
     if ((item.mask & LVIF_TEXT) && item.pszText && item.pszText != LPSTR_TEXTCALLBACKW && item.cchTextMax > 0)
         item.pszText[0] = L'\0';
-    if (item.iItem < 0 || item.iItem >= m_rows.Count()) return;
+    if (item.iItem < 0 || item.iItem >= Rows().Count()) return;
     if ((item.mask & LVIF_TEXT) && item.iSubItem > 0) {
         std::wstring text = DetailText(item.iItem, item.iSubItem);
         if (item.pszText && item.cchTextMax > 0) lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
@@ -486,14 +392,14 @@ void TCustomShellListView::FillDisplayInfo(LVITEMW& item) {
         }
         if (item.pszText && item.cchTextMax > 0) lstrcpynW(item.pszText, name.c_str(), item.cchTextMax);
     }
-    if (item.mask & LVIF_IMAGE) item.iImage = IconOf(item.iItem);
+    if (item.mask & LVIF_IMAGE) item.iImage = m_model->IconOf(item.iItem);
 }
 
 int TCustomShellListView::FindItem(const NMLVFINDITEMW& find) {
-    if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz || m_rows.Empty()) return -1;
+    if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz || Rows().Empty()) return -1;
     std::wstring wanted = find.lvfi.psz;
     for (auto& c : wanted) c = wchar_t(std::towlower(c));
-    int count = m_rows.Count();
+    int count = Rows().Count();
     int start = std::clamp(find.iStart, 0, count - 1);
     for (int step = 0; step < count; ++step) {
         int index = (start + step) % count;
@@ -525,25 +431,29 @@ std::vector<int> TCustomShellListView::SelectedIndexes() const {
 // rows would fail on its own. The panes go to the nearest folder above it that is still there, and say
 // so once.
 void TCustomShellListView::LeaveIfGone() {
-    if (!m_folder || ItemStillThere(m_folder->AbsoluteID())) return;
-    std::wstring gone = m_folder->PathName();
-    AbsolutePidl above = NearestExistingAncestor(m_folder->AbsoluteID());
+    const TShellFolder* folder = m_model->Folder();
+    if (!folder || ItemStillThere(folder->AbsoluteID())) return;
+    std::wstring gone = folder->PathName();
+    AbsolutePidl above = NearestExistingAncestor(folder->AbsoluteID());
     if (m_navigator) m_navigator->SelectFolder(above);
     else ShowFolder(above);
     throw Exception(GoneFolderMessage(gone, TShellFolder::FromPidl(above)->PathName()));
 }
 
 void TCustomShellListView::OpenItem(int index) {
-    if (index < 0 || index >= m_rows.Count() || !m_folder) return;
+    if (index < 0 || index >= Rows().Count() || !m_model->Folder()) return;
     LeaveIfGone();
-    PCUITEMID_CHILD child = m_rows.Child(index);
+    // Held: opening may show another place.
+    const std::shared_ptr<ListModel> model = m_model;
+    IShellFolder* shellFolder = model->ShellFolder();
+    PCUITEMID_CHILD child = Rows().Child(index);
     SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
-    if (FAILED(m_shellFolder->GetAttributesOf(1, &child, &attributes))) attributes = 0;
-    AbsolutePidl target = m_folder->AbsoluteID().Append(child);
+    if (FAILED(shellFolder->GetAttributesOf(1, &child, &attributes))) attributes = 0;
+    AbsolutePidl target = model->Folder()->AbsoluteID().Append(child);
     if ((attributes & SFGAO_FOLDER) && !(attributes & SFGAO_STREAM)) {
         // A folder gone since it was listed is reported here, while the panes still agree on its parent.
-        if (m_fileSystem) {
-            CheckStillThere(NameOf(m_shellFolder.get(), child, SHGDN_FORPARSING), L"Opening");
+        if (model->FileSystem()) {
+            CheckStillThere(NameOf(shellFolder, child, SHGDN_FORPARSING), L"Opening");
         }
         if (m_navigator) m_navigator->SelectFolder(target); // the tree tells this list, and the combo box
         else ShowFolder(target);
@@ -558,7 +468,7 @@ void TCustomShellListView::OpenItem(int index) {
     if (!ShellExecuteExW(&info)) {
         std::wstring name;
         try {
-            name = NameOf(m_shellFolder.get(), child, SHGDN_INFOLDER);
+            name = NameOf(shellFolder, child, SHGDN_INFOLDER);
         } catch (const Exception&) {}
         RaiseLastOSError(L"Opening", name);
     }
@@ -572,9 +482,9 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
         return true;
     case LVN_COLUMNCLICK: {
         const int subItem = reinterpret_cast<NMLISTVIEW&>(header).iSubItem;
-        if (subItem >= 0 && size_t(subItem) < m_shownColumns.size()) {
-            const size_t column = m_shownColumns[size_t(subItem)];
-            SortBy(column, column == m_sortColumn && !m_sortDescending);
+        if (subItem >= 0 && size_t(subItem) < ShownColumns().size()) {
+            const size_t column = ShownColumns()[size_t(subItem)];
+            SortBy(column, column == SortColumn() && !SortDescending());
         }
         return true;
     }
@@ -598,7 +508,7 @@ bool TCustomShellListView::Notify(NMHDR& header, LRESULT& result) {
             if (selected.size() == 1) OpenItem(selected[0]);
             else
                 for (int index : selected)
-                    if (!m_rows.IsFolder(index)) OpenItem(index);
+                    if (!Rows().IsFolder(index)) OpenItem(index);
         }
         return true;
     case NM_RCLICK:
@@ -637,8 +547,8 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
     if (m_commands.HandleMessage(message, wParam, lParam, result)) return result;
     WPARAM tag = 0;
     if (m_pump.Take(Handle(), message, wParam, tag)) {
-        if (unsigned(tag) == m_generation && m_listing) RunSlice();
-        else if (unsigned(tag) == m_generation && m_sort) RunSortSlice();
+        if (unsigned(tag) == m_generation && m_model->Listing()) RunSlice();
+        else if (unsigned(tag) == m_generation && m_model->Sorting()) RunSortSlice();
         return 0;
     }
     switch (message) {
@@ -684,7 +594,7 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         // The icons flow into the new width, as Explorer's do: Wine's control leaves them where they
         // were placed.
         const LRESULT result = TWinControl::WndProc(message, wParam, lParam);
-        if (IconView() && !m_rows.Empty() && !m_placingIcons && LOWORD(lParam) != m_placedWidth) PlaceIcons();
+        if (IconView() && !Rows().Empty() && !m_placingIcons && LOWORD(lParam) != m_placedWidth) PlaceIcons();
         return result;
     }
     case WM_PAINT:

@@ -1,7 +1,7 @@
-// The items of one folder, in a virtual list: its rows (list/list_rows.h) hold each item's child PIDL and
-// what its listing read of it, and names and icons are asked for when a row is drawn. A folder is listed
-// in slices on the main thread (reading/folder_listing.h: bind, read, sort), so the window keeps
-// answering while a huge folder is read; a newer navigation cancels it.
+// The items of one folder, in a virtual list: the list shows a model (list/list_model.h) whose rows hold
+// each item's child PIDL and what its listing read of it, and names and icons are asked for when a row
+// is drawn. A folder is listed in slices on the main thread (reading/folder_listing.h: bind, read, sort),
+// so the window keeps answering while a huge folder is read; a newer navigation cancels it.
 #pragma once
 
 #include "buffered_paint.h"
@@ -13,6 +13,7 @@
 #include "label_edit_gate.h"
 #include "list/list_columns.h"
 #include "list/list_drag_drop.h"
+#include "list/list_model.h"
 #include "list/list_rows.h"
 #include "list/list_sort.h"
 #include "navigation/shell_navigation.h"
@@ -25,7 +26,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
@@ -54,26 +54,34 @@ public:
     // true when the message was one of them.
     bool ViewStyleShortcut(const MSG& message);
 
+    // The place shown: its folder, rows, columns, sort, and, while another is shown, its selection, focus
+    // and top row. The list and whoever keeps other places (the tabs) share them: the list keeps the one
+    // it shows alive. Handed another, the list shows that one's rows, order, selection and scroll position
+    // as they were, without reading its folder again; a listing or a sort left under way goes on. Null
+    // hands it a new, empty one.
+    const std::shared_ptr<ListModel>& Model() const noexcept { return m_model; }
+    void SetModel(std::shared_ptr<ListModel> model);
+
     // The folder's detail columns (all that it declares), and those shown in the details view, in order.
-    const std::vector<ListColumn>& Columns() const noexcept { return m_columns; }
-    const std::vector<size_t>& ShownColumns() const noexcept { return m_shownColumns; }
+    const std::vector<ListColumn>& Columns() const noexcept { return m_model->Columns(); }
+    const std::vector<size_t>& ShownColumns() const noexcept { return m_model->ShownColumns(); }
     // Shows or hides one of the folder's columns (the name column always shows).
     void ShowColumn(size_t column, bool shown);
     // The rows in the order of one of the folder's columns (by its place in Columns()). The order is
     // worked out in slices; the selection, the focused row and the top row stay with their items. It
     // holds across folders: a folder without that column is in name order.
     void SortBy(size_t column, bool descending);
-    size_t SortColumn() const noexcept { return m_sortColumn; }
-    bool SortDescending() const noexcept { return m_sortDescending; }
+    size_t SortColumn() const noexcept { return m_model->SortColumn(); }
+    bool SortDescending() const noexcept { return m_model->SortDescending(); }
     // The text of a row in the column shown at `subItem` of the details view.
-    std::wstring DetailText(int row, int subItem);
+    std::wstring DetailText(int row, int subItem) { return m_model->DetailText(row, subItem); }
 
     // The tree the list follows, as the navigator it asks to move (null: the list moves itself).
     ShellNavigator* ShellTreeView() const noexcept { return m_navigator; }
     void SetShellTreeView(ShellNavigator* navigator);
 
     // The folder shown (or being listed), or null.
-    TShellFolder* RootFolder() const noexcept { return m_folder.get(); }
+    TShellFolder* RootFolder() const noexcept { return m_model->Folder(); }
     // Shows a folder without the tree (when no tree is linked, or it has no node for it).
     void ShowFolder(const AbsolutePidl& folder);
     // Reads the folder shown again, in slices as a first listing. The rows shown stay until the new
@@ -84,16 +92,16 @@ public:
     // again through the navigator; with none, this list alone.
     void FoldersChanged(const std::vector<AbsolutePidl>& folders);
     // Listing, or putting the rows in a new order.
-    bool Listing() const noexcept { return m_listing != nullptr || m_sort != nullptr; }
+    bool Listing() const noexcept { return m_model->Listing() != nullptr || m_model->Sorting() != nullptr; }
     // While a folder has taken a while to list, what the list says of how far it has got ("" otherwise).
     std::wstring ProgressText() const;
 
-    int ItemCount() const noexcept { return m_rows.Count(); }
-    int FolderCount() const noexcept { return m_rows.FolderCount(); }
-    PCUITEMID_CHILD ItemID(int index) const { return m_rows.Child(index); }
-    // The rows, as a model: the items, what their listing read of each, and the order they are shown in.
-    const ListRows& Rows() const noexcept { return m_rows; }
-    std::wstring ItemName(int index);
+    int ItemCount() const noexcept { return Rows().Count(); }
+    int FolderCount() const noexcept { return Rows().FolderCount(); }
+    PCUITEMID_CHILD ItemID(int index) const { return Rows().Child(index); }
+    // The rows: the items, what their listing read of each, and the order they are shown in.
+    const ListRows& Rows() const noexcept { return m_model->Rows(); }
+    std::wstring ItemName(int index) { return m_model->ItemName(index); }
     // What a double click or Enter does: a folder opens in place, a file goes to the shell.
     void OpenItem(int index);
 
@@ -119,10 +127,7 @@ protected:
 
 private:
     void Begin(std::unique_ptr<TShellFolder> folder, bool keepRows = false);
-    void KeepSelection();
     void RestoreSelection();
-    std::vector<bool> KeptRows() const;
-    int FindRow(PCUITEMID_CHILD child) const;
     void PostSlice();
     void RunSlice();
     void Publish();
@@ -146,18 +151,15 @@ private:
     void StartSort(bool afterListing);
     void RunSortSlice();
     void ApplyOrder(std::vector<ListRows::Item> order);
-    struct RowState {
-        bool all = false; // every row selected
-        std::vector<ListRows::Item> selected;
-        int focused = -1, mark = -1, top = -1; // items, or -1
-    };
+    using RowState = ListModel::RowState;
     RowState KeepRowState() const;
-    // selectionCleared: no row is selected now (the window's count was set again).
-    void RestoreRowState(const RowState& state, bool selectionCleared);
+    // selectionCleared: no row is selected now (the window's count was set again). topAtTop: the item
+    // that was at the top is put at the top again, not only brought into view.
+    void RestoreRowState(const RowState& state, bool selectionCleared, bool topAtTop = false);
+    void ScrollToColumnOf(int row);
     void ShowColumnChooser(POINT screen);
     std::vector<ShellContextMenu::OwnItem> BackgroundMenuItems() const;
     bool BackgroundMenuChosen(UINT id);
-    int IconOf(int index);
     int FindItem(const NMLVFINDITEMW& find);
     void ShowContextMenu(POINT screen);
     void ShowBackgroundMenu(POINT screen);
@@ -167,7 +169,7 @@ private:
     std::vector<ChildPidl> SelectedRows() const;
     // As the commands the list shares with the tree see it.
     HWND CommandWindow() const override { return Handle(); }
-    bool CommandsReady() const override { return m_folder != nullptr; }
+    bool CommandsReady() const override { return m_model->Folder() != nullptr; }
     CommandItems SelectedItems() override;
     handles::com_ptr<IShellFolder> BackgroundFolder() override;
     handles::com_ptr<IShellFolder> PasteFolder(AbsolutePidl& target) override;
@@ -190,46 +192,18 @@ private:
     bool m_placingIcons = false;
     ShellNavigator* m_navigator = nullptr;
 
-    std::unique_ptr<TShellFolder> m_folder;
-    handles::com_ptr<IShellFolder> m_shellFolder;
-    bool m_fileSystem = false;
-    HRESULT m_skipped = S_OK; // the first entry of the folder left out, and why
-    std::wstring m_skippedName;
-    ListRows m_rows;
-    // While the folder is read again: what was selected and focused, to be found among the new rows.
-    bool m_refreshing = false;
-    std::vector<ChildPidl> m_keptSelection;
-    ChildPidl m_keptFocus;
-    TypeIconCache m_typeIcons;
-    handles::com_ptr<IShellFolder2> m_details;
-    std::vector<ListColumn> m_columns{ListColumn{.title = L"Name"}};
-    std::vector<size_t> m_shownColumns{0};
-    bool m_columnsBuilt = false; // the window has the columns of m_shownColumns
-    std::unordered_map<std::wstring, std::wstring> m_typeOfExtension; // a file-system folder's files
-    // The sort chosen, kept across folders by the column it names.
-    size_t m_sortColumn = 0;
-    bool m_sortDescending = false;
-    std::optional<ListColumn> m_sortChosen;
-    bool m_sortChosenDescending = false;
-    std::unique_ptr<ListSort> m_sort;
-    bool m_sortAfterListing = false; // OnListed waits for the sort
+    // Never null; shared with whoever keeps it for later (SetModel).
+    std::shared_ptr<ListModel> m_model = std::make_shared<ListModel>();
+    bool m_columnsBuilt = false; // the window has the columns of the model's shown columns
 
-    // The listing in progress (null: none); m_generation tells stale slices to stop.
-    std::unique_ptr<FolderListing> m_listing;
-    bool m_failed = false;
-    bool m_problemTold = false; // an entry that cannot be shown, once per listing
+    // Slices of the model's listing or sort posted with another generation are stale: a newer listing
+    // began, or another model is shown (whose listing, paused meanwhile, goes on once it is shown again).
     unsigned m_generation = 0;
-    double m_listingSince = 0;
     double m_progressPaintedAt = 0;
     bool m_progressShown = false;
     PaneCommands m_commands{*this};
     SlicePump m_pump;
-    LabelEditGate m_renameGate;   // keyed by row + 1: no editor on a row nobody clicked or chose to rename
-    ChildPidl m_renameWhenListed; // a new folder, renamed once the listing under way shows it
-    // Selected once the listing under way shows them, the first focused and brought into view: the folder
-    // the user came up from, or the items a paste or a drop made.
-    std::vector<ChildPidl> m_selectWhenListed;
-    std::vector<std::wstring> m_namesToSelect; // the same, by their file names (what a paste made)
+    LabelEditGate m_renameGate; // keyed by row + 1: no editor on a row nobody clicked or chose to rename
     void SelectIfListed();
     BufferedPaint m_buffer;
     NoticeBalloon m_notice;

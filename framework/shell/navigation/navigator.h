@@ -36,6 +36,9 @@ public:
     // A problem that no other pane showed is shown by the selector; a move hides it.
     virtual void ShowNotice(const std::wstring& message) = 0;
     virtual void HideNotice() = 0;
+    // Where the other panes leave the folders of a directory they have read whole, for its node there
+    // (reading/kept_folders.h); null when it takes none.
+    virtual KeptFolders* FoldersKeptForNodes() noexcept { return nullptr; }
 
 protected:
     ~NavigationSelector() = default;
@@ -65,6 +68,9 @@ public:
     void RereadAll() override;
     void TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message) override;
     bool Selecting() const noexcept override { return m_selector && m_selector->Selecting(); }
+    KeptFolders* FoldersKeptForNodes() noexcept override {
+        return m_selector ? m_selector->FoldersKeptForNodes() : nullptr;
+    }
 
     // The selector's selection has moved to `folder` (or it has no place for it, and the panes are to
     // show it all the same): the move is recorded and every pane told.

@@ -21,6 +21,7 @@ enum TRootFolder { rfDesktop };
 // The heading of a notice of entries that cannot be shown.
 inline constexpr wchar_t kBrowsingProblemTitle[] = L"Not everything here can be shown";
 
+class KeptFolders;
 class ShellNavigator;
 
 // Implemented by the panes that follow the hub of navigation (the location box and the list alike):
@@ -68,6 +69,9 @@ public:
     // A problem found while only browsing (an entry of `folder` that cannot be shown): told without
     // blocking, once per listing of that folder, by whichever pane shows notices.
     virtual void TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message) = 0;
+    // Where a pane that has read a whole directory leaves the folders it found, for the hub's node of that
+    // folder, opened next as often as not (reading/kept_folders.h); null when the hub has no nodes.
+    virtual KeptFolders* FoldersKeptForNodes() noexcept { return nullptr; }
 
 protected:
     ~ShellNavigator() = default;

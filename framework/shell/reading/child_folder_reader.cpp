@@ -4,9 +4,9 @@
 #include "error.h"
 
 namespace {
-FolderListing::Options FoldersOnly(bool includeHidden, bool takesKeptFolders) {
+FolderListing::Options FoldersOnly(bool includeHidden, KeptFolders* keptFolders) {
     FolderListing::Options options;
-    options.takesKeptFolders = takesKeptFolders;
+    options.keptFolders = keptFolders;
     options.types = otFolders | (includeHidden ? otHidden : 0);
     options.bindAlone = false;
     options.kindsAsAsked = true;
@@ -16,8 +16,8 @@ FolderListing::Options FoldersOnly(bool includeHidden, bool takesKeptFolders) {
 } // namespace
 
 ChildFolderReader::ChildFolderReader(TShellFolder& folder, HWND owner, bool includeHidden,
-                                     bool takesKeptFolders)
-    : m_listing(folder, owner, FoldersOnly(includeHidden, takesKeptFolders)) {}
+                                     KeptFolders* keptFolders)
+    : m_listing(folder, owner, FoldersOnly(includeHidden, keptFolders)) {}
 
 ChildFolderReader::~ChildFolderReader() = default;
 

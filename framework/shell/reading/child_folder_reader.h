@@ -14,9 +14,10 @@ class TShellFolder;
 class ChildFolderReader {
 public:
     // Reads the folders of `folder` (hidden ones too, when includeHidden); owner is the window that the
-    // shell's enumerator may ask the user through. takesKeptFolders: the folders that the list kept of
+    // shell's enumerator may ask the user through. keptFolders: the folders that the list kept there of
     // the folder's directory, unchanged since, are taken instead (reading/kept_folders.h).
-    ChildFolderReader(TShellFolder& folder, HWND owner, bool includeHidden, bool takesKeptFolders = false);
+    ChildFolderReader(TShellFolder& folder, HWND owner, bool includeHidden,
+                      KeptFolders* keptFolders = nullptr);
     ~ChildFolderReader();
     ChildFolderReader(const ChildFolderReader&) = delete;
     ChildFolderReader& operator=(const ChildFolderReader&) = delete;

@@ -77,8 +77,8 @@ void FolderListing::OpenListing() {
     if (!path.empty()) {
         m_fromDirectory = true;
         m_path = path;
-        if (m_options.takesKeptFolders &&
-            TakeKeptFolders(path, (m_options.types & otHidden) != 0, m_folders)) { // in order already
+        if (m_options.keptFolders && m_options.keptFolders->Take(path, (m_options.types & otHidden) != 0,
+                                                                 m_folders)) { // in order already
             m_phase = Phase::Done;
             return;
         }
@@ -101,9 +101,9 @@ void FolderListing::OpenListing() {
     m_phase = Phase::Enumerate;
 }
 
-void FolderListing::KeepFolders() const {
+void FolderListing::KeepFolders(KeptFolders& kept) const {
     if (Done() && m_writtenKnown && m_options.sorted && (m_options.types & otFolders))
-        KeepListedFolders(m_path, (m_options.types & otHidden) != 0, m_written, m_readStarted, m_folders);
+        kept.Keep(m_path, (m_options.types & otHidden) != 0, m_written, m_readStarted, m_folders);
 }
 
 bool FolderListing::ReadDirectory(double deadline) {

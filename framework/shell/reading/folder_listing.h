@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class KeptFolders;
 class TShellFolder;
 
 // What the listing read of an item beside its identifier: a compact record of the directory's entry,
@@ -49,9 +50,9 @@ public:
         bool kindsAsAsked = false;
         // What a failure says was being done.
         const wchar_t* operation = L"Listing the folder";
-        // The folders that the list kept of this directory, unchanged since (reading/kept_folders.h),
-        // are taken instead of reading it: a node opened, not one read again by F5.
-        bool takesKeptFolders = false;
+        // The folders that the list kept of this directory here, unchanged since (reading/kept_folders.h),
+        // are taken instead of reading it: a node opened, not one read again by F5. Null: none taken.
+        KeptFolders* keptFolders = nullptr;
     };
     // owner: the window the shell's enumerator may ask the user through.
     FolderListing(TShellFolder& folder, HWND owner, const Options& options);
@@ -81,7 +82,7 @@ public:
     bool Sorting() const noexcept { return m_phase == Phase::SortFolders || m_phase == Phase::SortFiles; }
     // Once done, before TakeFolders: keeps a copy of the folders for the tree's node of this folder
     // (reading/kept_folders.h), when they were read in order from the whole directory.
-    void KeepFolders() const;
+    void KeepFolders(KeptFolders& kept) const;
     // Once done: the folders, then the files, each in the folder's order.
     std::vector<ListedItem> TakeFolders() { return std::move(m_folders); }
     std::vector<ListedItem> TakeFiles() { return std::move(m_files); }

@@ -9,19 +9,6 @@ namespace {
 const ULONGLONG kCoarsestWriteTimeStep = 2 * 10'000'000ULL;
 
 ULONGLONG Ticks(FILETIME time) { return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
-
-struct Kept {
-    std::wstring path;
-    bool withHidden = false;
-    FILETIME written{};
-    std::vector<ListedItem> folders;
-};
-
-// One directory's folders at most: the list reads one folder at a time.
-std::optional<Kept>& KeptNow() {
-    static std::optional<Kept> kept;
-    return kept;
-}
 } // namespace
 
 bool DirectoryWritten(const std::wstring& path, FILETIME& written, FILETIME& now) {
@@ -32,16 +19,16 @@ bool DirectoryWritten(const std::wstring& path, FILETIME& written, FILETIME& now
     return true;
 }
 
-void KeepListedFolders(const std::wstring& path, bool withHidden, FILETIME written, FILETIME readStarted,
+void KeptFolders::Keep(const std::wstring& path, bool withHidden, FILETIME written, FILETIME readStarted,
                        std::vector<ListedItem> folders) {
-    std::optional<Kept>& kept = KeptNow();
+    std::optional<Kept>& kept = m_kept;
     kept.reset();
     if (Ticks(readStarted) < Ticks(written) + kCoarsestWriteTimeStep) return;
     kept = Kept{path, withHidden, written, std::move(folders)};
 }
 
-bool TakeKeptFolders(const std::wstring& path, bool withHidden, std::vector<ListedItem>& folders) {
-    std::optional<Kept>& kept = KeptNow();
+bool KeptFolders::Take(const std::wstring& path, bool withHidden, std::vector<ListedItem>& folders) {
+    std::optional<Kept>& kept = m_kept;
     if (!kept || kept->path != path || kept->withHidden != withHidden) return false;
     FILETIME written, now;
     const bool unchanged = DirectoryWritten(path, written, now) && Ticks(written) == Ticks(kept->written);

@@ -18,16 +18,32 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 // The last-write time of the directory at `path`, and the time now; false when it cannot be read.
 bool DirectoryWritten(const std::wstring& path, FILETIME& written, FILETIME& now);
 
-// Keeps the folders (in the folder's order) that a whole reading of the directory at `path` begun at
-// `readStarted` found, hidden ones among them or not, when the directory was written at `written`
-// (before the reading); it replaces what was kept before. Nothing is kept when the directory was
-// written too shortly before the reading.
-void KeepListedFolders(const std::wstring& path, bool withHidden, FILETIME written, FILETIME readStarted,
-                       std::vector<ListedItem> folders);
+// One directory's folders at most: the list reads one folder at a time. The navigator that links the
+// list and the tree owns it (navigation/shell_navigation.h): the list keeps into it what it read, the
+// tree's nodes take from it, and a list with no tree keeps nothing.
+class KeptFolders {
+public:
+    // Keeps the folders (in the folder's order) that a whole reading of the directory at `path` begun at
+    // `readStarted` found, hidden ones among them or not, when the directory was written at `written`
+    // (before the reading); it replaces what was kept before. Nothing is kept when the directory was
+    // written too shortly before the reading.
+    void Keep(const std::wstring& path, bool withHidden, FILETIME written, FILETIME readStarted,
+              std::vector<ListedItem> folders);
+    // The folders kept for the directory at `path`, read with hidden ones or not as asked, when it is
+    // unchanged since: true, and they are handed over (and kept no more). False when none are kept for it.
+    bool Take(const std::wstring& path, bool withHidden, std::vector<ListedItem>& folders);
 
-// The folders kept for the directory at `path`, read with hidden ones or not as asked, when it is
-// unchanged since: true, and they are handed over (and kept no more). False when none are kept for it.
-bool TakeKeptFolders(const std::wstring& path, bool withHidden, std::vector<ListedItem>& folders);
+private:
+    struct Kept {
+        std::wstring path;
+        bool withHidden = false;
+        FILETIME written{};
+        std::vector<ListedItem> folders;
+    };
+    std::optional<Kept> m_kept;
+};

@@ -12,8 +12,8 @@
 // A node whose folders are read and added a slice at a time.
 struct TCustomShellTreeView::NodeReading {
     // A node opened takes the folders the list kept of its folder, when its directory is unchanged.
-    NodeReading(TTreeNode* opened, HWND owner, bool includeHidden)
-        : node(opened), reader(*opened->Data(), owner, includeHidden, true) {}
+    NodeReading(TTreeNode* opened, HWND owner, bool includeHidden, KeptFolders& kept)
+        : node(opened), reader(*opened->Data(), owner, includeHidden, &kept) {}
     TTreeNode* node;
     ChildFolderReader reader;
     void TakeWhatWasRead(TCustomShellTreeView& tree) {

@@ -13,6 +13,7 @@
 #include "navigation/shell_navigation.h"
 #include "notice_balloon.h"
 #include "reading/child_folder_reader.h"
+#include "reading/kept_folders.h"
 #include "reading/slice_pump.h"
 #include "tree/tree_drag_drop.h"
 #include "tree/tree_node_store.h"
@@ -119,6 +120,10 @@ public:
     void TellBrowsingProblem(const AbsolutePidl& folder, const std::wstring& message) override {
         m_navigator.TellBrowsingProblem(folder, message);
     }
+    // The folders a pane that follows the tree's navigator found in the directory it read last; a node
+    // opened takes them while the directory is unchanged. As the navigator's selector and as the
+    // navigator the list may be linked to.
+    KeptFolders* FoldersKeptForNodes() noexcept override { return &m_keptFolders; }
     // The notice the tree shows itself, when no pane that follows it shows notices.
     const NoticeBalloon& Notice() const noexcept { return m_notice; }
     // Its nodes dragged, and what is dropped on it.
@@ -190,6 +195,7 @@ private:
     void ShowContextMenu(TTreeNode* node, POINT screen);
 
     TShellObjectTypes m_objectTypes = otFolders;
+    KeptFolders m_keptFolders;
     Navigator m_navigator;
     std::vector<std::unique_ptr<NodeReading>> m_readings; // nodes being read a slice at a time, in turn
     std::unique_ptr<OpenNodesRereading> m_rereading;      // F5's, while it goes on

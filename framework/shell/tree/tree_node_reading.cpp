@@ -85,7 +85,7 @@ void TCustomShellTreeView::LoadChildren(TTreeNode* node) {
     if (node->loaded) return;
     if (NodeReading* reading = ReadingOf(node)) return FinishReading(*reading);
     // Read as a node the user opens is, with the names its listing gives, in one go.
-    NodeReading reading(node, Handle(), (m_objectTypes & otHidden) != 0);
+    NodeReading reading(node, Handle(), (m_objectTypes & otHidden) != 0, m_keptFolders);
     // A folder that cannot be read now (a drive not ready, say) is read again the next time it is asked.
     node->loaded = true;
     try {
@@ -114,7 +114,8 @@ bool TCustomShellTreeView::OpenNode(TTreeNode* node, double withinMs) {
     }
     if (ReadingOf(node)) return false; // it opens when all are in
     const double deadline = SliceClockMs() + withinMs;
-    auto reading = std::make_unique<NodeReading>(node, Handle(), (m_objectTypes & otHidden) != 0);
+    auto reading =
+        std::make_unique<NodeReading>(node, Handle(), (m_objectTypes & otHidden) != 0, m_keptFolders);
     // Read once, even when reading asks the user something and the tree is asked to open it again.
     node->loaded = true;
     bool read = false;
