@@ -22,6 +22,10 @@
 //   probe menu               rect of the open popup menu
 //   probe focus              which pane has the keyboard focus: location box, tree, list, window
 //                            (the main window itself), none, or "other CLASS"
+//   probe answer             how long the main window's thread took to answer a message (ms=...);
+//                            an error when it did not answer within 10 s
+//   probe progress           the progress window, while it shows: its rect, its rows (one Cancel
+//                            button each) and the rect of the first row's Cancel button
 //
 // Rects are screen pixels "left top right bottom". Exit code 0 with the facts, 1 with "error=..." when
 // the window or the item is not there (yet): the caller polls.
@@ -402,6 +406,48 @@ int Focus(HWND main) {
     return 0;
 }
 
+int Answered(HWND main) {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result))
+        return Fail(L"the window did not answer within 10 s");
+    QueryPerformanceCounter(&end);
+    std::printf("ms=%.1f\n", double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart));
+    return 0;
+}
+
+int Progress() {
+    HWND window = nullptr;
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"TProgressWindow", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"TProgressWindow", nullptr))
+        if (IsWindowVisible(w) && lstrcmpiW(ImageOf(w).c_str(), L"Folvane.exe") == 0) window = w;
+    if (!window) return Fail(L"no progress window shows");
+    struct Buttons {
+        std::vector<HWND> cancel;
+    } buttons;
+    EnumChildWindows(
+        window,
+        [](HWND w, LPARAM p) -> BOOL {
+            wchar_t text[64] = L"";
+            GetWindowTextW(w, text, 64);
+            if (IsWindowVisible(w) && std::wstring(text) == L"Cancel")
+                reinterpret_cast<Buttons*>(p)->cancel.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&buttons));
+    RECT r{};
+    GetWindowRect(window, &r);
+    OutRect("rect", r);
+    std::printf("rows=%zu\n", buttons.cancel.size());
+    if (!buttons.cancel.empty()) {
+        GetWindowRect(buttons.cancel[0], &r);
+        OutRect("cancel", r);
+    }
+    return 0;
+}
+
 } // namespace
 
 namespace {
@@ -451,9 +497,14 @@ int Answer(int argc, wchar_t** argv) {
             status = Focus(main);
         } else if (query == L"menu") {
             status = Menu();
+        } else if (query == L"answer") {
+            status = Answered(main);
+        } else if (query == L"progress") {
+            status = Progress();
         } else {
             status = Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | "
-                          L"dropdown TEXT | desktop | panes | focus | menu | rows | header TEXT | serve");
+                          L"dropdown TEXT | desktop | panes | focus | menu | rows | header TEXT | answer | progress | "
+                          L"serve");
         }
     }
     return status;

@@ -29,6 +29,8 @@ FILE_TYPE = ".folvaneui"
 MARKER = "opened.txt"
 DRAGGED = "dragged.txt"
 SIZED_FILES = {"big.dat": 30000, "mid.dat": 5000, "small.dat": 10}
+# The copies in the background: a folder of MANY_FILES copied whole, one of HUGE_FILES cancelled.
+MANY_FILES, HUGE_FILES, SMALL_FILE_BYTES = 4000, 20000, 4096
 
 
 class Failure(Exception):
@@ -249,6 +251,16 @@ class Session:
                 f.write("x" * size)
         with open(os.path.join(self.fixture, DRAGGED), "w") as f:
             f.write("dragged onto a folder\n")
+        # Folders of many small files for the copies in the background, and a file to undo things to.
+        for folder, count in (("many", MANY_FILES), ("huge", HUGE_FILES)):
+            os.makedirs(os.path.join(self.fixture, "work", folder))
+            for i in range(count):
+                with open(os.path.join(self.fixture, "work", folder, f"file-{i:05}.bin"), "wb") as f:
+                    f.write(bytes([i % 251]) * SMALL_FILE_BYTES)
+        for folder in ("target-many", "target-huge"):
+            os.makedirs(os.path.join(self.fixture, "work", folder))
+        with open(os.path.join(self.fixture, "work", "undo-me.txt"), "w") as f:
+            f.write("undo-me.txt\n")
 
     def register_file_type(self):
         """The file type whose open verb leaves a marker naming the file it was given."""
@@ -657,7 +669,7 @@ def other_windows(s):
 
 
 def delete_key(s):
-    """Delete on a row: the shell asks, Return says yes, and the row goes at once, with the file."""
+    """Delete on a row: Folvane asks, Return says yes, and the row goes, with the file, to the Trash."""
     go_to_work(s)
     click_row(s, "doomed.txt")
     s.keys("Delete")
@@ -666,6 +678,132 @@ def delete_key(s):
     s.keys("Return")
     poll("the file gone from the disk and from the list",
          lambda: not on_disk(s, "doomed.txt") and not row_shown(s, "doomed.txt"))
+
+
+def progress_shows(s):
+    try:
+        return s.probe("progress")
+    except Failure:
+        return None
+
+
+def whole_copies(s, source, target):
+    """The names in target, each checked to be as long as its source: a copy cut short fails."""
+    folder = os.path.join(s.fixture, "work", target)
+    names = os.listdir(folder) if os.path.isdir(folder) else []
+    for name in names:
+        if os.path.getsize(os.path.join(folder, name)) != SMALL_FILE_BYTES:
+            raise Failure(f"{target}\\{name} is not whole")
+    return names
+
+
+def answers_until(s, what, done, timeout):
+    """Asks the window to answer again and again until done(); the longest answer, in ms."""
+    longest = 0.0
+    deadline = time.monotonic() + timeout
+    while True:
+        longest = max(longest, float(s.probe("answer")["ms"]))
+        if done():
+            return longest
+        if time.monotonic() > deadline:
+            raise Failure(f"waited {timeout} s for {what}")
+        time.sleep(0.05)
+
+
+def paste_of_many_files(s):
+    """Ctrl+C on a folder of 4,000 small files and Ctrl+V in another: the copy runs in the background,
+    the window answering all along, its progress shows while it runs, and every file arrives whole."""
+    go_to_work(s)
+    click_row(s, "many")
+    s.keys("ctrl+c")
+    go_to_work(s, "target-many")
+    click_list_background(s)
+    begun = time.monotonic()
+    s.keys("ctrl+v")
+    seen = []
+
+    copied = os.path.join(s.fixture, "work", "target-many", "many")
+
+    def done():
+        if progress_shows(s):
+            seen.append(True)
+            return False
+        return os.path.isdir(copied) and len(os.listdir(copied)) == MANY_FILES and row_shown(s, "many")
+
+    longest = answers_until(s, f"{MANY_FILES} files copied and listed", done, 120)
+    whole_copies(s, "many", os.path.join("target-many", "many"))
+    took = time.monotonic() - begun
+    print(f"# a paste of {MANY_FILES} files: {took:.1f} s, the window's longest answer {longest:.0f} ms, "
+          f"progress {'shown' if seen else 'not shown'}")
+    if not seen and took > 3:
+        raise Failure(f"the copy took {took:.1f} s and its progress never showed")
+
+
+def cancel_in_progress_window(s):
+    """A paste of 20,000 files: Alt+F4 while it runs asks first, and No keeps the window and the copy;
+    the progress window's Cancel then stops the copy within a second or so, every file left whole."""
+    go_to_work(s)
+    click_row(s, "huge")
+    s.keys("ctrl+c")
+    go_to_work(s, "target-huge")
+    click_list_background(s)
+    s.keys("ctrl+v")
+    poll("the progress window", lambda: progress_shows(s), 30)
+    s.xdo("windowactivate", "--sync", s.window)
+    s.keys("alt+F4")
+    # The message box is titled "Folvane"; the progress window "Folvane: operations running".
+    dialog = poll("the question before closing", lambda: ([w for w in other_windows(s)
+                                                           if s.xdo("getwindowname", w) == "Folvane"] or [None])[0])
+    s.xdo("windowactivate", "--sync", dialog)
+    s.keys("n")
+    poll("the question closed", lambda: dialog not in other_windows(s))
+    s.probe("window")  # still there
+    facts = poll("the progress window's Cancel", lambda: (progress_shows(s) or {}).get("cancel"), 30)
+    s.click([int(n) for n in facts.split()])
+    poll("the progress window gone", lambda: not progress_shows(s), 10)
+    copied = whole_copies(s, "huge", os.path.join("target-huge", "huge"))
+    if len(copied) >= HUGE_FILES:
+        raise Failure("Cancel did not stop the copy: every file was copied")
+    time.sleep(1)
+    if len(whole_copies(s, "huge", os.path.join("target-huge", "huge"))) != len(copied):
+        raise Failure("the copy went on after its window went")
+    print(f"# cancelled after {len(copied)} of {HUGE_FILES} files")
+
+
+def undo_rename_move_and_trash(s):
+    """Ctrl+Z undoes a rename, a move and a delete to the Trash, each in turn."""
+    go_to_work(s)
+    click_row(s, "undo-me.txt")
+    s.keys("F2")
+    time.sleep(0.5)
+    s.type_text("undone")
+    s.keys("Return")
+    poll('"undone.txt" on the disk', lambda: on_disk(s, "undone.txt") and row_shown(s, "undone.txt"))
+    s.keys("ctrl+z")
+    poll('the rename undone: "undo-me.txt" back, on the disk and in the list',
+         lambda: on_disk(s, "undo-me.txt") and not on_disk(s, "undone.txt") and row_shown(s, "undo-me.txt"))
+
+    click_row(s, "undo-me.txt")
+    s.keys("ctrl+x")
+    go_to_work(s, "target")
+    click_list_background(s)
+    s.keys("ctrl+v")
+    poll('"undo-me.txt" moved into "target"', lambda: on_disk(s, "target", "undo-me.txt") and not on_disk(s, "undo-me.txt"))
+    s.keys("ctrl+z")
+    poll('the move undone: "undo-me.txt" back in "work" and gone from "target" and its list',
+         lambda: on_disk(s, "undo-me.txt") and not on_disk(s, "target", "undo-me.txt")
+         and not row_shown(s, "undo-me.txt"))
+
+    go_to_work(s)
+    click_row(s, "undo-me.txt")
+    s.keys("Delete")
+    dialog = poll("the question before the Trash", lambda: (other_windows(s) or [None])[0])
+    s.xdo("windowactivate", "--sync", dialog)
+    s.keys("Return")
+    poll('"undo-me.txt" gone to the Trash', lambda: not on_disk(s, "undo-me.txt") and not row_shown(s, "undo-me.txt"))
+    s.keys("ctrl+z")
+    poll('the delete undone: "undo-me.txt" back from the Trash, on the disk and in the list',
+         lambda: on_disk(s, "undo-me.txt") and row_shown(s, "undo-me.txt"))
 
 
 def rename_key(s):
@@ -1038,6 +1176,10 @@ CASES = [
      click_on_selected_node_then_typed_path),
     ("a folder offered while its name is typed is taken with Down and Return", accept_suggestion),
     ("Delete on a row deletes the file after the shell's confirmation, and the row goes", delete_key),
+    ("a paste of 4,000 files runs in the background while the window answers", paste_of_many_files),
+    ("Alt+F4 during a copy asks first; the progress window's Cancel stops it, every file whole",
+     cancel_in_progress_window),
+    ("Ctrl+Z undoes a rename, a move and a delete to the Trash", undo_rename_move_and_trash),
     ("F2 renames a row in place", rename_key),
     ("a name typed in place, then Alt+Left and Return, renames that row's file alone", rename_left_by_going_back),
     ("Ctrl+C on a row and Ctrl+V in another folder copy the file there", copy_and_paste_keys),

@@ -127,6 +127,7 @@ TFileOperations::~TFileOperations() {
 TProgressWindow& TFileOperations::Progress() {
     if (!m_progress) {
         m_progress = new TProgressWindow(this);
+        m_progress->SetPlaceOver(m_window->Handle());
         m_progress->OnFinished = [this](std::unique_ptr<TransferJob> job) { Ended(std::move(job)); };
     }
     return *m_progress;

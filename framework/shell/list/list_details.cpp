@@ -249,7 +249,7 @@ std::vector<ShellContextMenu::OwnItem> TCustomShellListView::BackgroundMenuItems
     sortBy.items.push_back({kDescendingCommand, L"Descending", {}, SortDescending()});
     std::vector<Item> items{view, sortBy, {kRereadCommand, L"Refresh"}};
     if (const std::wstring undo = m_commands.UndoCaption(); !undo.empty())
-        items.push_back({kUndoCommand, undo + L"\tCtrl+Z"});
+        items.push_back({.id = kUndoCommand, .text = undo + L"\tCtrl+Z", .place = Item::BeforeLast});
     if (const TShellFolder* folder = m_model->Folder(); folder && IsFileSystemPath(folder->PathName()))
         items.push_back(
             {.id = 0, .text = L"New", .items = {{kNewFolderCommand, L"Folder"}}, .place = Item::BeforeLast});

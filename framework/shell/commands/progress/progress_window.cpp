@@ -111,7 +111,17 @@ void TProgressWindow::FitRows() {
     }
     SetClientHeight(rows * TProgressRow::HeightAt(CurrentPPI()));
     Realign();
-    if (!Visible() || !IsWindowVisible(Handle())) Show(SW_SHOWNOACTIVATE);
+    if (Visible() && IsWindowVisible(Handle())) return;
+    RECT over{};
+    if (m_placeOver && IsWindow(m_placeOver) && GetWindowRect(m_placeOver, &over)) {
+        RECT own{};
+        GetWindowRect(Handle(), &own);
+        const int width = own.right - own.left, height = own.bottom - own.top;
+        SetWindowPos(Handle(), nullptr, over.left + (over.right - over.left - width) / 2,
+                     over.top + (over.bottom - over.top - height) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    Show(SW_SHOWNOACTIVATE);
 }
 
 void TProgressWindow::SetTimerRunning(bool running) {

@@ -37,6 +37,11 @@ public:
     // A job that has ended, handed back on the window's thread. Without a handler it is freed.
     std::function<void(std::unique_ptr<TransferJob> job)> OnFinished;
 
+    // The window it comes up over, centred, when it shows (none: where the system puts it): the window
+    // the operations were started from, so that it neither hides that window's location box nor shows
+    // far from it.
+    void SetPlaceOver(HWND window) noexcept { m_placeOver = window; }
+
     // Some operation has not ended yet (shown or not).
     bool AnyRunning() const;
     // For the main window's close: true when it may close. With operations still running it asks
@@ -68,4 +73,5 @@ private:
 
     std::vector<Entry> m_entries;
     bool m_timerRunning = false;
+    HWND m_placeOver = nullptr;
 };
