@@ -24,6 +24,10 @@ std::optional<Kept>& KeptNow() {
 }
 } // namespace
 
+bool WrittenWellBefore(FILETIME written, FILETIME readStarted) {
+    return Ticks(readStarted) >= Ticks(written) + kCoarsestWriteTimeStep;
+}
+
 bool DirectoryWritten(const std::wstring& path, FILETIME& written, FILETIME& now) {
     GetSystemTimeAsFileTime(&now);
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -36,7 +40,7 @@ void KeepListedFolders(const std::wstring& path, bool withHidden, FILETIME writt
                        std::vector<ListedItem> folders) {
     std::optional<Kept>& kept = KeptNow();
     kept.reset();
-    if (Ticks(readStarted) < Ticks(written) + kCoarsestWriteTimeStep) return;
+    if (!WrittenWellBefore(written, readStarted)) return;
     kept = Kept{path, withHidden, written, std::move(folders)};
 }
 

@@ -21,6 +21,10 @@
 // The last-write time of the directory at `path`, and the time now; false when it cannot be read.
 bool DirectoryWritten(const std::wstring& path, FILETIME& written, FILETIME& now);
 
+// Whether a directory written at `written` may be kept as read by a reading begun at `readStarted`: a
+// change in the same step of a coarse clock would leave its time as it was.
+bool WrittenWellBefore(FILETIME written, FILETIME readStarted);
+
 // Keeps the folders (in the folder's order) that a whole reading of the directory at `path` begun at
 // `readStarted` found, hidden ones among them or not, when the directory was written at `written`
 // (before the reading); it replaces what was kept before. Nothing is kept when the directory was

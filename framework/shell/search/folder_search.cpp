@@ -1,0 +1,143 @@
+#include "search/folder_search.h"
+
+#include "search/name_matcher.h"
+#include "search/tree_walker.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+struct FolderSearch::State final : WalkVisitor {
+    State(SearchRequest givenRequest, SearchListener givenListener, KeptNames* givenKept)
+        : request(std::move(givenRequest)), listener(std::move(givenListener)), kept(givenKept),
+          matcher(request.text) {}
+
+    const SearchRequest request;
+    const SearchListener listener;
+    KeptNames* const kept;
+    const NameMatcher matcher;
+    std::atomic<bool> cancel{false};
+    std::atomic<size_t> found{0};
+    std::thread thread;
+
+    mutable std::mutex lock; // over all below
+    mutable std::condition_variable ended;
+    FoundItems waiting; // found, not taken yet
+    bool told = false;  // `found` called since the last take
+    bool finished = false;
+    WalkCounts counts; // once finished
+
+    // The walk's folder, given to the results only once one of its entries matches (the search's
+    // thread alone reads and writes them).
+    const std::wstring* folder = nullptr;
+    bool folderGiven = false;
+
+    void Folder(const std::wstring& path) override {
+        folder = &path;
+        folderGiven = false;
+    }
+
+    void Entry(std::wstring_view name, const FolderEntries::Entry& entry) override {
+        if (!matcher.Matches(name)) return;
+        bool tell = false;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            // A batch taken meanwhile took the folder with it: each batch names its own folders.
+            if (!folderGiven || waiting.Empty()) waiting.AddFolder(*folder);
+            folderGiven = true;
+            waiting.Add(name, entry.attributes, entry.size, entry.written);
+            tell = !told;
+            told = true;
+        }
+        found.fetch_add(1, std::memory_order_relaxed);
+        if (tell && listener.found) listener.found();
+    }
+
+    void Run() {
+        WalkCounts done;
+        try {
+            done = WalkBelow(request.folder, *this, {kept, request.readDisk, &cancel});
+        } catch (const std::exception&) { // no memory: what was found stays, the rest is told as not read
+            done.skipped = 1;
+            done.firstSkipped = E_OUTOFMEMORY;
+            done.firstSkippedPath = request.folder;
+        }
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            counts = std::move(done);
+            counts.cancelled = counts.cancelled || cancel.load();
+            finished = true;
+        }
+        ended.notify_all();
+        if (listener.finished) listener.finished();
+    }
+};
+
+SearchListener PostSearchTo(HWND window, UINT message, WPARAM id) {
+    return {[=] { PostMessageW(window, message, id, 0); }, [=] { PostMessageW(window, message, id, 1); }};
+}
+
+FolderSearch::FolderSearch(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+std::unique_ptr<FolderSearch> FolderSearch::Start(SearchRequest request, SearchListener listener,
+                                                  KeptNames* kept) {
+    auto state = std::make_shared<State>(std::move(request), std::move(listener), kept);
+    State* raw = state.get();
+    std::unique_ptr<FolderSearch> search(new FolderSearch(std::move(state)));
+    raw->thread = std::thread([raw] { raw->Run(); });
+    return search;
+}
+
+FolderSearch::~FolderSearch() {
+    Cancel();
+    if (m_state->thread.joinable()) m_state->thread.join();
+}
+
+void FolderSearch::Cancel() noexcept { m_state->cancel = true; }
+
+bool FolderSearch::Finished() const noexcept {
+    std::lock_guard<std::mutex> hold(m_state->lock);
+    return m_state->finished;
+}
+
+bool FolderSearch::Wait(DWORD milliseconds) const {
+    std::unique_lock<std::mutex> hold(m_state->lock);
+    auto done = [this] { return m_state->finished; };
+    if (milliseconds == INFINITE) {
+        m_state->ended.wait(hold, done);
+        return true;
+    }
+    return m_state->ended.wait_for(hold, std::chrono::milliseconds(milliseconds), done);
+}
+
+void FolderSearch::TakeResults(FoundItems& into) {
+    FoundItems taken;
+    {
+        std::lock_guard<std::mutex> hold(m_state->lock);
+        std::swap(taken, m_state->waiting);
+        m_state->told = false;
+    }
+    into.Append(std::move(taken));
+}
+
+size_t FolderSearch::Found() const noexcept { return m_state->found.load(std::memory_order_relaxed); }
+
+size_t FolderSearch::Skipped() const noexcept {
+    std::lock_guard<std::mutex> hold(m_state->lock);
+    return m_state->counts.skipped;
+}
+
+HRESULT FolderSearch::FirstSkipped(std::wstring& path) const {
+    std::lock_guard<std::mutex> hold(m_state->lock);
+    path = m_state->counts.firstSkippedPath;
+    return m_state->counts.firstSkipped;
+}
+
+bool FolderSearch::Cancelled() const noexcept {
+    std::lock_guard<std::mutex> hold(m_state->lock);
+    return m_state->counts.cancelled;
+}
+
+const SearchRequest& FolderSearch::Request() const noexcept { return m_state->request; }

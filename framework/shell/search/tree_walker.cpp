@@ -1,0 +1,143 @@
+#include "search/tree_walker.h"
+
+#include "core/file_system_path.h"
+#include "core/shell_faults.h"
+
+#include <deque>
+#include <memory>
+
+namespace {
+struct Pending {
+    std::wstring path;
+    FILETIME written; // as its parent's listing gave it
+    bool fresh;       // that listing was read from the disk just now
+};
+
+bool Cancelled(const WalkOptions& options) {
+    return options.cancel && options.cancel->load(std::memory_order_relaxed);
+}
+
+bool IsDotOrDotDot(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+class Walk {
+public:
+    Walk(WalkVisitor& visitor, const WalkOptions& options) : m_visitor(visitor), m_options(options) {}
+
+    void Run(const std::wstring& root) {
+        m_pending.push_back({root, {}, false});
+        while (!m_pending.empty() && !Cancelled(m_options)) {
+            Pending folder = std::move(m_pending.front());
+            m_pending.pop_front();
+            Visit(folder);
+        }
+        m_counts.cancelled = Cancelled(m_options);
+    }
+
+    WalkCounts& Counts() { return m_counts; }
+
+private:
+    void Skip(const std::wstring& path, DWORD error) {
+        if (m_counts.skipped++ == 0) {
+            m_counts.firstSkipped = HRESULT_FROM_WIN32(error);
+            m_counts.firstSkippedPath = path;
+        }
+    }
+
+    void Queue(const std::wstring& folder, std::wstring_view name, const FolderEntries::Entry& entry,
+               bool fresh) {
+        const bool descends = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                              !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        if (descends)
+            m_pending.push_back({JoinPath(folder, std::wstring(name)), WriteTime(entry.written), fresh});
+    }
+
+    void Visit(const Pending& folder) {
+        FILETIME written = folder.written;
+        if (!folder.fresh) {
+            // Its time as its parent's listing kept it may be old: asked now, before it is read.
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            if (!GetFileAttributesExW(ExactPath(folder.path).c_str(), GetFileExInfoStandard, &data)) {
+                Skip(folder.path, GetLastError());
+                return;
+            }
+            written = data.ftLastWriteTime;
+        }
+        m_visitor.Folder(folder.path);
+        if (m_options.kept && !m_options.readDisk) {
+            if (std::shared_ptr<const FolderEntries> kept = m_options.kept->Take(folder.path, written)) {
+                ++m_counts.foldersKept;
+                for (size_t index = 0; index < kept->Count(); ++index) {
+                    if (Cancelled(m_options)) return;
+                    const std::wstring_view name = kept->NameOf(index);
+                    m_visitor.Entry(name, kept->At(index));
+                    Queue(folder.path, name, kept->At(index), false);
+                }
+                return;
+            }
+        }
+        ReadFromDisk(folder.path, written);
+    }
+
+    void ReadFromDisk(const std::wstring& path, FILETIME written) {
+        FILETIME readStarted;
+        GetSystemTimeAsFileTime(&readStarted);
+        if (ShellFaultsSet()) {
+            const HRESULT fault = ShellFault(ShellCall::Enumerate, path);
+            if (FAILED(fault)) {
+                Skip(path, HRESULT_CODE(fault));
+                return;
+            }
+        }
+        WIN32_FIND_DATAW data;
+        HANDLE search = FindFirstFileExW(JoinPath(ExactPath(path), L"*").c_str(), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (search == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            Skip(path, error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+            return;
+        }
+        ++m_counts.foldersRead;
+        auto entries = std::make_shared<FolderEntries>();
+        DWORD ended = 0;
+        for (;;) {
+            if (Cancelled(m_options)) {
+                ended = ERROR_CANCELLED;
+                break;
+            }
+            if (!IsDotOrDotDot(data.cFileName) && !(data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) {
+                const std::wstring_view name(data.cFileName);
+                entries->Add(name, data.dwFileAttributes,
+                             (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow, data.ftLastWriteTime);
+                const FolderEntries::Entry& entry = entries->At(entries->Count() - 1);
+                m_visitor.Entry(name, entry);
+                Queue(path, name, entry, true);
+            }
+            if (!FindNextFileW(search, &data)) {
+                ended = GetLastError();
+                break;
+            }
+        }
+        FindClose(search);
+        // A listing cut short is not kept: the next search reads the folder again.
+        if (ended == ERROR_NO_MORE_FILES && m_options.kept) {
+            entries->Fit();
+            m_options.kept->Keep(path, written, readStarted, std::move(entries));
+        } else if (ended != ERROR_NO_MORE_FILES && ended != ERROR_CANCELLED) {
+            Skip(path, ended);
+        }
+    }
+
+    WalkVisitor& m_visitor;
+    const WalkOptions& m_options;
+    std::deque<Pending> m_pending;
+    WalkCounts m_counts;
+};
+} // namespace
+
+WalkCounts WalkBelow(const std::wstring& root, WalkVisitor& visitor, const WalkOptions& options) {
+    Walk walk(visitor, options);
+    walk.Run(root);
+    return std::move(walk.Counts());
+}
