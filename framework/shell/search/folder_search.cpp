@@ -29,36 +29,57 @@ struct FolderSearch::State final : WalkVisitor {
     bool finished = false;
     WalkCounts counts; // once finished
 
-    // The walk's folder, given to the results only once one of its entries matches (the search's
-    // thread alone reads and writes them).
+    // The search's thread alone reads and writes these: the walk's folder, given to the results only
+    // once one of its entries matches; when the listener was told last.
     const std::wstring* folder = nullptr;
     bool folderGiven = false;
+    size_t entriesMet = 0;
+    ULONGLONG lastTold = 0;
+    static constexpr ULONGLONG kTellEveryMs = 50;
 
     void Folder(const std::wstring& path) override {
         folder = &path;
         folderGiven = false;
+        TellOfWaiting();
     }
 
     void Entry(std::wstring_view name, const FolderEntries::Entry& entry) override {
+        if ((++entriesMet & 1023) == 0) TellOfWaiting();
         if (!matcher.Matches(name)) return;
-        bool tell = false;
         {
             std::lock_guard<std::mutex> hold(lock);
             // A batch taken meanwhile took the folder with it: each batch names its own folders.
             if (!folderGiven || waiting.Empty()) waiting.AddFolder(*folder);
             folderGiven = true;
             waiting.Add(name, entry.attributes, entry.size, entry.written);
-            tell = !told;
-            told = true;
         }
         found.fetch_add(1, std::memory_order_relaxed);
-        if (tell && listener.found) listener.found();
+        TellOfWaiting();
+    }
+
+    // Tells the listener of results waiting, when it has not been told of them yet and was told last
+    // long enough ago: the first result at once, then a batch at most every kTellEveryMs. Each telling
+    // is a call to the Wine server (PostMessage); told of every result, a search that finds 50,000 took
+    // half again as long as its walk.
+    void TellOfWaiting() {
+        if (!listener.found) return;
+        const ULONGLONG now = GetTickCount64();
+        if (now - lastTold < kTellEveryMs) return;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (told || waiting.Empty()) return;
+            told = true;
+        }
+        lastTold = now;
+        listener.found();
     }
 
     void Run() {
         WalkCounts done;
         try {
             done = WalkBelow(request.folder, *this, {kept, request.readDisk, &cancel});
+            lastTold = 0;
+            TellOfWaiting();              // what the last folders found, before the end is told
         } catch (const std::exception&) { // no memory: what was found stays, the rest is told as not read
             done.skipped = 1;
             done.firstSkipped = E_OUTOFMEMORY;

@@ -24,8 +24,8 @@ struct SearchRequest {
 };
 
 struct SearchListener {
-    // On the search's thread, when results wait to be taken and none had waited: once more only after
-    // TakeResults, so a busy window is not flooded.
+    // On the search's thread, when results wait to be taken: for the first result at once, then at
+    // most every 50 ms, and once more only after TakeResults, so that a busy window is not flooded.
     std::function<void()> found;
     // On the search's thread, once, when it has ended (cancelled too), after the last `found`.
     std::function<void()> finished;
