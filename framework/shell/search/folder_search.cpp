@@ -77,7 +77,7 @@ struct FolderSearch::State final : WalkVisitor {
     void Run() {
         WalkCounts done;
         try {
-            done = WalkBelow(request.folder, *this, {kept, request.readDisk, &cancel});
+            done = WalkBelow(request.folder, *this, {kept, request.readDisk, request.withHidden, &cancel});
             lastTold = 0;
             TellOfWaiting();              // what the last folders found, before the end is told
         } catch (const std::exception&) { // no memory: what was found stays, the rest is told as not read

@@ -18,9 +18,10 @@
 #include <string>
 
 struct SearchRequest {
-    std::wstring folder;   // a full file-system path
-    std::wstring text;     // as NameMatcher takes it
-    bool readDisk = false; // F5: every folder read from the disk, none answered from what was kept
+    std::wstring folder;     // a full file-system path
+    std::wstring text;       // as NameMatcher takes it
+    bool readDisk = false;   // F5: every folder read from the disk, none answered from what was kept
+    bool withHidden = false; // as the list shows them
 };
 
 struct SearchListener {

@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-// One folder's entries (hidden ones left out), their names in one buffer.
+// One folder's entries (hidden ones too, for a search that shows them), their names in one buffer.
 class FolderEntries {
 public:
     struct Entry {

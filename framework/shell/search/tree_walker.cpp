@@ -25,8 +25,10 @@ class Walk {
 public:
     Walk(WalkVisitor& visitor, const WalkOptions& options) : m_visitor(visitor), m_options(options) {}
 
-    void Run(const std::wstring& root) {
-        m_pending.push_back({root, {}, false});
+    void Run(std::wstring root) {
+        // One form of each folder's path, whatever the root's: no trailing backslash but a drive's own.
+        while (root.size() > 3 && root.back() == L'\\') root.pop_back();
+        m_pending.push_back({std::move(root), {}, false});
         while (!m_pending.empty() && !Cancelled(m_options)) {
             Pending folder = std::move(m_pending.front());
             m_pending.pop_front();
@@ -43,6 +45,14 @@ private:
             m_counts.firstSkipped = HRESULT_FROM_WIN32(error);
             m_counts.firstSkippedPath = path;
         }
+    }
+
+    // An entry the list shows is met, and a folder of those walked.
+    void Meet(const std::wstring& folder, std::wstring_view name, const FolderEntries::Entry& entry,
+              bool fresh) {
+        if ((entry.attributes & FILE_ATTRIBUTE_HIDDEN) && !m_options.withHidden) return;
+        m_visitor.Entry(name, entry);
+        Queue(folder, name, entry, fresh);
     }
 
     void Queue(const std::wstring& folder, std::wstring_view name, const FolderEntries::Entry& entry,
@@ -70,9 +80,7 @@ private:
                 ++m_counts.foldersKept;
                 for (size_t index = 0; index < kept->Count(); ++index) {
                     if (Cancelled(m_options)) return;
-                    const std::wstring_view name = kept->NameOf(index);
-                    m_visitor.Entry(name, kept->At(index));
-                    Queue(folder.path, name, kept->At(index), false);
+                    Meet(folder.path, kept->NameOf(index), kept->At(index), false);
                 }
                 return;
             }
@@ -106,13 +114,11 @@ private:
                 ended = ERROR_CANCELLED;
                 break;
             }
-            if (!IsDotOrDotDot(data.cFileName) && !(data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) {
+            if (!IsDotOrDotDot(data.cFileName)) { // hidden ones too: kept for a walk that shows them
                 const std::wstring_view name(data.cFileName);
                 entries->Add(name, data.dwFileAttributes,
                              (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow, data.ftLastWriteTime);
-                const FolderEntries::Entry& entry = entries->At(entries->Count() - 1);
-                m_visitor.Entry(name, entry);
-                Queue(path, name, entry, true);
+                Meet(path, name, entries->At(entries->Count() - 1), true);
             }
             if (!FindNextFileW(search, &data)) {
                 ended = GetLastError();

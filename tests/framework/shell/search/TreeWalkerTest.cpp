@@ -1,7 +1,7 @@
 // The walk below a folder on a tree of its own: hidden entries (and what is below a hidden folder) left
-// out, a link to a folder above met once and never followed, a folder that refuses its reading and one
-// removed while the walk goes on passed over and counted, each entry met once, a path past MAX_PATH
-// read in the \\?\ form, and a cancel seen between the entries of one folder.
+// out unless asked for, a link to a folder above met once and never followed, a folder that refuses its
+// reading and one removed while the walk goes on passed over and counted, each entry met once, a path past
+// MAX_PATH read in the \\?\ form, and a cancel seen between the entries of one folder.
 #include "SearchTreeFixture.h"
 
 #include "search/tree_walker.h"
@@ -71,6 +71,17 @@ TEST(TreeWalker, LeavesOutHiddenFollowsNoLinkAndPassesOverWhatCannotBeRead) {
         << U8(counts.firstSkippedPath);
     EXPECT_TRUE(counts.firstSkipped == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) ||
                 counts.firstSkipped == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+
+    // Shown as the list can show them, the hidden entries are met and their folders walked; a root
+    // named with a trailing backslash names its entries' folder as without one.
+    WalkOptions withHidden;
+    withHidden.withHidden = true;
+    Met all(tree.Root());
+    WalkBelow(tree.Root() + L"\\", all, withHidden);
+    for (const wchar_t* hidden : {L"hidden.txt", L".dotfile", L"Hidden Folder", L"Hidden Folder\\inside.txt"})
+        expected.insert(hidden);
+    expected.erase(L"gone");
+    EXPECT_EQ(AsSet(all.entries), expected);
 }
 
 TEST(TreeWalker, ReadsFoldersPastMaxPath) {
