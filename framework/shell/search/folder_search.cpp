@@ -22,12 +22,22 @@ struct FolderSearch::State final : WalkVisitor {
     std::atomic<size_t> found{0};
     std::thread thread;
 
+    // Held while the listener is called: once the search is let go, it is called no more.
+    std::mutex telling;
+    bool released = false;
+
+    void Tell(const std::function<void()>& call) {
+        std::lock_guard<std::mutex> hold(telling);
+        if (!released && call) call();
+    }
+
     mutable std::mutex lock; // over all below
     mutable std::condition_variable ended;
-    FoundItems waiting; // found, not taken yet
-    bool told = false;  // `found` called since the last take
-    bool finished = false;
-    WalkCounts counts; // once finished
+    FoundItems waiting;    // found, not taken yet
+    bool told = false;     // `found` called since the last take
+    bool finished = false; // the results and counts are all in
+    bool over = false;     // and the listener was told: what Wait waits for
+    WalkCounts counts;     // once finished
 
     // The search's thread alone reads and writes these: the walk's folder, given to the results only
     // once one of its entries matches; when the listener was told last.
@@ -71,7 +81,7 @@ struct FolderSearch::State final : WalkVisitor {
             told = true;
         }
         lastTold = now;
-        listener.found();
+        Tell(listener.found);
     }
 
     void Run() {
@@ -91,8 +101,12 @@ struct FolderSearch::State final : WalkVisitor {
             counts.cancelled = counts.cancelled || cancel.load();
             finished = true;
         }
+        Tell(listener.finished);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            over = true;
+        }
         ended.notify_all();
-        if (listener.finished) listener.finished();
     }
 };
 
@@ -107,13 +121,18 @@ std::unique_ptr<FolderSearch> FolderSearch::Start(SearchRequest request, SearchL
     auto state = std::make_shared<State>(std::move(request), std::move(listener), kept);
     State* raw = state.get();
     std::unique_ptr<FolderSearch> search(new FolderSearch(std::move(state)));
-    raw->thread = std::thread([raw] { raw->Run(); });
+    // The thread holds the state while it runs: a search let go ends by itself.
+    raw->thread = std::thread([state = search->m_state] { state->Run(); });
     return search;
 }
 
 FolderSearch::~FolderSearch() {
     Cancel();
-    if (m_state->thread.joinable()) m_state->thread.join();
+    {
+        std::lock_guard<std::mutex> hold(m_state->telling);
+        m_state->released = true;
+    }
+    m_state->thread.detach();
 }
 
 void FolderSearch::Cancel() noexcept { m_state->cancel = true; }
@@ -125,7 +144,7 @@ bool FolderSearch::Finished() const noexcept {
 
 bool FolderSearch::Wait(DWORD milliseconds) const {
     std::unique_lock<std::mutex> hold(m_state->lock);
-    auto done = [this] { return m_state->finished; };
+    auto done = [this] { return m_state->over; };
     if (milliseconds == INFINITE) {
         m_state->ended.wait(hold, done);
         return true;

@@ -37,10 +37,13 @@ SearchListener PostSearchTo(HWND window, UINT message, WPARAM id);
 
 class FolderSearch {
 public:
-    // `kept` (the run's, unless a test gives its own) outlives the search.
+    // `kept` (the run's, unless a test gives its own) outlives the search's thread.
     static std::unique_ptr<FolderSearch> Start(SearchRequest request, SearchListener listener = {},
                                                KeptNames* kept = &KeptNames::ForTheRun());
-    // Cancels what still runs and waits for the thread to end.
+    // Cancels what still runs without waiting for it: the window goes on at once, even while the
+    // platform's one call that reads a big directory goes on (under Wine, 2.4 s for a million
+    // entries); the thread ends by itself after that call. Once this returns, the listener is called
+    // no more (this waits for a call under way).
     ~FolderSearch();
     FolderSearch(const FolderSearch&) = delete;
     FolderSearch& operator=(const FolderSearch&) = delete;
@@ -48,7 +51,8 @@ public:
     // From any thread: the reading stops at the next entry.
     void Cancel() noexcept;
     bool Finished() const noexcept;
-    // Waits until the search has ended; false when `milliseconds` went by first (INFINITE waits).
+    // Waits until the search has ended and its listener was told so; false when `milliseconds` went by
+    // first (INFINITE waits).
     bool Wait(DWORD milliseconds = INFINITE) const;
 
     // Moves the results found since the last call to the end of `into`.

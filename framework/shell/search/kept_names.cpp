@@ -13,8 +13,9 @@ void FolderEntries::Fit() {
 }
 
 KeptNames& KeptNames::ForTheRun() {
-    static KeptNames kept;
-    return kept;
+    // Never destroyed: a search let go may still be ending on its thread while the program exits.
+    static KeptNames* kept = new KeptNames;
+    return *kept;
 }
 
 void KeptNames::Drop(Order::iterator kept) {

@@ -127,4 +127,39 @@ TEST(FolderSearch, CancelEndsItWhileAFolderIsRead) {
     EXPECT_EQ(kept.FoldersHeld(), 0u) << "a folder read in part is not kept";
 }
 
+// Let go while the platform's one long call reads a folder (held here by the fault hook), a search
+// returns at once and tells its listener nothing more; its thread ends by itself once the call is done.
+TEST(FolderSearch, LetGoItReturnsAtOnceAndTellsNothingMore) {
+    TempTree tree;
+    tree.AddFile(L"found.txt");
+    tree.AddFolder(L"slow");
+    tree.AddFile(L"slow\\found too.txt");
+    const std::wstring slow = tree.Path(L"slow");
+    HANDLE inCall = CreateEventW(nullptr, TRUE, FALSE, nullptr),
+           release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> callEnded{false};
+    FaultScope faults([&](ShellCall, const std::wstring& path) {
+        if (path == slow) {
+            SetEvent(inCall);
+            WaitForSingleObject(release, 20000);
+            callEnded = true;
+        }
+        return S_OK;
+    });
+    static KeptNames* kept = new KeptNames; // the thread may outlive the test's scope by a moment
+    std::atomic<int> told{0};
+    auto search = FolderSearch::Start({tree.Root(), L"found"}, {[&] { ++told; }, [&] { ++told; }}, kept);
+    ASSERT_EQ(WaitForSingleObject(inCall, 20000), WAIT_OBJECT_0);
+    const int toldBefore = told;
+    const ULONGLONG start = GetTickCount64();
+    search.reset();
+    EXPECT_LT(GetTickCount64() - start, 1000u);
+    SetEvent(release);
+    for (int wait = 0; wait < 2000 && !callEnded; ++wait) Sleep(1);
+    Sleep(200); // the rest of the walk: one small folder
+    EXPECT_EQ(told.load(), toldBefore);
+    CloseHandle(inCall);
+    CloseHandle(release);
+}
+
 } // namespace
