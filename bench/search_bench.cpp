@@ -12,6 +12,10 @@
 //   search_cancel_latency_ms_<N>   the longest from Cancel to the search's end, cancelled at a few points
 //   search_found_<N>, search_bytes_per_result_<N>   the results and what each costs the window
 //   search_kept_mb_<N>             what the run keeps of the tree
+//   search_flat_cancel_latency_ms_<N>, search_flat_let_go_ms_<N>   in one folder of N entries (the list's
+//       100000 and 1000000, where they are): from Cancel to the end, which waits for the platform's
+//       one call that reads the whole directory under Wine; and what letting the search go costs the
+//       window's thread meanwhile
 // FOLVANE_SEARCH_SIZES picks the trees (200000 1000000 by default), FOLVANE_SEARCH_TEXT the text ("42").
 #include "core/file_system_path.h"
 #include "search/folder_search.h"
@@ -19,6 +23,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +175,25 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("search_bytes_per_result_%s=%.1f\n", name.c_str(), bytesPerResult);
         std::printf("search_kept_mb_%s=%.1f\n", name.c_str(), keptMb);
         std::fflush(stdout);
+    }
+    // One big folder: Cancel waits for the one long call; letting the search go does not.
+    for (const wchar_t* size : {L"100000", L"1000000"}) {
+        const std::wstring folder = JoinPath(data, size);
+        if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        const std::string name(size, size + wcslen(size));
+        KeptNames kept;
+        auto search = FolderSearch::Start({folder, text, true}, {}, &kept);
+        Sleep(20); // into the first call
+        double cancelled = NowMs();
+        search->Cancel();
+        search->Wait();
+        std::printf("search_flat_cancel_latency_ms_%s=%.1f\n", name.c_str(), NowMs() - cancelled);
+        search = FolderSearch::Start({folder, text, true}, {}, &kept);
+        Sleep(20);
+        cancelled = NowMs();
+        search.reset();
+        std::printf("search_flat_let_go_ms_%s=%.2f\n", name.c_str(), NowMs() - cancelled);
+        Sleep(3000); // the search let go ends by itself before the next
     }
     return 0;
 }
