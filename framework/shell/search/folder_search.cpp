@@ -1,5 +1,6 @@
 #include "search/folder_search.h"
 
+#include "error.h"
 #include "search/name_matcher.h"
 #include "search/tree_walker.h"
 
@@ -7,7 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
+#include <new>
 
 struct FolderSearch::State final : WalkVisitor {
     State(SearchRequest givenRequest, SearchListener givenListener, KeptNames* givenKept)
@@ -20,7 +21,6 @@ struct FolderSearch::State final : WalkVisitor {
     const NameMatcher matcher;
     std::atomic<bool> cancel{false};
     std::atomic<size_t> found{0};
-    std::thread thread;
 
     // Held while the listener is called: once the search is let go, it is called no more.
     std::mutex telling;
@@ -119,20 +119,32 @@ FolderSearch::FolderSearch(std::shared_ptr<State> state) : m_state(std::move(sta
 std::unique_ptr<FolderSearch> FolderSearch::Start(SearchRequest request, SearchListener listener,
                                                   KeptNames* kept) {
     auto state = std::make_shared<State>(std::move(request), std::move(listener), kept);
-    State* raw = state.get();
-    std::unique_ptr<FolderSearch> search(new FolderSearch(std::move(state)));
-    // The thread holds the state while it runs: a search let go ends by itself.
-    raw->thread = std::thread([state = search->m_state] { state->Run(); });
+    std::unique_ptr<FolderSearch> search(new FolderSearch(state));
+    // The thread holds the state while it runs: a search let go ends by itself. A thread of the
+    // system's own, not a detached std::thread: one of those crashed inside winpthreads as it ended
+    // (search_bench, searches cancelled one after another).
+    auto* held = new std::shared_ptr<State>(std::move(state));
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* context) -> DWORD {
+            std::unique_ptr<std::shared_ptr<State>> mine(static_cast<std::shared_ptr<State>*>(context));
+            (*mine)->Run();
+            return 0;
+        },
+        held, 0, nullptr);
+    if (!thread) {
+        const DWORD error = GetLastError();
+        delete held;
+        throw EOSError(HRESULT_FROM_WIN32(error), L"Starting the search below", search->Request().folder);
+    }
+    CloseHandle(thread);
     return search;
 }
 
 FolderSearch::~FolderSearch() {
     Cancel();
-    {
-        std::lock_guard<std::mutex> hold(m_state->telling);
-        m_state->released = true;
-    }
-    m_state->thread.detach();
+    std::lock_guard<std::mutex> hold(m_state->telling);
+    m_state->released = true;
 }
 
 void FolderSearch::Cancel() noexcept { m_state->cancel = true; }

@@ -37,7 +37,8 @@ SearchListener PostSearchTo(HWND window, UINT message, WPARAM id);
 
 class FolderSearch {
 public:
-    // `kept` (the run's, unless a test gives its own) outlives the search's thread.
+    // Starts the search on a thread of its own; throws an EOSError when no thread can be had. `kept`
+    // (the run's, unless a test gives its own) outlives the search's thread.
     static std::unique_ptr<FolderSearch> Start(SearchRequest request, SearchListener listener = {},
                                                KeptNames* kept = &KeptNames::ForTheRun());
     // Cancels what still runs without waiting for it: the window goes on at once, even while the
