@@ -43,7 +43,12 @@ TEST(KeptNames, ADirectorysWriteTimeChangesWithItsEntries) {
         std::function<bool()> make;
     };
     const Change changes[] = {
-        {"a file made", [&] { return CreateDirectoryW(tree.Path(L"made").c_str(), nullptr) != 0; }},
+        {"a file made",
+         [&] {
+             tree.AddFile(L"made.txt");
+             return true;
+         }},
+        {"a folder made", [&] { return CreateDirectoryW(tree.Path(L"made").c_str(), nullptr) != 0; }},
         {"a file renamed",
          [&] { return MoveFileW(tree.Path(L"renamed.txt").c_str(), tree.Path(L"other.txt").c_str()) != 0; }},
         {"a file removed", [&] { return DeleteFileW(tree.Path(L"removed.txt").c_str()) != 0; }},
