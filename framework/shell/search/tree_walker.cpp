@@ -10,7 +10,10 @@ namespace {
 struct Pending {
     std::wstring path;
     FILETIME written; // as its parent's listing gave it
-    bool fresh;       // that listing was read from the disk just now
+    // That listing was read from the disk just now. (On Windows a parent's entry for a folder may lag
+    // behind the folder's own time; a later search then finds the times differ and reads the folder
+    // again, which costs a reading and never shows what is gone.)
+    bool fresh;
 };
 
 bool Cancelled(const WalkOptions& options) {
