@@ -6,6 +6,10 @@
 //   auto search = FolderSearch::Start({L"C:\\work", L"*.log"}, PostSearchTo(window, WM_APP + 2, 3));
 //   ... on WM_APP + 2: search->TakeResults(rows); search->Found() for "Searching… N found";
 //       lParam 1: search->Skipped() for the folders that could not be read.
+//
+// A new text is a new search (with a new id, so that a message of the old one is known for stale);
+// Esc lets the search go (the unique_ptr reset), which cancels it without waiting; F5 starts it again
+// with readDisk.
 #pragma once
 
 #include "search/found_items.h"
