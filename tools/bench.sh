@@ -60,10 +60,37 @@ if not os.path.exists(os.path.join(d, ".complete")):
             f.write(bytes([i]) + block[1:])
     open(os.path.join(d, ".complete"), "w").close()
 PY
+# The search's trees: search200000, 200 folders of 1,000 files; search1000000, 10 groups of 100 folders
+# of 1,000 files (some 2 minutes to make). Made once.
+# shellcheck disable=SC2086 # the sizes are words
+python3 - "$data" ${FOLVANE_SEARCH_SIZES:-200000 1000000} <<'PY'
+import os, sys
+root = sys.argv[1]
+exts = [".txt", ".png", ".doc", ".c", ".log"]
+for size in sorted(set(int(s) for s in sys.argv[2:])):
+    d = os.path.join(root, "search%d" % size)
+    if os.path.exists(os.path.join(d, ".complete")):
+        continue
+    folders = size // 1000
+    groups = 10 if folders >= 1000 else 1
+    n = 0
+    for f in range(folders):
+        parts = [d] + (["group%02d" % (f % groups)] if groups > 1 else []) + ["folder%04d" % f]
+        folder = os.path.join(*parts)
+        os.makedirs(folder, exist_ok=True)
+        for i in range(1000):
+            os.close(os.open(os.path.join(folder, "item%07d%s" % (n, exts[n % len(exts)])),
+                             os.O_WRONLY | os.O_CREAT, 0o644))
+            n += 1
+    open(os.path.join(d, ".complete"), "w").close()
+PY
 export FOLVANE_BUILD_DIR="$build"
 "$here/wine-run.sh" "$build/bench/list_bench.exe" "Z:${data//\//\\}"
 # The transfer engine's copy against the bare CopyFileW loop: FOLVANE_TRANSFER_SETS, FOLVANE_TRANSFER_RUNS.
 "$here/wine-run.sh" "$build/bench/transfer_bench.exe" "Z:${data//\//\\}"
+# The search below a folder against a bare walk of the same tree: FOLVANE_SEARCH_SIZES,
+# FOLVANE_SEARCH_RUNS, FOLVANE_SEARCH_TEXT.
+"$here/wine-run.sh" "$build/bench/search_bench.exe" "Z:${data//\//\\}"
 # What the progress window's updates cost the window's thread, with 1 and 4 operations running.
 "$here/wine-run.sh" "$build/bench/progress_bench.exe"
 # The folder tree's own cost of opening folders10000's node, against a bare tree view's.

@@ -24,7 +24,7 @@ class TShellComboBox;
 namespace shell_fixture {
 
 // A fresh, uniquely named folder in the system's temp folder, removed with everything in it when the
-// object goes (hidden and read-only entries too).
+// object goes (hidden and read-only entries too; links removed, not followed).
 class TempTree {
 public:
     TempTree();

@@ -11,6 +11,10 @@ const ULONGLONG kCoarsestWriteTimeStep = 2 * 10'000'000ULL;
 ULONGLONG Ticks(FILETIME time) { return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
 } // namespace
 
+bool WrittenWellBefore(FILETIME written, FILETIME readStarted) {
+    return Ticks(readStarted) >= Ticks(written) + kCoarsestWriteTimeStep;
+}
+
 bool DirectoryWritten(const std::wstring& path, FILETIME& written, FILETIME& now) {
     GetSystemTimeAsFileTime(&now);
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -21,10 +25,9 @@ bool DirectoryWritten(const std::wstring& path, FILETIME& written, FILETIME& now
 
 void KeptFolders::Keep(const std::wstring& path, bool withHidden, FILETIME written, FILETIME readStarted,
                        std::vector<ListedItem> folders) {
-    std::optional<Kept>& kept = m_kept;
-    kept.reset();
-    if (Ticks(readStarted) < Ticks(written) + kCoarsestWriteTimeStep) return;
-    kept = Kept{path, withHidden, written, std::move(folders)};
+    m_kept.reset();
+    if (!WrittenWellBefore(written, readStarted)) return;
+    m_kept = Kept{path, withHidden, written, std::move(folders)};
 }
 
 bool KeptFolders::Take(const std::wstring& path, bool withHidden, std::vector<ListedItem>& folders) {

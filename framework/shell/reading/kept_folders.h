@@ -23,6 +23,10 @@
 // The last-write time of the directory at `path`, and the time now; false when it cannot be read.
 bool DirectoryWritten(const std::wstring& path, FILETIME& written, FILETIME& now);
 
+// Whether a directory written at `written` may be kept as read by a reading begun at `readStarted`: a
+// change in the same step of a coarse clock would leave its time as it was.
+bool WrittenWellBefore(FILETIME written, FILETIME readStarted);
+
 // One directory's folders at most: the list reads one folder at a time. The navigator that links the
 // list and the tree owns it (navigation/shell_navigation.h): the list keeps into it what it read, the
 // tree's nodes take from it, and a list with no tree keeps nothing.
