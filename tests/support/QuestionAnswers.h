@@ -53,7 +53,9 @@ private:
         SendMessageW(button, BM_CLICK, 0, 0);
         return FALSE;
     }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), Visit, 0); }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        EnumThreadWindows(GetCurrentThreadId(), Visit, 0);
+    }
 
     UINT_PTR m_timer;
     static inline std::wstring s_words;

@@ -104,8 +104,9 @@ void PasteInto(HWND owner, IShellFolder* folder) {
     } else if (ShellDropsIntoFileSystem()) {
         DropOn(owner, data.get(), folder, move);
     } else {
-        throw Exception(L"What the clipboard holds cannot be pasted here: only files and folders can be pasted, "
-                        L"and only into a folder of the file system.");
+        throw Exception(
+            L"What the clipboard holds cannot be pasted here: only files and folders can be pasted, "
+            L"and only into a folder of the file system.");
     }
     // What was cut is gone from where it was: a second paste has nothing to move.
     if (moved) {

@@ -40,8 +40,9 @@ std::vector<std::wstring> FoldersTouched(const UndoRecord& record) {
     for (const UndoStep& step : record.steps)
         for (const std::wstring* path : {&step.from, &step.to}) {
             const std::wstring folder = ParentOfPath(*path);
-            if (folder.empty() || std::any_of(folders.begin(), folders.end(),
-                                              [&](const std::wstring& known) { return SamePath(known, folder); }))
+            if (folder.empty() || std::any_of(folders.begin(), folders.end(), [&](const std::wstring& known) {
+                    return SamePath(known, folder);
+                }))
                 continue;
             folders.push_back(folder);
         }
@@ -49,8 +50,9 @@ std::vector<std::wstring> FoldersTouched(const UndoRecord& record) {
 }
 
 std::wstring WhatIsDone(const TransferRequest& request) {
-    const std::wstring items = request.sources.size() == 1 ? Quoted(LeafOfPath(request.sources[0]))
-                                                           : std::to_wstring(request.sources.size()) + L" items";
+    const std::wstring items = request.sources.size() == 1
+                                   ? Quoted(LeafOfPath(request.sources[0]))
+                                   : std::to_wstring(request.sources.size()) + L" items";
     switch (request.kind) {
     case TransferKind::Copy:
         return L"Copying " + items + L" into " + QuotedPath(request.target);
@@ -215,7 +217,8 @@ void TFileOperations::Ended(std::unique_ptr<TransferJob> job) {
         std::vector<std::wstring> made;
         if (request.kind == TransferKind::Copy || request.kind == TransferKind::Move)
             for (const UndoStep& step : result.undo.steps)
-                if (step.kind != UndoStep::Kind::MadeFolder && SamePath(ParentOfPath(step.to), request.target))
+                if (step.kind != UndoStep::Kind::MadeFolder &&
+                    SamePath(ParentOfPath(step.to), request.target))
                     made.push_back(step.to);
         NoteItemsMade(std::move(made));
     }

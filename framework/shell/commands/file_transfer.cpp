@@ -74,17 +74,20 @@ bool TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std
                    bool move) {
     if (paths.empty()) return false;
     if (!IsFolder(folder))
-        throw Exception(std::wstring(move ? L"Moving " : L"Copying ") +
-                        (paths.size() == 1 ? Quoted(LeafOfPath(paths[0])) : std::to_wstring(paths.size()) + L" items") +
-                        L" into " + QuotedPath(folder) + L" failed: the folder is not there any more.");
+        throw Exception(
+            std::wstring(move ? L"Moving " : L"Copying ") +
+            (paths.size() == 1 ? Quoted(LeafOfPath(paths[0])) : std::to_wstring(paths.size()) + L" items") +
+            L" into " + QuotedPath(folder) + L" failed: the folder is not there any more.");
     const std::wstring target = Normal(folder);
     std::vector<std::wstring> sources;
     for (const std::wstring& path : paths) sources.push_back(Normal(path));
     // A cut pasted into its own folder moves nothing, and may still be pasted elsewhere.
-    if (move && std::all_of(sources.begin(), sources.end(),
-                            [&](const std::wstring& source) { return SamePath(ParentOfPath(source), target); }))
+    if (move && std::all_of(sources.begin(), sources.end(), [&](const std::wstring& source) {
+            return SamePath(ParentOfPath(source), target);
+        }))
         return false;
-    TFileOperations::Of(owner).Start(
-        {.kind = move ? TransferKind::Move : TransferKind::Copy, .sources = std::move(sources), .target = target});
+    TFileOperations::Of(owner).Start({.kind = move ? TransferKind::Move : TransferKind::Copy,
+                                      .sources = std::move(sources),
+                                      .target = target});
     return true;
 }

@@ -118,14 +118,13 @@ bool InPlaceRename::HandleMessage(UINT message, LRESULT& result) {
 }
 
 // A rename on the disk is undone as the window's other operations are (Ctrl+Z), by its paths.
-void InPlaceRename::RememberUndo(const EditedItem& edited, const std::wstring& before, const ChildPidl& renamed,
-                                 const std::wstring& typed) {
+void InPlaceRename::RememberUndo(const EditedItem& edited, const std::wstring& before,
+                                 const ChildPidl& renamed, const std::wstring& typed) {
     std::wstring after = typed;
     if (renamed) {
         try {
             after = NameOf(edited.folder.get(), renamed.get(), SHGDN_INFOLDER | SHGDN_FORPARSING);
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
     }
     TFileOperations::Of(m_pane.CommandWindow())
         .Remember(RenameUndo(JoinPath(edited.folderPath, before), JoinPath(edited.folderPath, after)));

@@ -178,8 +178,9 @@ void PaneCommands::Delete(const CommandItems& items, bool forGood) {
 }
 
 void PaneCommands::WatchOperations() {
-    m_watch = TFileOperations::Of(m_pane.CommandWindow()).WatchChanges(
-        [this](const std::vector<AbsolutePidl>& folders) { m_pane.OperationChanged(folders); });
+    m_watch = TFileOperations::Of(m_pane.CommandWindow())
+                  .WatchChanges(
+                      [this](const std::vector<AbsolutePidl>& folders) { m_pane.OperationChanged(folders); });
 }
 
 bool PaneCommands::Undo() {

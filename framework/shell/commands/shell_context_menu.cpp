@@ -14,8 +14,8 @@ using handles::com_ptr;
 namespace {
 bool AllInFileSystem(IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items) {
     SFGAOF attributes = SFGAO_FILESYSTEM;
-    return SUCCEEDED(folder->GetAttributesOf(UINT(items.size()), const_cast<PCUITEMID_CHILD_ARRAY>(items.data()),
-                                             &attributes)) &&
+    return SUCCEEDED(folder->GetAttributesOf(UINT(items.size()),
+                                             const_cast<PCUITEMID_CHILD_ARRAY>(items.data()), &attributes)) &&
            (attributes & SFGAO_FILESYSTEM);
 }
 } // namespace

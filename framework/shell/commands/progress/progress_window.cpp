@@ -1,6 +1,7 @@
 #include "commands/progress/progress_window.h"
 
 #include "commands/progress/progress_row.h"
+#include "under_wine.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -24,6 +25,16 @@ TProgressWindow::~TProgressWindow() {
     // The rows go before the jobs they show; each job that goes cancels its work and waits for it.
     for (Entry& entry : m_entries) delete std::exchange(entry.row, nullptr);
     m_entries.clear();
+}
+
+// Owned by the window it comes up over, so that it stays above that window while the user works there.
+// Under Wine with a window manager, a window shown with SW_SHOWNOACTIVATE takes the foreground all the
+// same, and the keys typed in the main window would go to it (tests/wine/show_no_activate.cpp): there it
+// is a window that is never activated, its buttons taken by the mouse.
+void TProgressWindow::CreateParams(TCreateParams& params) {
+    TForm::CreateParams(params);
+    if (m_placeOver && IsWindow(m_placeOver)) params.WndParent = m_placeOver;
+    if (RunningUnderWine()) params.ExStyle |= WS_EX_NOACTIVATE;
 }
 
 void TProgressWindow::Add(std::unique_ptr<TransferJob> job) {

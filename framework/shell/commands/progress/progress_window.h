@@ -37,9 +37,9 @@ public:
     // A job that has ended, handed back on the window's thread. Without a handler it is freed.
     std::function<void(std::unique_ptr<TransferJob> job)> OnFinished;
 
-    // The window it comes up over, centred, when it shows (none: where the system puts it): the window
-    // the operations were started from, so that it neither hides that window's location box nor shows
-    // far from it.
+    // The window it belongs to and comes up over, centred, when it shows (none: where the system puts
+    // it): the window the operations were started from, so that it neither hides that window's location
+    // box nor shows far from it, and stays above it. Before the window is made.
     void SetPlaceOver(HWND window) noexcept { m_placeOver = window; }
 
     // Some operation has not ended yet (shown or not).
@@ -60,6 +60,7 @@ public:
     void UpdateRows();
 
 protected:
+    void CreateParams(TCreateParams& params) override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
