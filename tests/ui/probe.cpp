@@ -502,9 +502,10 @@ int Answer(int argc, wchar_t** argv) {
         } else if (query == L"progress") {
             status = Progress();
         } else {
-            status = Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | "
-                          L"dropdown TEXT | desktop | panes | focus | menu | rows | header TEXT | answer | progress | "
-                          L"serve");
+            status = Fail(
+                L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | "
+                L"dropdown TEXT | desktop | panes | focus | menu | rows | header TEXT | answer | progress | "
+                L"serve");
         }
     }
     return status;
