@@ -616,8 +616,8 @@ TEST_F(DragDrop, ADropThatFailsIsToldOnceAndLosesNothing) {
         const char* what;
         std::wstring file;
         std::function<void(DragData)> drop;
-        std::wstring told; // a part of the one message expected: "" for none
-        bool fileStays;    // where it was
+        std::wstring told;  // a part of the one message expected: "" for none
+        bool fileStays;     // where it was
         bool asked = false; // the move asks about the item, which the user skips
     };
     const Case cases[] = {
