@@ -21,7 +21,7 @@ const UINT kDescendingCommand = kAscendingCommand + 1;
 const UINT kNewFolderCommand = kDescendingCommand + 1;
 const UINT kUndoCommand = kNewFolderCommand + 1;
 const UINT kFirstSortCommand = kUndoCommand + 1; // + a column's place
-const UINT kFirstChooserCommand = 1;                  // the header's own menu: + a column's place
+const UINT kFirstChooserCommand = 1;             // the header's own menu: + a column's place
 } // namespace
 
 bool TCustomShellListView::ViewStyleShortcut(const MSG& message) {
