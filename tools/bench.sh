@@ -37,12 +37,12 @@ for name in sorted(set(sys.argv[2:])):
             os.close(os.open(item + exts[i % len(exts)], os.O_WRONLY | os.O_CREAT, 0o644))
     open(marker, "w").close()
 PY
-# The transfer engine's sources: 2,000 and 20,000 small files of real data (512 bytes to 8 KB) and one
+# The transfer engine's sources: 2,000, 4,000 and 20,000 small files of real data (512 bytes to 8 KB) and one
 # file of 1 GiB of real data (not sparse: a sparse file's copy reads nothing), made once.
 python3 - "$data" <<'PY'
 import os, sys
 root = sys.argv[1]
-for count in (2000, 20000):
+for count in (2000, 4000, 20000):
     d = os.path.join(root, "transfer-small%d" % count)
     if os.path.exists(os.path.join(d, ".complete")):
         continue
@@ -88,6 +88,9 @@ export FOLVANE_BUILD_DIR="$build"
 "$here/wine-run.sh" "$build/bench/list_bench.exe" "Z:${data//\//\\}"
 # The transfer engine's copy against the bare CopyFileW loop: FOLVANE_TRANSFER_SETS, FOLVANE_TRANSFER_RUNS.
 "$here/wine-run.sh" "$build/bench/transfer_bench.exe" "Z:${data//\//\\}"
+# A paste of 4,000 small files into Folvane.exe itself, timed from outside, against the same loop:
+# FOLVANE_PASTE_SETS, FOLVANE_PASTE_RUNS.
+"$here/wine-run.sh" "$build/bench/outside_paste_bench.exe" "Z:${build//\//\\}\\Folvane.exe" "Z:${data//\//\\}"
 # The search below a folder against a bare walk of the same tree: FOLVANE_SEARCH_SIZES,
 # FOLVANE_SEARCH_RUNS, FOLVANE_SEARCH_TEXT.
 "$here/wine-run.sh" "$build/bench/search_bench.exe" "Z:${data//\//\\}"
