@@ -28,6 +28,8 @@ public:
     // pumps its messages.)
     bool Ready() const noexcept { return m_ready; }
     double MaxMs() const noexcept { return m_max; }
+    // When the longest wait began (a SliceClockMs value), to tell which step of a measure it fell in.
+    double MaxAtMs() const noexcept { return m_maxAt; }
     // Stops the probe while the caller takes its messages: the probe may be waiting for a window of the
     // caller's own thread, which a plain join would keep from answering for the whole timeout.
     void StopPumping() {
@@ -51,7 +53,11 @@ private:
             double start = SliceClockMs();
             DWORD_PTR result;
             SendMessageTimeoutW(m_window, WM_NULL, 0, 0, SMTO_NORMAL, m_timeoutMs, &result);
-            m_max = std::max(m_max.load(), SliceClockMs() - start);
+            const double took = SliceClockMs() - start;
+            if (took > m_max) {
+                m_max = took;
+                m_maxAt = start;
+            }
             Sleep(5);
         }
         m_done = true;
@@ -60,6 +66,6 @@ private:
     HWND m_window;
     UINT m_timeoutMs;
     std::atomic<bool> m_stop{false}, m_ready{false}, m_done{false};
-    std::atomic<double> m_max{0};
+    std::atomic<double> m_max{0}, m_maxAt{0};
     std::thread m_thread;
 };

@@ -37,7 +37,9 @@ double NowMs() { return SliceClockMs(); }
 
 class NoQuestions : public TransferQuestions {
 public:
-    Choice<NameTakenAnswer> NameTaken(const NameTakenQuestion&) override { return {NameTakenAnswer::Skip, true}; }
+    Choice<NameTakenAnswer> NameTaken(const NameTakenQuestion&) override {
+        return {NameTakenAnswer::Skip, true};
+    }
     Choice<FailureAnswer> Failed(const FailureQuestion&) override { return {FailureAnswer::Skip, true}; }
 };
 
@@ -58,7 +60,8 @@ std::vector<std::wstring> FilesOf(const std::wstring& folder) {
     return names;
 }
 
-double LoopMs(const std::wstring& source, const std::vector<std::wstring>& names, const std::wstring& target) {
+double LoopMs(const std::wstring& source, const std::vector<std::wstring>& names,
+              const std::wstring& target) {
     RemoveTree(target);
     CreateDirectoryW(target.c_str(), nullptr);
     const double start = NowMs();
@@ -77,7 +80,8 @@ bool PutFolderOnClipboard(const std::wstring& path) {
     auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
     drop->pFiles = sizeof(DROPFILES);
     drop->fWide = TRUE;
-    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(), path.size() * sizeof(wchar_t));
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(),
+                path.size() * sizeof(wchar_t));
     GlobalUnlock(memory);
     if (!OpenClipboard(nullptr)) {
         GlobalFree(memory);
@@ -113,10 +117,11 @@ bool ProgressWindowShows(DWORD process) {
 
 struct Paste {
     bool ok = false;
-    double ms = 0, answerMs = 0;
+    double ms = 0, answerMs = 0, answerAtMs = 0;
 };
 
-Paste PasteOnce(const std::wstring& exe, const std::wstring& source, const std::wstring& target, size_t files) {
+Paste PasteOnce(const std::wstring& exe, const std::wstring& source, const std::wstring& target,
+                size_t files) {
     Paste paste;
     RemoveTree(target);
     CreateDirectoryW(target.c_str(), nullptr);
@@ -169,8 +174,10 @@ Paste PasteOnce(const std::wstring& exe, const std::wstring& source, const std::
     paste.ms = NowMs() - start;
     Sleep(20);
     paste.answerMs = probe.MaxMs();
+    paste.answerAtMs = probe.MaxAtMs() - start;
     paste.ok = done;
-    if (!done) std::printf("# the paste did not end with %zu files shown in %s\n", files, e2e::Utf8(copied).c_str());
+    if (!done)
+        std::printf("# the paste did not end with %zu files shown in %s\n", files, e2e::Utf8(copied).c_str());
     for (HWND window : driver.TopLevelWindows(true)) driver.PostClose(window);
     if (!driver.WaitForExit()) driver.Kill();
     RemoveTree(target);
@@ -189,7 +196,8 @@ std::vector<std::wstring> Sets() {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: outside_paste_bench <Folvane.exe> <folder holding the benchmark folders>\n");
+        std::fprintf(stderr,
+                     "usage: outside_paste_bench <Folvane.exe> <folder holding the benchmark folders>\n");
         return 2;
     }
     if (FAILED(OleInitialize(nullptr))) return 1;
@@ -210,8 +218,10 @@ int wmain(int argc, wchar_t** argv) {
             if (!paste.ok) continue;
             pasted = std::min(pasted, paste.ms);
             answer = std::max(answer, paste.answerMs);
-            std::printf("# run %d of %s: loop %.0f ms, paste %.0f ms, longest answer %.0f ms\n", i + 1,
-                        e2e::Utf8(set).c_str(), loop, paste.ms, paste.answerMs);
+            std::printf(
+                "# run %d of %s: loop %.0f ms, paste %.0f ms, longest answer %.0f ms (from %.0f ms after "
+                "the key)\n",
+                i + 1, e2e::Utf8(set).c_str(), loop, paste.ms, paste.answerMs, paste.answerAtMs);
             std::fflush(stdout);
         }
         if (pasted > 1e299) continue;

@@ -86,13 +86,13 @@ void PutOnClipboard(HWND owner, IShellFolder* folder, const std::vector<PCUITEMI
 }
 
 // A paste is a drop on the folder's own drop target, as the shell's paste is.
-void PasteInto(HWND owner, IShellFolder* folder) {
-    if (!folder) return;
+bool PasteInto(HWND owner, IShellFolder* folder) {
+    if (!folder) return false;
     com_ptr<IDataObject> data;
     if (FAILED(OleGetClipboard(data.put())) || !data || !HoldsAnything(data.get()))
         throw Exception(L"The clipboard holds nothing to paste.");
     const bool move = g_cut && OleIsCurrentClipboard(g_cut.get()) == S_OK;
-    bool moved = move;
+    bool moved = move, changed = false;
     // Files into a folder of the file system go to our own engine, on Windows as under Wine (where a
     // file-system folder's drop target only traces what it would copy); anything else to the folder's
     // own drop target.
@@ -103,6 +103,7 @@ void PasteInto(HWND owner, IShellFolder* folder) {
         moved = TransferFiles(owner, paths, to, move) && move;
     } else if (ShellDropsIntoFileSystem()) {
         DropOn(owner, data.get(), folder, move);
+        changed = true;
     } else {
         throw Exception(
             L"What the clipboard holds cannot be pasted here: only files and folders can be pasted, "
@@ -113,4 +114,5 @@ void PasteInto(HWND owner, IShellFolder* folder) {
         g_cut.reset();
         OleSetClipboard(nullptr);
     }
+    return changed;
 }

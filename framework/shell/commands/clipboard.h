@@ -12,5 +12,6 @@ void PutOnClipboard(HWND owner, IShellFolder* folder, const std::vector<PCUITEMI
 // Pastes what the clipboard holds into a folder: moved when it was cut here, else copied. Files into a
 // file-system folder go to the window's own file operations, in the background (TransferFiles);
 // anything else is dropped on the folder's own drop target. Throws when the clipboard holds nothing
-// that can be pasted there.
-void PasteInto(HWND owner, IShellFolder* folder);
+// that can be pasted there. Returns whether something changed already (the drop target's paste): a
+// paste in the background changes nothing before it ends, and the panes hear of it then.
+bool PasteInto(HWND owner, IShellFolder* folder);

@@ -95,12 +95,7 @@ bool PaneCommands::Shortcut(const MSG& message) {
         if (!ctrl || shift) return false;
         AbsolutePidl target;
         com_ptr<IShellFolder> folder = m_pane.PasteFolder(target);
-        Run(
-            [&] {
-                PasteInto(window, folder.get());
-                return true;
-            },
-            target);
+        Run([&] { return PasteInto(window, folder.get()); }, target);
         return true;
     }
     default:

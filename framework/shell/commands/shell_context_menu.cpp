@@ -224,10 +224,9 @@ ShellContextMenu::Choice ShellContextMenu::Track(IContextMenu* menu, HWND owner,
         PutOnClipboard(owner, m_folder, m_items, true);
         return {Outcome::Ran};
     }
-    if (verb == L"paste" && m_items.empty()) {
-        PasteInto(owner, m_folder);
-        return {Outcome::Ran};
-    }
+    // A paste in the background changes nothing yet: the panes hear of it once it ends.
+    if (verb == L"paste" && m_items.empty())
+        return {PasteInto(owner, m_folder) ? Outcome::Ran : Outcome::Cancelled};
     if (!m_items.empty()) CheckItemsThere(m_folder, m_items, verb);
     UINT offset = command - kFirstCommand;
     Invoke(menu, owner, MAKEINTRESOURCEA(offset), MAKEINTRESOURCEW(offset), false, &screen);
