@@ -1,5 +1,6 @@
 #include "commands/clipboard.h"
 
+#include "commands/file_operations.h"
 #include "commands/file_transfer.h"
 #include "commands/item_checks.h"
 #include "core/platform.h"
@@ -35,9 +36,6 @@ bool HoldsAnything(IDataObject* data) {
 // A copy or a cut of at most this many items checks first that they are all still there.
 const size_t kItemsCheckedOnCopy = 1000;
 
-// What this program last cut: a paste of it moves.
-com_ptr<IDataObject> g_cut;
-
 CLIPFORMAT PreferredEffectFormat() { return CLIPFORMAT(RegisterClipboardFormatW(CFSTR_PREFERREDDROPEFFECT)); }
 
 void DropOn(HWND owner, IDataObject* data, IShellFolder* folder, bool move) {
@@ -68,7 +66,7 @@ void PutOnClipboard(HWND owner, IShellFolder* folder, const std::vector<PCUITEMI
                                        const_cast<PCUITEMID_CHILD_ARRAY>(items.data()), IID_IDataObject,
                                        nullptr, data.put_void()),
                  cut ? L"Cutting" : L"Copying", NameOf(folder, items[0], SHGDN_INFOLDER | SHGDN_FORPARSING));
-    // Windows' data objects take the mark; Wine's refuse it, and the paste asks g_cut instead.
+    // Windows' data objects take the mark; Wine's refuse it, and the paste asks the window's own note.
     FORMATETC format{PreferredEffectFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     STGMEDIUM medium{};
     medium.tymed = TYMED_HGLOBAL;
@@ -82,7 +80,7 @@ void PutOnClipboard(HWND owner, IShellFolder* folder, const std::vector<PCUITEMI
     }
     CheckHResult(OleSetClipboard(data.get()), L"Putting on the clipboard",
                  NameOf(folder, items[0], SHGDN_INFOLDER | SHGDN_FORPARSING));
-    g_cut = cut ? data : com_ptr<IDataObject>();
+    TFileOperations::Of(owner).SetCut(cut ? data : com_ptr<IDataObject>());
 }
 
 // A paste is a drop on the folder's own drop target, as the shell's paste is.
@@ -91,7 +89,8 @@ bool PasteInto(HWND owner, IShellFolder* folder) {
     com_ptr<IDataObject> data;
     if (FAILED(OleGetClipboard(data.put())) || !data || !HoldsAnything(data.get()))
         throw Exception(L"The clipboard holds nothing to paste.");
-    const bool move = g_cut && OleIsCurrentClipboard(g_cut.get()) == S_OK;
+    TFileOperations& operations = TFileOperations::Of(owner);
+    const bool move = operations.Cut() && OleIsCurrentClipboard(operations.Cut().get()) == S_OK;
     bool moved = move, changed = false;
     // Files into a folder of the file system go to our own engine, on Windows as under Wine (where a
     // file-system folder's drop target only traces what it would copy); anything else to the folder's
@@ -111,7 +110,7 @@ bool PasteInto(HWND owner, IShellFolder* folder) {
     }
     // What was cut is gone from where it was: a second paste has nothing to move.
     if (moved) {
-        g_cut.reset();
+        operations.SetCut({});
         OleSetClipboard(nullptr);
     }
     return changed;

@@ -1,6 +1,5 @@
 #include "commands/file_operations.h"
 
-#include "commands/file_transfer.h"
 #include "commands/progress/progress_window.h"
 #include "commands/transfer/transfer_names.h"
 #include "commands/transfer_window/window_questions.h"
@@ -220,7 +219,7 @@ void TFileOperations::Ended(std::unique_ptr<TransferJob> job) {
                 if (step.kind != UndoStep::Kind::MadeFolder &&
                     SamePath(ParentOfPath(step.to), request.target))
                     made.push_back(step.to);
-        NoteItemsMade(std::move(made));
+        m_itemsMade = std::move(made);
     }
     std::vector<AbsolutePidl> folders;
     for (const std::wstring& path : paths) {

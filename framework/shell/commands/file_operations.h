@@ -13,6 +13,9 @@
 #include "component.h"
 #include "core/pidl.h"
 #include "form.h"
+#include "handles.h"
+
+#include <objidl.h>
 
 #include <functional>
 #include <memory>
@@ -80,6 +83,22 @@ public:
     // Handles every operation that has ended by now, as the progress window's next update would.
     void CollectEnded();
 
+    // The items the last operation to end made in its target (full paths), and what a drop made by
+    // other means (shortcuts), handed out once: the pane that reads their folder again next selects
+    // them, as Explorer selects what a paste or a drop made. Noting replaces what was noted.
+    std::vector<std::wstring> TakeItemsMade() { return std::exchange(m_itemsMade, {}); }
+    void NoteItemsMade(std::vector<std::wstring> paths) { m_itemsMade = std::move(paths); }
+
+    // What the window's panes last cut to the clipboard (null: nothing, or a copy): a paste of it
+    // moves, while the clipboard still holds it. Wine's data objects refuse the shell's mark for it.
+    const handles::com_ptr<IDataObject>& Cut() const noexcept { return m_cut; }
+    void SetCut(handles::com_ptr<IDataObject> data) { m_cut = std::move(data); }
+
+    // The drops the window's panes have taken, counted: a drag that started here and was dropped
+    // without the count moving went to another program, and its own folder is read again.
+    unsigned DropsTaken() const noexcept { return m_dropsTaken; }
+    void NoteDrop() noexcept { ++m_dropsTaken; }
+
 private:
     void Ended(std::unique_ptr<TransferJob> job);
     void Tell(const std::vector<AbsolutePidl>& folders);
@@ -91,4 +110,7 @@ private:
     std::vector<std::pair<const TransferJob*, std::vector<std::wstring>>> m_touched;
     std::shared_ptr<Watch::Watchers> m_watchers;
     bool m_closing = false; // the window is closing: nothing is told any more
+    std::vector<std::wstring> m_itemsMade;
+    handles::com_ptr<IDataObject> m_cut;
+    unsigned m_dropsTaken = 0;
 };

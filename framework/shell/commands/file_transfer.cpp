@@ -14,8 +14,6 @@
 
 namespace {
 
-std::vector<std::wstring> g_itemsMade;
-
 bool IsFolder(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(ExactPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -65,10 +63,6 @@ std::wstring CopyName(const std::wstring& leaf, bool isFolder,
     for (int n = 2; taken(name); ++n) name = stem + L" - Copy (" + std::to_wstring(n) + L")" + extension;
     return name;
 }
-
-std::vector<std::wstring> TakeItemsMade() { return std::exchange(g_itemsMade, {}); }
-
-void NoteItemsMade(std::vector<std::wstring> paths) { g_itemsMade = std::move(paths); }
 
 bool TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std::wstring& folder,
                    bool move) {

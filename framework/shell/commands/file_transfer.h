@@ -23,10 +23,3 @@ std::wstring CopyName(const std::wstring& leaf, bool isFolder,
 // moved, and are copied under a name of their own (CopyName). Returns whether anything was started;
 // throws when the folder is gone. What fails of the items is told once the operation has ended.
 bool TransferFiles(HWND owner, const std::vector<std::wstring>& paths, const std::wstring& folder, bool move);
-
-// The items the last transfer to end made (full paths), handed out once: the pane that reads their
-// folder again next selects them, as Explorer selects what a paste or a drop made. A transfer that made
-// nothing leaves none.
-std::vector<std::wstring> TakeItemsMade();
-// What a drop made by other means (shortcuts), to be taken the same way; it replaces what was noted.
-void NoteItemsMade(std::vector<std::wstring> paths);

@@ -1,5 +1,6 @@
 #include "dragdrop/shell_drag_drop.h"
 
+#include "commands/file_operations.h"
 #include "commands/file_transfer.h"
 #include "control.h"
 #include "core/file_system_path.h"
@@ -113,8 +114,12 @@ private:
         std::vector<std::wstring> made;
         struct Noted {
             std::vector<std::wstring>& made;
-            ~Noted() { NoteItemsMade(std::move(made)); }
-        } noted{made};
+            HWND window;
+            ~Noted() {
+                if (TFileOperations* operations = TFileOperations::Find(window))
+                    operations->NoteItemsMade(std::move(made));
+            }
+        } noted{made, m_window};
         for (const std::wstring& path : m_paths) {
             std::wstring leaf = path.substr(path.find_last_of(L'\\') + 1);
             std::wstring name = JoinPath(m_folder, leaf + L" - Shortcut.lnk");
@@ -159,11 +164,6 @@ bool Within(const AbsolutePidl& folder, const AbsolutePidl& item) {
     int depth = item.Depth();
     return folder.Depth() >= depth && folder.Prefix(depth).Equals(item);
 }
-
-// Every drop into a pane of this program, counted: a drag that sees the count move knows that a pane
-// took the drop and has told its navigator already. (A number, not a list of the panes: nothing here
-// knows a pane.)
-unsigned g_drops = 0;
 
 } // namespace
 
@@ -398,8 +398,10 @@ HRESULT DropForwarder::Drop(IDataObject* data, DWORD keys, POINTL screen, DWORD*
         }
         End();
         // Whatever the target did, and even if it failed half-way, the folders are read again.
+        // Counted for the window, so that a drag that started in one of its panes knows that a pane
+        // took the drop and has told its navigator already.
         if (target) {
-            ++g_drops;
+            if (TFileOperations* operations = TFileOperations::Find(m_window)) operations->NoteDrop();
             if (m_site) m_site->Dropped(changed);
         }
         return S_OK;
@@ -444,12 +446,13 @@ void PaneDragDrop::Retarget() {
 void PaneDragDrop::Drag(const DragData& drag, const AbsolutePidl& folder) {
     if (!drag.data || !drag.effects) return;
     com_ptr<IDropSource> source = com_ptr<IDropSource>::adopt(new DragSource);
-    const unsigned dropsBefore = g_drops;
+    TFileOperations* operations = TFileOperations::Find(m_window);
+    const unsigned dropsBefore = operations ? operations->DropsTaken() : 0;
     DWORD effect = DROPEFFECT_NONE;
     HRESULT hr = DoDragDrop(drag.data.get(), source.get(), drag.effects, &effect);
     // Dropped into another program (or onto a target that did not count it): this folder may have lost
     // what was dragged. A drop into a pane has told every pane already.
-    if (hr == DRAGDROP_S_DROP && g_drops == dropsBefore) Dropped({folder});
+    if (hr == DRAGDROP_S_DROP && (!operations || operations->DropsTaken() == dropsBefore)) Dropped({folder});
 }
 
 com_ptr<IDropTarget> PaneDragDrop::TargetOf(TShellFolder& item, bool asView) {

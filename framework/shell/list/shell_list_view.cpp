@@ -1,6 +1,6 @@
 #include "list/shell_list_view.h"
 
-#include "commands/file_transfer.h"
+#include "commands/file_operations.h"
 #include "core/file_system_path.h"
 #include "core/shell_faults.h"
 #include "error.h"
@@ -192,7 +192,9 @@ void TCustomShellListView::Reread() {
 void TCustomShellListView::Reread(const std::vector<AbsolutePidl>& folders, bool all) {
     // What a paste or a drop has just made is selected once its folder is read again, if it is this one;
     // taken whether or not, so that it is never selected by a later reading.
-    const std::vector<std::wstring> madeNow = TakeItemsMade();
+    TFileOperations* operations = HandleAllocated() ? TFileOperations::Find(Handle()) : nullptr;
+    const std::vector<std::wstring> madeNow =
+        operations ? operations->TakeItemsMade() : std::vector<std::wstring>();
     TShellFolder* folder = m_model->Folder();
     if (!folder) return;
     const AbsolutePidl& shown = folder->AbsoluteID();
