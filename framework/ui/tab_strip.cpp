@@ -30,12 +30,41 @@ void TTabStrip::FillWindow() {
     }
     if (m_index >= 0) TabCtrl_SetCurSel(window, m_index);
     FitHeight();
+    PlaceTips();
+}
+
+// Wine's tab control makes the tooltip of TCS_TOOLTIPS but gives it no tool for its tabs, so no tab ever
+// showed one (tests/wine/tab_control_tooltips.cpp): where the control has put none of its own, each tab
+// gets one here, which asks the strip for its text.
+void TTabStrip::PlaceTips() {
+    HWND tip = TabCtrl_GetToolTips(Handle());
+    if (!tip) return;
+    for (int i = 0; i < m_ownTips; ++i) {
+        TTTOOLINFOW tool{sizeof(tool)};
+        tool.hwnd = Handle();
+        tool.uId = UINT_PTR(i);
+        SendMessageW(tip, TTM_DELTOOLW, 0, LPARAM(&tool));
+    }
+    m_ownTips = 0;
+    if (SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0) > 0) return;
+    for (int i = 0; i < TabCount(); ++i) {
+        TTTOOLINFOW tool{sizeof(tool)};
+        tool.hwnd = Handle();
+        tool.uId = UINT_PTR(i);
+        tool.rect = TabRect(i);
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        if (SendMessageW(tip, TTM_ADDTOOLW, 0, LPARAM(&tool))) m_ownTips = i + 1;
+    }
 }
 
 // As tall as the row of tabs and the line beneath it: the page a tab control has below is not shown.
+// The tab's place is read whatever the call says: Wine's says FALSE while the strip has no width yet,
+// for a tab it does not show, though it gives the tab's place.
 void TTabStrip::FitHeight() {
     RECT tab{};
-    if (!HandleAllocated() || !TabCtrl_GetItemRect(Handle(), 0, &tab)) return;
+    if (!HandleAllocated() || TabCount() == 0) return;
+    TabCtrl_GetItemRect(Handle(), 0, &tab);
+    if (tab.bottom <= 0) return;
     const int height = int(tab.bottom) + MulDiv(3, CurrentPPI(), 96);
     if (height != Height()) SetHeight(height);
 }
@@ -64,6 +93,16 @@ RECT TTabStrip::TabRect(int index) const {
     RECT r{};
     if (HandleAllocated()) TabCtrl_GetItemRect(Handle(), index, &r);
     return r;
+}
+
+void TTabStrip::BoundsChanged() {
+    TWinControl::BoundsChanged();
+    // The tabs' places are known once the strip has its width.
+    if (HandleAllocated() && Width() != m_placedWidth) {
+        m_placedWidth = Width();
+        FitHeight();
+        PlaceTips();
+    }
 }
 
 void TTabStrip::HighlightTab(int index, bool on) {

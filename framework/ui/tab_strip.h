@@ -43,10 +43,12 @@ protected:
     void HandleCreated() override;
     bool Notify(NMHDR& header, LRESULT& result) override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void BoundsChanged() override;
 
 private:
     void FillWindow();
     void FitHeight();
+    void PlaceTips();
     bool TipText(NMHDR& header);
 
     std::vector<std::wstring> m_texts;
@@ -56,4 +58,6 @@ private:
     POINT m_pressedAt{};
     bool m_dragging = false;
     std::wstring m_tip; // the text the tooltip shows, while it shows it
+    int m_ownTips = 0;  // the tools of our own the tooltip holds, for the first tabs
+    int m_placedWidth = -1;
 };
