@@ -88,6 +88,16 @@ public:
         ASSERT_EQ(tabs->Count(), folders.size());
     }
 
+    // A key with no Ctrl, to the list, through the message loop.
+    void CtrlKeyless(UINT key) {
+        HWND to = window->list->Handle();
+        ::SetFocus(to);
+        PostMessageW(to, WM_KEYDOWN, key, 1);
+        PostMessageW(to, WM_KEYUP, key, 0xC0000001);
+        Application->ProcessMessages();
+        ASSERT_TRUE(window->WaitListed());
+    }
+
     std::wstring TabFolder(size_t index) const {
         return PathOf(TShellFolder::FromPidl(tabs->FolderOf(index)).get());
     }
@@ -222,6 +232,32 @@ TEST_F(TabsInTheWindow, ATabComesBackWithItsRowsSelectionAndScrollPositionWithou
     EXPECT_EQ(ListView_GetSelectedCount(list), 1u);
     EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), picked);
     EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), picked);
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+TEST_F(TabsInTheWindow, ATabWhoseFolderChangedMeanwhileIsReadAgainAsItIsShown) {
+    struct Case {
+        const char* what;
+        std::function<void(TabsInTheWindow&)> change;
+    };
+    const Case cases[] = {
+        {"a command or a drop that changed its folder",
+         [](TabsInTheWindow& t) { t.window->tree->Reread({PidlOf(t.Path(L"A"))}); }},
+        {"F5 in the tab shown", [](TabsInTheWindow& t) { t.CtrlKeyless(VK_F5); }},
+    };
+    OpenTabs({L"A", L"B"});
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CtrlKey(Pane::List, '2');
+        const std::wstring name = L"made " + std::to_wstring(++made) + L".txt";
+        files.AddFile(L"A\\" + name, "x");
+        c.change(*this);
+        ASSERT_TRUE(window->WaitListed());
+        CtrlKey(Pane::List, '1');
+        EXPECT_EQ(Shown(), "[A] B");
+        EXPECT_GE(window->RowOf(name), 0) << "the tab shows its rows from before the change";
+    }
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
@@ -398,6 +434,33 @@ TEST_F(TabsInTheWindow, ATabDraggedAlongTheStripTakesItsNewPlace) {
     SendMessageW(strip, WM_LBUTTONUP, 0, middle(0));
     ASSERT_TRUE(window->WaitListed());
     EXPECT_EQ(Shown(), "[B] C A");
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
+TEST_F(TabsInTheWindow, ANarrowTabDraggedOntoAWideOneMovesOnceThePointerIsPastIt) {
+    files.AddFolder(L"a folder whose name makes a wide tab");
+    OpenTabs({L"A", L"a folder whose name makes a wide tab"});
+    HWND strip = tabs->Handle();
+    RECT narrow{}, wide{};
+    TabCtrl_GetItemRect(strip, 0, &narrow);
+    TabCtrl_GetItemRect(strip, 1, &wide);
+    const int y = (wide.top + wide.bottom) / 2, width = int(narrow.right - narrow.left);
+    ASSERT_GT(wide.right - wide.left, 2 * width) << "the tabs are not of different widths";
+    SendMessageW(strip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((narrow.left + narrow.right) / 2, y));
+    ASSERT_TRUE(window->WaitListed());
+    const std::string both = "[A] a folder whose name makes a wide tab";
+    // Into the wide tab, not as far as where the narrow one would be once moved: nothing moves.
+    SendMessageW(strip, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(wide.left + width / 2, y));
+    EXPECT_EQ(Shown(), both);
+    // Past it: the narrow tab goes after the wide one, and stays there while the pointer does.
+    const int past = wide.right - width / 2;
+    for (int move = 0; move < 3; ++move) {
+        SendMessageW(strip, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(past - move, y));
+        EXPECT_EQ(Shown(), "a folder whose name makes a wide tab [A]") << "after move " << move;
+    }
+    SendMessageW(strip, WM_LBUTTONUP, 0, MAKELPARAM(past, y));
+    ASSERT_TRUE(window->WaitListed());
+    EXPECT_EQ(Shown(), "a folder whose name makes a wide tab [A]");
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
 
