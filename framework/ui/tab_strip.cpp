@@ -157,9 +157,14 @@ LRESULT TTabStrip::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_dragging = true;
             SetCapture(Handle());
         }
-        // Over another tab, the one dragged takes its place.
-        const int over = TabAt({at.x, TabRect(m_pressed).top + 1});
-        if (over >= 0 && over != m_pressed) {
+        // Over another tab, the one dragged takes its place once the pointer would be over it there:
+        // a narrow tab dragged onto a wide one would otherwise be swapped back at the next move.
+        const RECT dragged = TabRect(m_pressed);
+        const int over = TabAt({at.x, dragged.top + 1});
+        const RECT target = TabRect(over);
+        const int width = int(dragged.right - dragged.left);
+        if (over >= 0 && over != m_pressed &&
+            (over > m_pressed ? at.x >= target.right - width : at.x < target.left + width)) {
             const int from = m_pressed;
             std::wstring text = m_texts[size_t(from)];
             m_texts.erase(m_texts.begin() + from);
