@@ -5,6 +5,7 @@
 #include "list/shell_list_view.h"
 #include "location/shell_combo_box.h"
 #include "location/typed_location.h"
+#include "tabs/shell_tabs.h"
 #include "tree/shell_tree_view.h"
 
 #include <windows.h>
@@ -18,6 +19,7 @@ namespace {
 TShellComboBox* ShellComboBox = nullptr;
 TShellTreeView* ShellTreeView = nullptr;
 TShellListView* ShellListView = nullptr;
+TShellTabs* ShellTabs = nullptr;
 } // namespace
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {}
@@ -31,15 +33,20 @@ void TForm1::FormCreate(TObject* Sender) {
     ShellComboBox = new TShellComboBox(this);
     ShellTreeView = new TShellTreeView(this);
     ShellListView = new TShellListView(this);
+    // Made last, freed first: it lets go of the panes before they go.
+    ShellTabs = new TShellTabs(this);
 
-    // The order of parenting is also the Tab order: location box, tree, list.
+    // The order of parenting is also the Tab order: location box, tree, list (the tabs take no focus),
+    // and the order of the top-aligned: the strip of tabs under the location box.
     ShellComboBox->SetParent(this);
+    ShellTabs->SetParent(this);
     ShellTreeView->SetParent(this);
     ShellListView->SetParent(this);
 
     ShellTreeView->SetWidth(Width() / 4);
 
     ShellComboBox->SetAlign(alTop);
+    ShellTabs->SetAlign(alTop);
     ShellTreeView->SetAlign(alLeft);
     ShellListView->SetAlign(alClient);
 
@@ -47,6 +54,7 @@ void TForm1::FormCreate(TObject* Sender) {
     ShellListView->SetShellTreeView(ShellTreeView);
     ShellListView->SetViewStyle(vsList);
     ShellTreeView->OnChange = Method(this, &TForm1::TreeViewOnChange);
+    ShellTabs->SetPanes(ShellTreeView, ShellListView);
 }
 
 void TForm1::TreeViewOnChange(TObject* Sender, TTreeNode* Node) {

@@ -106,6 +106,10 @@ export FOLVANE_BUILD_DIR="$build"
 # (100,000 and 1,000,000 by default).
 # shellcheck disable=SC2086 # the sizes are words
 "$here/wine-run.sh" "$build/bench/view_bench.exe" "Z:${data//\//\\}" ${FOLVANE_VIEW_SIZES:-100000 1000000}
+# Tabs switched to and fro with a big folder in one of them, for the sizes FOLVANE_TAB_SIZES names
+# (100,000 and 1,000,000 by default).
+# shellcheck disable=SC2086 # the sizes are words
+"$here/wine-run.sh" "$build/bench/tabs_bench.exe" "Z:${data//\//\\}" ${FOLVANE_TAB_SIZES:-100000 1000000}
 # Folvane.exe itself, driven and timed from another process: FOLVANE_BENCH_RUNS runs of each size
 # (5, and 3 for a million, by default).
 "$here/wine-run.sh" "$build/bench/outside_bench.exe" "Z:${build//\//\\}\\Folvane.exe" "Z:${data//\//\\}"

@@ -19,8 +19,10 @@ MainWindow::MainWindow(std::unique_ptr<TForm1> form)
         if (auto* c = dynamic_cast<TShellComboBox*>(control)) combo = c;
         if (auto* t = dynamic_cast<TShellTreeView*>(control)) tree = t;
         if (auto* l = dynamic_cast<TShellListView*>(control)) list = l;
+        if (auto* t = dynamic_cast<TShellTabs*>(control)) tabs = t;
     }
-    if (!combo || !tree || !list) throw std::runtime_error("the main window lacks one of its three panes");
+    if (!combo || !tree || !list || !tabs)
+        throw std::runtime_error("the main window lacks one of its three panes or its tabs");
     // The way to a folder is read within the move, however long this machine takes; its slices have
     // tests of their own.
     tree->SelectWithinMs = std::numeric_limits<double>::infinity();

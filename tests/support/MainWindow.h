@@ -1,11 +1,12 @@
-// The main window as the program makes it, with its three panes found, for the tests of what links the
-// panes and for the soak.
+// The main window as the program makes it, with its three panes (and its tabs) found, for the tests of what
+// links the panes and for the soak.
 #pragma once
 
 #include "app/Unit1.h"
 #include "list/shell_list_view.h"
 #include "location/shell_combo_box.h"
 #include "support/ShellFixture.h"
+#include "tabs/shell_tabs.h"
 #include "tree/shell_tree_view.h"
 
 #include <memory>
@@ -24,6 +25,7 @@ public:
     TShellComboBox* combo = nullptr;
     TShellTreeView* tree = nullptr;
     TShellListView* list = nullptr;
+    TShellTabs* tabs = nullptr;
 
     // Waits for the tree to finish reading its open nodes again (F5) and the way to a folder selected,
     // and for the list to finish the listing in progress.

@@ -327,6 +327,33 @@ int Combo(HWND main) {
     return 0;
 }
 
+// The strip of tabs: whether it shows, the tab chosen, and each tab's text and place on the screen.
+int Tabs(HWND main) {
+    HWND strip = FindChild(main, WC_TABCONTROLW);
+    if (!strip) return Fail(L"no strip of tabs");
+    Out("visible", IsWindowVisible(strip) ? L"1" : L"0");
+    const int count = int(SendPlain(strip, TCM_GETITEMCOUNT, 0, 0));
+    Out("count", std::to_wstring(count));
+    Out("selected", std::to_wstring(int(SendPlain(strip, TCM_GETCURSEL, 0, 0))));
+    Remote remote(strip);
+    if (!remote.Ok()) return Fail(L"cannot reach the window's memory");
+    for (int i = 0; i < count; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = remote.Text();
+        item.cchTextMax = int(Remote::kTextChars);
+        remote.Put(item);
+        remote.Send(strip, TCM_GETITEMW, WPARAM(i));
+        Out("tab", remote.GetText());
+        RECT r{};
+        remote.Put(r);
+        remote.Send(strip, TCM_GETITEMRECT, WPARAM(i));
+        remote.Get(r);
+        OutRect("tab_rect", ToScreen(strip, r));
+    }
+    return 0;
+}
+
 // The entry of the dropped-down location box with that text, where the drop-down list shows it.
 int Dropdown(HWND main, const wchar_t* wanted) {
     HWND box = FindChild(main, WC_COMBOBOXEXW);
@@ -493,6 +520,8 @@ int Answer(int argc, wchar_t** argv) {
             status = Combo(main);
         } else if (query == L"dropdown" && argc == 3) {
             status = Dropdown(main, argv[2]);
+        } else if (query == L"tabs") {
+            status = Tabs(main);
         } else if (query == L"focus") {
             status = Focus(main);
         } else if (query == L"menu") {
@@ -502,10 +531,10 @@ int Answer(int argc, wchar_t** argv) {
         } else if (query == L"progress") {
             status = Progress();
         } else {
-            status = Fail(
-                L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | "
-                L"dropdown TEXT | desktop | panes | focus | menu | rows | header TEXT | answer | progress | "
-                L"serve");
+            status =
+                Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | "
+                     L"dropdown TEXT | desktop | panes | focus | menu | rows | header TEXT | tabs | answer | "
+                     L"progress | serve");
         }
     }
     return status;

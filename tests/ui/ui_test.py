@@ -1123,6 +1123,66 @@ def pick_desktop_from_dropdown(s):
     check_panes(s, "Desktop", None, "Desktop")
 
 
+def tabs_shown(s):
+    """The strip's tabs by their texts, the one chosen in brackets, or "hidden" when the strip is."""
+    lines, ok = s.prober.ask(["tabs"])
+    if not ok:
+        raise Failure(f"probe tabs: {lines}")
+    facts = [line.partition("=") for line in lines]
+    if dict((k, v) for k, _, v in facts).get("visible") != "1":
+        return "hidden"
+    selected = int(dict((k, v) for k, _, v in facts)["selected"])
+    texts = [v for k, _, v in facts if k == "tab"]
+    return " ".join(f"[{t}]" if i == selected else t for i, t in enumerate(texts))
+
+
+def wait_tabs(s, expected, title):
+    seen = []
+
+    def check():
+        seen[:] = [tabs_shown(s)]
+        return seen[0] == expected
+
+    try:
+        poll(f'the tabs "{expected}"', check)
+    except Failure:
+        raise Failure(f'tabs "{seen[0] if seen else "?"}", expected "{expected}"')
+    s.wait_title(title)
+
+
+def tabs_by_keys_and_mouse(s):
+    """Ctrl+T opens a tab at the folder shown, a path typed moves that tab alone, Ctrl+Tab goes back
+    to the first, a middle click on a folder opens it behind, Ctrl+W closes the tab shown and
+    Ctrl+Shift+T opens it again; the strip shows only while there are two tabs. (By the time it runs,
+    the steps before have moved "docs" away: "sizes" and "music" are where they were made.)"""
+    fixture = f"C:\\{FIXTURE}"
+    type_into_location_box(s, fixture)
+    s.wait_title(fixture)
+    wait_tabs(s, "hidden", fixture)
+    s.keys("ctrl+t")
+    wait_tabs(s, f"{FIXTURE} [{FIXTURE}]", fixture)
+    type_into_location_box(s, fixture + "\\sizes")
+    wait_tabs(s, f"{FIXTURE} [sizes]", fixture + "\\sizes")
+    s.keys("ctrl+Tab")
+    wait_tabs(s, f"[{FIXTURE}] sizes", fixture)
+    check_panes(s, "Desktop > My Computer > ", " > " + FIXTURE, FIXTURE)
+    s.click(poll('"music" in the list', lambda: s.rect("list", "music")), button="2")
+    wait_tabs(s, f"[{FIXTURE}] music sizes", fixture)
+    s.keys("ctrl+w")
+    wait_tabs(s, "[music] sizes", fixture + "\\music")
+    check_panes(s, "Desktop > My Computer > ", f" > {FIXTURE} > music", "music")
+    s.keys("ctrl+shift+t")
+    wait_tabs(s, f"[{FIXTURE}] music sizes", fixture)
+    # A middle click on a tab closes it, and the last one left hides the strip.
+    for name in ("sizes", "music"):
+        texts = s.probe_values("tab", "tabs")
+        rects = s.probe_values("tab_rect", "tabs")
+        s.click([int(n) for n in rects[texts.index(name)].split()], button="2")
+        poll(f'the tab of {name} closed', lambda: name not in s.probe_values("tab", "tabs") or
+             tabs_shown(s) == "hidden")
+    wait_tabs(s, "hidden", fixture)
+
+
 def check_panes(s, tree_start, tree_end, combo_text):
     """The tree selects the folder and the location box names it, once both have caught up. The
     tree's path is told by its start and end, since the drive's name between them is Wine's to
@@ -1197,6 +1257,8 @@ CASES = [
     ("the header's menu hides and shows a column", header_menu_chooses_columns),
     ("the View submenu, and Ctrl+Shift+5/6 from the tree and the location box, switch the view",
      view_submenu_and_keys_from_any_pane),
+    ("Ctrl+T, a typed path, Ctrl+Tab, a middle click on a folder, Ctrl+W and Ctrl+Shift+T work the tabs",
+     tabs_by_keys_and_mouse),
 ]
 
 

@@ -103,12 +103,20 @@ bool PaneCommands::Shortcut(const MSG& message) {
     }
 }
 
-void PaneCommands::ShowMenu(const CommandItems& items, POINT screen) {
+void PaneCommands::ShowMenu(const CommandItems& items, POINT screen,
+                            const std::vector<ShellContextMenu::OwnItem>& own,
+                            const std::function<void(UINT)>& ownChosen) {
     ShellContextMenu::Outcome outcome = ShellContextMenu::Outcome::NoMenu;
+    UINT chosen = 0;
     Run([&] {
-        outcome = m_menu.Show(m_pane.CommandWindow(), items.folder.get(), items.Raw(), screen).outcome;
+        const ShellContextMenu::Choice choice =
+            m_menu.Show(m_pane.CommandWindow(), items.folder.get(), items.Raw(), screen, own);
+        outcome = choice.outcome;
+        chosen = choice.own;
         return outcome == ShellContextMenu::Outcome::Ran;
     });
+    // Outside the reading again that follows a command: the pane's own items change nothing on disk.
+    if (outcome == ShellContextMenu::Outcome::Own && ownChosen) ownChosen(chosen);
     if (outcome == ShellContextMenu::Outcome::Rename) m_pane.StartRename();
     if (outcome == ShellContextMenu::Outcome::Delete) Delete(items, GetKeyState(VK_SHIFT) < 0);
 }

@@ -75,8 +75,11 @@ public:
     void Run(const std::function<bool()>& command, const AbsolutePidl& target = AbsolutePidl());
     // The keys of the commands: true when the message was one of them.
     bool Shortcut(const MSG& message);
-    // The shell's menu of some items at a screen point; its Rename starts the rename in place.
-    void ShowMenu(const CommandItems& items, POINT screen);
+    // The shell's menu of some items at a screen point, with the pane's own items first, which
+    // `ownChosen` runs; its Rename starts the rename in place.
+    void ShowMenu(const CommandItems& items, POINT screen,
+                  const std::vector<ShellContextMenu::OwnItem>& own = {},
+                  const std::function<void(UINT)>& ownChosen = {});
     // The menu of a folder's background, with the pane's own items. The pane reads again after a shell
     // command, and after one of its own items unless `ownChosen` is given: then it runs the item and
     // says whether the pane is to read again.

@@ -131,14 +131,15 @@ void InsertOwnItem(HMENU menu, int position, const ShellContextMenu::OwnItem& it
 } // namespace
 
 ShellContextMenu::Choice ShellContextMenu::Show(HWND owner, IShellFolder* folder,
-                                                const std::vector<PCUITEMID_CHILD>& items, POINT screen) {
+                                                const std::vector<PCUITEMID_CHILD>& items, POINT screen,
+                                                const std::vector<OwnItem>& own) {
     com_ptr<IContextMenu> menu = ItemsMenu(owner, folder, items);
     if (!menu) return {};
     m_folder = folder;
     m_items = items;
     UINT flags = CMF_NORMAL | CMF_CANRENAME;
     if (GetKeyState(VK_SHIFT) < 0) flags |= CMF_EXTENDEDVERBS;
-    return Track(menu.get(), owner, flags, {}, screen);
+    return Track(menu.get(), owner, flags, own, screen);
 }
 
 ShellContextMenu::Choice ShellContextMenu::ShowBackground(HWND owner, IShellFolder* folder,

@@ -35,8 +35,10 @@ public:
     };
     static const UINT kFirstOwnId = 0x8000;
 
-    // Shows the menu of items of a folder at a screen point and runs the command picked.
-    Choice Show(HWND owner, IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items, POINT screen);
+    // Shows the menu of items of a folder at a screen point, with the pane's own items, and runs the
+    // command picked.
+    Choice Show(HWND owner, IShellFolder* folder, const std::vector<PCUITEMID_CHILD>& items, POINT screen,
+                const std::vector<OwnItem>& own = {});
     // Shows the menu of the folder itself, as its empty background offers it (New, Paste, ...).
     Choice ShowBackground(HWND owner, IShellFolder* folder, const std::vector<OwnItem>& own, POINT screen);
     // Runs a verb on items (shift: as with Shift held, so "delete" deletes for good).

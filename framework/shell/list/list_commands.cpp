@@ -11,6 +11,10 @@
 
 using handles::com_ptr;
 
+namespace {
+const UINT kOpenInNewTabCommand = ShellContextMenu::kFirstOwnId;
+} // namespace
+
 // Copies: a command's dialogs run a message loop, in which the rows may be read again.
 std::vector<ChildPidl> TCustomShellListView::SelectedRows() const {
     std::vector<ChildPidl> rows;
@@ -62,8 +66,25 @@ void TCustomShellListView::OperationChanged(const std::vector<AbsolutePidl>& fol
 void TCustomShellListView::ShowContextMenu(POINT screen) {
     std::vector<ChildPidl> selected = SelectedRows();
     if (selected.empty() || !m_model->ShellFolder()) return ShowBackgroundMenu(screen);
+    // One folder opens in a new tab too, where the window has tabs.
+    std::vector<ShellContextMenu::OwnItem> own;
+    AbsolutePidl folder;
+    if (selected.size() == 1 && m_navigator && m_navigator->OpensTabs() && m_model->Folder()) {
+        const int row = m_model->FindRow(selected[0].get());
+        if (row >= 0 && Rows().IsFolder(row)) {
+            folder = m_model->Folder()->AbsoluteID().Append(selected[0].get());
+            own.push_back({kOpenInNewTabCommand, kOpenInNewTabText});
+        }
+    }
     // The menu's command may change the folder; the folder must outlive it.
-    m_commands.ShowMenu({m_model->SharedShellFolder(), std::move(selected)}, screen);
+    m_commands.ShowMenu({m_model->SharedShellFolder(), std::move(selected)}, screen, own, [&](UINT id) {
+        if (id == kOpenInNewTabCommand && m_navigator) m_navigator->OpenInNewTab(folder);
+    });
+}
+
+void TCustomShellListView::OpenInNewTab(int row) {
+    if (!m_navigator || !m_model->Folder() || row < 0 || row >= ItemCount() || !Rows().IsFolder(row)) return;
+    m_navigator->OpenInNewTab(m_model->Folder()->AbsoluteID().Append(ItemID(row)));
 }
 
 void TCustomShellListView::ShowBackgroundMenu(POINT screen) {

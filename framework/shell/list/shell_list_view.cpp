@@ -572,6 +572,13 @@ LRESULT TCustomShellListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         else m_renameGate.Cancel();
         break;
     }
+    case WM_MBUTTONUP: {
+        LVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int index = ListView_HitTest(Handle(), &hit);
+        if (index >= 0 && (hit.flags & LVHT_ONITEM)) OpenInNewTab(index);
+        return 0;
+    }
     case WM_RBUTTONDOWN: {
         m_renameGate.Cancel();
         // A right click off the selection selects the row clicked alone, and the control then follows

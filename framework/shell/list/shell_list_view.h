@@ -104,6 +104,9 @@ public:
     std::wstring ItemName(int index) { return m_model->ItemName(index); }
     // What a double click or Enter does: a folder opens in place, a file goes to the shell.
     void OpenItem(int index);
+    // A middle click on a folder's row: it opens in a new tab behind the one shown, where the window has
+    // tabs (the navigator opens it).
+    void OpenInNewTab(int index);
 
     // After each folder has been listed completely (or has failed).
     TNotifyEvent OnListed;

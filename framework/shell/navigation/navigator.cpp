@@ -58,6 +58,12 @@ void Navigator::Arrived(const TShellFolder& folder) {
         listener->FolderSelected(folder);
 }
 
+bool Navigator::OpenInNewTab(const AbsolutePidl& folder) {
+    if (!OnOpenInNewTab || !folder) return false;
+    OnOpenInNewTab(folder);
+    return true;
+}
+
 void Navigator::Reread(const std::vector<AbsolutePidl>& folders) {
     if (m_selector) m_selector->RereadFolders(folders);
     for (ShellFolderListener* listener : std::vector<ShellFolderListener*>(m_listeners))

@@ -11,9 +11,11 @@
 #include "navigation/history.h"
 #include "navigation/shell_navigation.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TShellFolder;
@@ -72,6 +74,11 @@ public:
         return m_selector ? m_selector->FoldersKeptForNodes() : nullptr;
     }
 
+    // Whoever keeps the window's tabs opens a folder in a new one (null: the window has no tabs).
+    std::function<void(const AbsolutePidl& folder)> OnOpenInNewTab;
+    bool OpensTabs() const noexcept override { return bool(OnOpenInNewTab); }
+    bool OpenInNewTab(const AbsolutePidl& folder) override;
+
     // The selector's selection has moved to `folder` (or it has no place for it, and the panes are to
     // show it all the same): the move is recorded and every pane told.
     void Arrived(const TShellFolder& folder);
@@ -88,6 +95,9 @@ public:
     // To the folder that holds the one shown; nothing above the desktop.
     bool GoUp();
     const History& Places() const noexcept { return m_history; }
+    // Trades the places visited for another tab's: Back and Forward go through `other`'s from now on, and
+    // `other` keeps the ones they went through until now.
+    void SwapPlaces(History& other) noexcept { std::swap(m_history, other); }
     // The folder the panes were last told of (null before the first move).
     const TShellFolder* Shown() const noexcept { return m_shown.get(); }
 

@@ -21,6 +21,9 @@ enum TRootFolder { rfDesktop };
 // The heading of a notice of entries that cannot be shown.
 inline constexpr wchar_t kBrowsingProblemTitle[] = L"Not everything here can be shown";
 
+// The item a folder's context menu gains where the window has tabs.
+inline constexpr wchar_t kOpenInNewTabText[] = L"Open in new tab";
+
 class KeptFolders;
 class ShellNavigator;
 
@@ -72,6 +75,10 @@ public:
     // Where a pane that has read a whole directory leaves the folders it found, for the hub's node of that
     // folder, opened next as often as not (reading/kept_folders.h); null when the hub has no nodes.
     virtual KeptFolders* FoldersKeptForNodes() noexcept { return nullptr; }
+    // A folder opened in a new tab behind the one shown (a middle click on it, or "Open in new tab"),
+    // where the window has tabs: false where it has none, and nothing is done.
+    virtual bool OpensTabs() const noexcept { return false; }
+    virtual bool OpenInNewTab(const AbsolutePidl& /*folder*/) { return false; }
 
 protected:
     ~ShellNavigator() = default;

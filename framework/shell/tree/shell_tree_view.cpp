@@ -359,6 +359,15 @@ LRESULT TCustomShellTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         else m_renameGate.Cancel();
         break;
     }
+    case WM_MBUTTONUP: {
+        // A middle click on a node opens its folder in a new tab behind the one shown.
+        TVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        TTreeNode* node = NodeFromItem(TreeView_HitTest(Handle(), &hit));
+        if (node && (hit.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)))
+            OpenInNewTab(node->Data()->AbsoluteID());
+        return 0;
+    }
     case WM_RBUTTONDOWN:
     case WM_KILLFOCUS:
         m_renameGate.Cancel();

@@ -124,6 +124,9 @@ public:
     // opened takes them while the directory is unchanged. As the navigator's selector and as the
     // navigator the list may be linked to.
     KeptFolders* FoldersKeptForNodes() noexcept override { return &m_keptFolders; }
+    // A folder opened in a new tab, through the navigator.
+    bool OpensTabs() const noexcept override { return m_navigator.OpensTabs(); }
+    bool OpenInNewTab(const AbsolutePidl& folder) override { return m_navigator.OpenInNewTab(folder); }
     // The notice the tree shows itself, when no pane that follows it shows notices.
     const NoticeBalloon& Notice() const noexcept { return m_notice; }
     // Its nodes dragged, and what is dropped on it.

@@ -9,12 +9,21 @@
 
 using handles::com_ptr;
 
+namespace {
+const UINT kOpenInNewTabCommand = ShellContextMenu::kFirstOwnId;
+} // namespace
+
 void TCustomShellTreeView::ShowContextMenu(TTreeNode* node, POINT screen) {
     if (node->Data()->AbsoluteID().IsDesktop()) return; // the desktop has no parent to ask for a menu
     TShellFolder* folder = node->Data();
+    std::vector<ShellContextMenu::OwnItem> own;
+    if (OpensTabs()) own.push_back({kOpenInNewTabCommand, kOpenInNewTabText});
+    const AbsolutePidl place = folder->AbsoluteID();
     m_commands.ShowMenu({com_ptr<IShellFolder>::share(folder->ParentShellFolder()),
                          {ChildPidl::CloneOf(folder->RelativeID())}},
-                        screen);
+                        screen, own, [&](UINT id) {
+                            if (id == kOpenInNewTabCommand) OpenInNewTab(place);
+                        });
 }
 
 // A command changes the folder it ran in and the folder it ran on: the node shown, the folder it is in,
