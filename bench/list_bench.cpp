@@ -13,6 +13,7 @@
 // and the names' keys 0.8 s: the time per item stays within 12 to 15 us from 1,000 to 1,000,000.
 #include "answer_probe.h"
 #include "application.h"
+#include "listing_memory.h"
 #include "form.h"
 #include "list/shell_list_view.h"
 #include "reading/folder_listing.h"
@@ -211,6 +212,7 @@ int wmain(int argc, wchar_t** argv) {
         std::wstring path = root + L"\\" + std::wstring(size.begin(), size.end());
         if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
         MeasureListing(path, size.c_str());
+        if (size == "100000" || size == "1000000") PrintListingMemory(path, size.c_str(), form->Handle());
     }
     return 0;
 }

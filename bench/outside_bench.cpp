@@ -388,6 +388,10 @@ struct Run {
     bool expandReadItsOwn = false;           // the node read the directory, not what the list kept
     double rereadMs = 0, rereadAnswerMs = 0; // F5 with the big node open, a folder made behind its back
     double grownBytes = 0;
+    // Committed memory's growth since before the click, a few seconds after the list was complete (all
+    // that the listing made and kept, the PIDLs included), and a few seconds after going on to a small
+    // folder at the end of the run (0: not measured).
+    double settledBytes = 0, leftBytes = 0;
     long count = 0;
     SelectionRun selection;
     std::vector<std::string> switches; // "list_to_small_icons", ...
@@ -540,6 +544,26 @@ void SwitchViews(const Panes& panes, Run& run) {
     }
 }
 
+// How long the program is left alone before its committed memory is read: what it gives back once a
+// listing is done (its temporaries, the platform's read of the directory) is given back by then.
+const DWORD kSettleMs = 3000;
+
+// At the end of a run: the folder of 1,000 items typed into the location box, and the growth of committed
+// memory since `before` a few seconds after it is shown (the big folder's node still open in the tree).
+double LeaveForSmallFolder(const Panes& panes, const std::wstring& root, HANDLE process, size_t before) {
+    const std::wstring smallFolder = root + L"\\1000";
+    SendMessageTimeoutW(panes.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(smallFolder.c_str()), SMTO_NORMAL,
+                        10000, nullptr);
+    PostMessageW(panes.edit, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(panes.edit, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001));
+    if (!WaitForFolder(panes, smallFolder, 120000)) {
+        std::printf("# Folvane did not go to %s\n", e2e::Utf8(smallFolder).c_str());
+        return 0;
+    }
+    Sleep(kSettleMs);
+    return double(CommittedBytesOf(process)) - double(before);
+}
+
 Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstring& name, size_t expected,
              size_t folders, bool nodeReadsItsOwn) {
     Run run;
@@ -635,11 +659,16 @@ Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstri
         run.maxAnswerMs = probe.MaxMs();
     }
     run.ok = run.listMs > 0;
+    if (run.ok) {
+        Sleep(kSettleMs);
+        run.settledBytes = double(CommittedBytesOf(process)) - double(before);
+    }
     if (!run.ok) std::printf("# the list held %ld items, not %zu\n", run.count, expected);
     else OpenNodeAndDropDown(panes, target, path, folders, nodeReadsItsOwn, run);
     if (run.ok && expected <= kSelectionMostItems) run.selection = MeasureSelection(panes, process, expected);
     if (run.ok) RereadWithNewFolder(panes, path, expected, run);
     if (run.ok && !DetailsView()) SwitchViews(panes, run);
+    if (run.ok) run.leftBytes = LeaveForSmallFolder(panes, root, process, before);
     driver.PostClose(panes.main);
     if (!driver.WaitForExit(120000)) driver.Kill();
     CloseHandle(process);
@@ -728,7 +757,7 @@ int wmain(int argc, wchar_t** argv) {
         ReadDirectoryOnce(path);
         std::vector<double> floors, enumerations, attributes, sorts, firstReads, rests, longestNexts, missing,
             lists, answers, titles, painted, grown, expands, expandAnswers, keptExpands, keptExpandAnswers,
-            dropDowns, dropDownAnswers, rereads, rereadAnswers, typedThrough, typedAnswers;
+            dropDowns, dropDownAnswers, rereads, rereadAnswers, typedThrough, typedAnswers, settled, left;
         size_t folders = 0;
         std::vector<SelectionRun> selections;
         std::map<std::string, std::vector<double>> switchMs, switchAnswers;
@@ -782,14 +811,17 @@ int wmain(int argc, wchar_t** argv) {
             titles.push_back(run.titleMs);
             painted.push_back(run.paintedMs);
             grown.push_back(run.grownBytes / double(items));
+            settled.push_back(run.settledBytes / double(items));
+            if (run.leftBytes) left.push_back(run.leftBytes / double(items));
             std::printf(
                 "# run %d of %s: list %.0f ms, longest answer %.0f ms, %.0f bytes per item; node opened "
                 "%.0f ms%s, longest answer %.0f ms; drop-down %.0f ms, longest answer %.0f ms; F5 %.0f ms, "
-                "longest answer %.0f ms; typed through %.0f ms, longest answer %.0f ms\n",
+                "longest answer %.0f ms; typed through %.0f ms, longest answer %.0f ms; %.0f bytes per item "
+                "settled, %.0f after leaving\n",
                 i + 1, label.c_str(), run.listMs, run.maxAnswerMs, run.grownBytes / double(items),
                 run.expandMs, run.expandReadItsOwn ? " (its own read)" : " (kept folders)",
                 run.expandAnswerMs, run.dropDownMs, run.dropDownAnswerMs, run.rereadMs, run.rereadAnswerMs,
-                typed.ms, typed.answerMs);
+                typed.ms, typed.answerMs, run.settledBytes / double(items), run.leftBytes / double(items));
             std::fflush(stdout);
         }
         if (lists.empty()) {
@@ -807,6 +839,9 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("outside_ratio_%s=%.2f\n", l, list / floor);
         std::printf("answer_over_first_read_%s=%.2f\n", l, answer / firstRead);
         std::printf("bytes_per_item_%s=%.0f\n", l, Median(grown) - pidlBytes);
+        // What a listed item costs, all told: the growth of committed memory a few seconds after.
+        std::printf("committed_bytes_per_listed_item_%s=%.0f\n", l, Median(settled));
+        std::printf("committed_bytes_per_item_after_leaving_%s=%.0f\n", l, Median(left));
         std::printf("expand_ms_%s=%.0f\n", l, Median(expands));
         std::printf("expand_max_answer_ms_%s=%.0f\n", l, Median(expandAnswers));
         std::printf("expand_answer_over_first_read_%s=%.2f\n", l, Median(expandAnswers) / firstRead);

@@ -25,6 +25,14 @@ void ListRows::Clear() {
     m_details.clear();
 }
 
+size_t ListRows::BytesHeld() const noexcept {
+    size_t bytes = m_items.capacity() * sizeof(ListedItem) + m_order.capacity() * sizeof(Item) +
+                   m_rowOf.capacity() * sizeof(int);
+    for (const ListedItem& item : m_items)
+        if (item.child) bytes += ILGetSize(reinterpret_cast<PCUIDLIST_RELATIVE>(item.child.get()));
+    return bytes;
+}
+
 void ListRows::SetOrder(std::vector<Item> order) {
     m_order = std::move(order);
     m_rowOf.assign(m_order.size(), -1);

@@ -42,6 +42,9 @@ public:
     const ItemRecord& RecordOfItem(Item item) const { return m_items.at(item).record; }
     // Whether the items are in the folder's name order within each kind (as they were listed).
     bool InNameOrder() const noexcept { return m_sorted; }
+    // The bytes the rows hold for their items (identifiers, records, order), without what is kept of a
+    // few (names, icons, details).
+    size_t BytesHeld() const noexcept;
     // The order the rows are shown in (row -> item).
     const std::vector<Item>& Order() const noexcept { return m_order; }
 

@@ -18,6 +18,9 @@
 namespace {
 const DWORD kBlockBytes = 64 * 1024;
 const size_t kBlocksAhead = 16;
+// A directory read whole of at least this many entries has Wine's copy of it let go (ReleaseWinesCopy):
+// about 100 bytes an entry, where the look-up that lets it go costs a fraction of a millisecond.
+const size_t kEntriesWorthReleasing = 1024;
 
 FILETIME Time(const LARGE_INTEGER& time) { return {time.LowPart, DWORD(time.HighPart)}; }
 
@@ -120,9 +123,32 @@ DirectoryEntries::DirectoryEntries(const std::wstring& path, const wchar_t* oper
 }
 
 DirectoryEntries::~DirectoryEntries() {
-    std::lock_guard<std::mutex> hold(m_reading->lock);
-    m_reading->stopped = true;
-    m_reading->changed.notify_all();
+    bool wholeRead = false;
+    {
+        std::lock_guard<std::mutex> hold(m_reading->lock);
+        m_reading->stopped = true;
+        wholeRead = m_lastBlock && m_reading->ended;
+        m_reading->changed.notify_all();
+    }
+    // Only when the directory is closed here: the worker, done, has let go of the reading.
+    if (wholeRead && m_entriesRead >= kEntriesWorthReleasing && !m_knownName.empty() &&
+        m_reading.use_count() == 1) {
+        m_reading.reset();
+        ReleaseWinesCopy();
+    }
+}
+
+// Wine keeps a copy of a directory it has listed (every name, about 100 bytes an entry) after the handle
+// is closed, until the next listing of a directory that takes the closed handle's place. A look-up of one
+// name in the directory, through a handle of its own, is such a listing, and takes that place when no
+// other handle was opened meanwhile: one entry's copy replaces the whole directory's. A name that is there,
+// as the directory spells it, is found at once; one that is not would cost a search of every name.
+// Elsewhere the look-up costs as little and lets nothing go.
+void DirectoryEntries::ReleaseWinesCopy() const {
+    WIN32_FIND_DATAW entry;
+    HANDLE found = FindFirstFileExW(ExactPath(JoinPath(m_path, m_knownName)).c_str(), FindExInfoBasic, &entry,
+                                    FindExSearchNameMatch, nullptr, 0);
+    if (found != INVALID_HANDLE_VALUE) FindClose(found);
 }
 
 long DirectoryEntries::ReadingsHeld() noexcept { return readingsHeld; }
@@ -191,5 +217,10 @@ bool DirectoryEntries::Next(WIN32_FIND_DATAW& entry) {
     if (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) entry.dwReserved0 = info.EaSize;
     const size_t length = std::min<size_t>(info.FileNameLength / sizeof(wchar_t), MAX_PATH - 1);
     std::copy_n(info.FileName, length, entry.cFileName);
+    ++m_entriesRead;
+    const wchar_t* name = entry.cFileName;
+    if (m_knownName.empty() && length == info.FileNameLength / sizeof(wchar_t) &&
+        !(name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))))
+        m_knownName.assign(name, length);
     return true;
 }

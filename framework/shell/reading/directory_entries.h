@@ -23,6 +23,7 @@ public:
     // Throws an EOSError (with `operation` and the path) when it cannot be opened.
     DirectoryEntries(const std::wstring& path, const wchar_t* operation);
     // Does not wait for a block still being read: the worker stops after it and lets the directory go.
+    // A big directory read to its end is closed here, and Wine made to let go of its copy of it.
     ~DirectoryEntries();
     DirectoryEntries(const DirectoryEntries&) = delete;
     DirectoryEntries& operator=(const DirectoryEntries&) = delete;
@@ -44,6 +45,7 @@ private:
     struct Reading;
     using Block = std::unique_ptr<LONGLONG[]>; // LONGLONG: the entries' times and sizes are 8-byte aligned
     bool TakeBlock();
+    void ReleaseWinesCopy() const;
 
     std::wstring m_path;
     const wchar_t* m_operation;
@@ -52,4 +54,6 @@ private:
     Block m_block; // the block being gone through
     const FILE_FULL_DIR_INFO* m_next = nullptr;
     bool m_lastBlock = false;
+    size_t m_entriesRead = 0;
+    std::wstring m_knownName; // of an entry read, whole, as the directory spells it
 };
