@@ -22,6 +22,11 @@
 //                            is complete less before the click, per item, less pidl_bytes_per_item_N:
 //                            what this process's committed memory grows by per child PIDL made as the
 //                            list makes them (ParseDisplayName from find data) and held
+//   committed_bytes_per_listed_item_N   what a listed item costs, all told: Folvane's committed memory
+//                            3 s after the list is complete less before the click, per item, the PIDLs
+//                            and whatever the platform kept of the reading counted
+//   committed_bytes_per_item_after_leaving_N   in one run more, the same growth 3 s after going on from
+//                            the big folder to the folder of 1,000 items: what the big one leaves behind
 //   outside_title_ms_N, outside_painted_ms_N   when WM_GETTEXT answered with the folder's path
 //                            (beside a trace of the program, the answer came one slice after the
 //                            title changed: Wine took the posted slice first), when the list had
@@ -389,8 +394,8 @@ struct Run {
     double rereadMs = 0, rereadAnswerMs = 0; // F5 with the big node open, a folder made behind its back
     double grownBytes = 0;
     // Committed memory's growth since before the click, a few seconds after the list was complete (all
-    // that the listing made and kept, the PIDLs included), and a few seconds after going on to a small
-    // folder at the end of the run (0: not measured).
+    // that the listing made and kept, the PIDLs included), and in a run for the memory alone, a few
+    // seconds after going on to a small folder from there (0: not measured).
     double settledBytes = 0, leftBytes = 0;
     long count = 0;
     SelectionRun selection;
@@ -548,7 +553,7 @@ void SwitchViews(const Panes& panes, Run& run) {
 // listing is done (its temporaries, the platform's read of the directory) is given back by then.
 const DWORD kSettleMs = 3000;
 
-// At the end of a run: the folder of 1,000 items typed into the location box, and the growth of committed
+// The folder of 1,000 items typed into the location box, and the growth of committed
 // memory since `before` a few seconds after it is shown (the big folder's node still open in the tree).
 double LeaveForSmallFolder(const Panes& panes, const std::wstring& root, HANDLE process, size_t before) {
     const std::wstring smallFolder = root + L"\\1000";
@@ -565,7 +570,7 @@ double LeaveForSmallFolder(const Panes& panes, const std::wstring& root, HANDLE 
 }
 
 Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstring& name, size_t expected,
-             size_t folders, bool nodeReadsItsOwn) {
+             size_t folders, bool nodeReadsItsOwn, bool memoryOnly = false) {
     Run run;
     e2e::FolvaneDriver driver;
     std::wstring error;
@@ -663,12 +668,18 @@ Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstri
         Sleep(kSettleMs);
         run.settledBytes = double(CommittedBytesOf(process)) - double(before);
     }
+    if (run.ok && memoryOnly) {
+        run.leftBytes = LeaveForSmallFolder(panes, root, process, before);
+        driver.PostClose(panes.main);
+        if (!driver.WaitForExit(120000)) driver.Kill();
+        CloseHandle(process);
+        return run;
+    }
     if (!run.ok) std::printf("# the list held %ld items, not %zu\n", run.count, expected);
     else OpenNodeAndDropDown(panes, target, path, folders, nodeReadsItsOwn, run);
     if (run.ok && expected <= kSelectionMostItems) run.selection = MeasureSelection(panes, process, expected);
     if (run.ok) RereadWithNewFolder(panes, path, expected, run);
     if (run.ok && !DetailsView()) SwitchViews(panes, run);
-    if (run.ok) run.leftBytes = LeaveForSmallFolder(panes, root, process, before);
     driver.PostClose(panes.main);
     if (!driver.WaitForExit(120000)) driver.Kill();
     CloseHandle(process);
@@ -812,21 +823,27 @@ int wmain(int argc, wchar_t** argv) {
             painted.push_back(run.paintedMs);
             grown.push_back(run.grownBytes / double(items));
             settled.push_back(run.settledBytes / double(items));
-            if (run.leftBytes) left.push_back(run.leftBytes / double(items));
             std::printf(
                 "# run %d of %s: list %.0f ms, longest answer %.0f ms, %.0f bytes per item; node opened "
                 "%.0f ms%s, longest answer %.0f ms; drop-down %.0f ms, longest answer %.0f ms; F5 %.0f ms, "
                 "longest answer %.0f ms; typed through %.0f ms, longest answer %.0f ms; %.0f bytes per item "
-                "settled, %.0f after leaving\n",
+                "settled\n",
                 i + 1, label.c_str(), run.listMs, run.maxAnswerMs, run.grownBytes / double(items),
                 run.expandMs, run.expandReadItsOwn ? " (its own read)" : " (kept folders)",
                 run.expandAnswerMs, run.dropDownMs, run.dropDownAnswerMs, run.rereadMs, run.rereadAnswerMs,
-                typed.ms, typed.answerMs, run.settledBytes / double(items), run.leftBytes / double(items));
+                typed.ms, typed.answerMs, run.settledBytes / double(items));
             std::fflush(stdout);
         }
         if (lists.empty()) {
             std::printf("# no run of %s listed the folder\n", label.c_str());
             continue;
+        }
+        // One run more for what stays once the program has gone on to a small folder: nothing else done
+        // with the big one (the selection's copy, the node's children, the views would stay too).
+        if (const Run memory = Navigate(exe, root, name, items, folders, false, true); memory.leftBytes) {
+            left.push_back(memory.leftBytes / double(items));
+            std::printf("# memory run of %s: %.0f bytes per item settled, %.0f after leaving\n",
+                        label.c_str(), memory.settledBytes / double(items), memory.leftBytes / double(items));
         }
         const char* l = label.c_str();
         const double list = Median(lists), answer = Median(answers), floor = Median(floors);
