@@ -3,6 +3,7 @@
 #include "shell_floor.h"
 
 #include "core/shell_folder.h"
+#include "list/list_model.h"
 #include "list/list_rows.h"
 #include "reading/directory_entries.h"
 #include "reading/file_system_listing.h"
@@ -117,6 +118,24 @@ void PrintListingMemory(const std::wstring& path, const char* label, HWND parent
         rowsLeft = PerItem(before, size_t(rowCount));
     }
 
+    // Ten places holding the folder at once, as ten tabs would: each its own model, listed and kept.
+    double tenModels = 0;
+    {
+        const size_t before = Committed();
+        std::vector<std::unique_ptr<ListModel>> models;
+        size_t held = 0;
+        for (int i = 0; i < 10; ++i) {
+            auto model = std::make_unique<ListModel>();
+            model->Begin(TShellFolder::FromPidl(pidl), false, nullptr, FolderListing::Options{});
+            while (!model->StepListing(SliceClockMs() + 10)) {}
+            model->Publish(nullptr, true);
+            held += size_t(model->Rows().Count());
+            models.push_back(std::move(model));
+        }
+        Sleep(kSettleMs);
+        tenModels = PerItem(before, held);
+    }
+
     // An owner-data list view's own cost per item: it should keep nothing per row.
     double control = 0;
     {
@@ -138,5 +157,6 @@ void PrintListingMemory(const std::wstring& path, const char* label, HWND parent
     std::printf("memory_rows_own_bytes_per_item_%s=%.0f\n", label, rowsOwn);
     std::printf("memory_rows_left_bytes_per_item_%s=%.0f\n", label, rowsLeft);
     std::printf("memory_list_control_bytes_per_item_%s=%.0f\n", label, control);
+    std::printf("memory_ten_models_bytes_per_item_%s=%.0f\n", label, tenModels);
     std::fflush(stdout);
 }

@@ -1,6 +1,7 @@
 // What a listed item costs the memory, part by part, in this process: the platform's read of the
 // directory, the child PIDLs as the shell makes them, the names' keys, the whole listing and the rows it
-// leaves, and an owner-data list view's own cost. Prints name=value lines (memory_*_bytes_per_item_N),
+// leaves, an owner-data list view's own cost, and ten list models holding the folder at once (as ten
+// tabs would). Prints name=value lines (memory_*_bytes_per_item_N),
 // each the growth of committed memory (PagefileUsage) per item.
 #pragma once
 
