@@ -23,7 +23,7 @@ public:
     // Throws an EOSError (with `operation` and the path) when it cannot be opened.
     DirectoryEntries(const std::wstring& path, const wchar_t* operation);
     // Does not wait for a block still being read: the worker stops after it and lets the directory go.
-    // A big directory read to its end is closed here, and Wine made to let go of its copy of it.
+    // A big directory read to its end has Wine let go of its copy of it once closed.
     ~DirectoryEntries();
     DirectoryEntries(const DirectoryEntries&) = delete;
     DirectoryEntries& operator=(const DirectoryEntries&) = delete;
@@ -45,7 +45,6 @@ private:
     struct Reading;
     using Block = std::unique_ptr<LONGLONG[]>; // LONGLONG: the entries' times and sizes are 8-byte aligned
     bool TakeBlock();
-    void ReleaseWinesCopy() const;
 
     std::wstring m_path;
     const wchar_t* m_operation;
