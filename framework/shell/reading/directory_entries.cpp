@@ -77,9 +77,9 @@ struct DirectoryEntries::Reading {
                 spare.pop_back();
             }
         }
-        if (!block) block.reset(new LONGLONG[kBlockBytes / sizeof(LONGLONG)]);
+        if (!block) block = Block(kBlockBytes);
         const bool ok = GetFileInformationByHandleEx(
-            directory, first ? FileFullDirectoryRestartInfo : FileFullDirectoryInfo, block.get(),
+            directory, first ? FileFullDirectoryRestartInfo : FileFullDirectoryInfo, block.data(),
             kBlockBytes);
         const DWORD error = ok ? 0 : GetLastError();
         std::lock_guard<std::mutex> hold(lock);
@@ -198,7 +198,7 @@ bool DirectoryEntries::TakeBlock() {
     m_block = std::move(reading.read.front());
     reading.read.pop_front();
     reading.changed.notify_all(); // room for the worker to read ahead
-    m_next = reinterpret_cast<const FILE_FULL_DIR_INFO*>(m_block.get());
+    m_next = reinterpret_cast<const FILE_FULL_DIR_INFO*>(m_block.data());
     return true;
 }
 

@@ -12,6 +12,8 @@
 // waits for the first block only as long as it is told to.
 #pragma once
 
+#include "reading/page_memory.h"
+
 #include <windows.h>
 
 #include <memory>
@@ -43,7 +45,7 @@ public:
 
 private:
     struct Reading;
-    using Block = std::unique_ptr<LONGLONG[]>; // LONGLONG: the entries' times and sizes are 8-byte aligned
+    using Block = PageBuffer; // from the pages: the entries' times and sizes are 8-byte aligned there
     bool TakeBlock();
 
     std::wstring m_path;

@@ -24,9 +24,9 @@ ItemRecord ItemRecord::Of(const WIN32_FIND_DATAW& entry) {
 ListedItems::ListedItems(const ListedItems& other)
     : m_usedInLast(other.m_usedInLast), m_places(other.m_places) {
     m_blocks.reserve(other.m_blocks.size());
-    for (const Block& block : other.m_blocks) {
-        Block copy{std::make_unique<uint8_t[]>(block.size), block.size};
-        std::memcpy(copy.bytes.get(), block.bytes.get(), block.size);
+    for (const PageBuffer& block : other.m_blocks) {
+        PageBuffer copy(block.size());
+        std::memcpy(copy.data(), block.data(), block.size());
         m_blocks.push_back(std::move(copy));
     }
 }
@@ -41,15 +41,15 @@ uint32_t ListedItems::Store(PCUITEMID_CHILD child, const ItemRecord& record) {
     if (!child) child = reinterpret_cast<PCUITEMID_CHILD>(&none);
     const size_t childBytes = ILGetSize(reinterpret_cast<PCUIDLIST_RELATIVE>(child));
     const size_t need = Aligned(sizeof(ItemRecord) + childBytes);
-    if (m_blocks.empty() || m_usedInLast + need > m_blocks.back().size) {
+    if (m_blocks.empty() || m_usedInLast + need > m_blocks.back().size()) {
         if (m_blocks.size() >= (size_t(1) << (32 - kBlockBits))) throw std::length_error("too many items");
         size_t size =
-            m_blocks.empty() ? kFirstBlockBytes : std::min(kMostBlockBytes, m_blocks.back().size * 2);
+            m_blocks.empty() ? kFirstBlockBytes : std::min(kMostBlockBytes, m_blocks.back().size() * 2);
         size = std::max(size, need);
-        m_blocks.push_back(Block{std::make_unique<uint8_t[]>(size), size});
+        m_blocks.emplace_back(size);
         m_usedInLast = 0;
     }
-    uint8_t* entry = m_blocks.back().bytes.get() + m_usedInLast;
+    uint8_t* entry = m_blocks.back().data() + m_usedInLast;
     std::memcpy(entry, &record, sizeof(ItemRecord));
     std::memcpy(entry + sizeof(ItemRecord), child, childBytes);
     const uint32_t place = uint32_t(((m_blocks.size() - 1) << kBlockBits) | m_usedInLast);
@@ -71,8 +71,8 @@ void ListedItems::Replace(size_t index, PCUITEMID_CHILD child) {
     m_places.at(index) = Store(child, Record(index));
 }
 
-void ListedItems::Reorder(const std::vector<uint32_t>& order) {
-    std::vector<uint32_t> places;
+void ListedItems::Reorder(std::span<const uint32_t> order) {
+    PageVector<uint32_t> places;
     places.reserve(order.size());
     for (uint32_t index : order) places.push_back(m_places.at(index));
     m_places = std::move(places);
@@ -89,7 +89,7 @@ void ListedItems::Append(ListedItems other) {
     const uint32_t shift = uint32_t(m_blocks.size() << kBlockBits);
     m_places.reserve(m_places.size() + other.m_places.size());
     for (uint32_t place : other.m_places) m_places.push_back(place + shift);
-    for (Block& block : other.m_blocks) m_blocks.push_back(std::move(block));
+    for (PageBuffer& block : other.m_blocks) m_blocks.push_back(std::move(block));
     m_usedInLast = other.m_usedInLast;
     other.Clear();
 }
@@ -103,7 +103,7 @@ void ListedItems::Clear() noexcept {
 }
 
 size_t ListedItems::BytesHeld() const noexcept {
-    size_t bytes = m_places.capacity() * sizeof(uint32_t) + m_blocks.capacity() * sizeof(Block);
-    for (const Block& block : m_blocks) bytes += block.size;
+    size_t bytes = m_places.capacity() * sizeof(uint32_t) + m_blocks.capacity() * sizeof(PageBuffer);
+    for (const PageBuffer& block : m_blocks) bytes += block.size();
     return bytes;
 }

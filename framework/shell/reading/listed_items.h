@@ -9,11 +9,14 @@
 // where it is for as long as the items last (a rename adds the new one; the old one stays until then).
 #pragma once
 
+#include "reading/page_memory.h"
+
 #include <shlobj.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 // What the listing read of an item beside its identifier: a compact record of the directory's entry,
@@ -47,7 +50,7 @@ public:
     // The item at `index` is known by another identifier from now on (renamed in place).
     void Replace(size_t index, PCUITEMID_CHILD child);
     // The items in a new order: order[k] is the index of the item that comes k-th (a permutation).
-    void Reorder(const std::vector<uint32_t>& order);
+    void Reorder(std::span<const uint32_t> order);
     // Another's items after these, taken with their blocks.
     void Append(ListedItems other);
     // No items, and their memory given back.
@@ -63,17 +66,13 @@ private:
     // A small folder's items fit in a small block; each new block is twice the last one, up to 1 MiB
     // (which the heap takes from the system and gives back when it is freed).
     static constexpr size_t kFirstBlockBytes = 4096;
-    struct Block {
-        std::unique_ptr<uint8_t[]> bytes;
-        size_t size = 0;
-    };
 
     const uint8_t* Entry(uint32_t place) const noexcept {
-        return m_blocks[place >> kBlockBits].bytes.get() + (place & (kMostBlockBytes - 1));
+        return m_blocks[place >> kBlockBits].data() + (place & (kMostBlockBytes - 1));
     }
     uint32_t Store(PCUITEMID_CHILD child, const ItemRecord& record);
 
-    std::vector<Block> m_blocks;
+    std::vector<PageBuffer> m_blocks;
     size_t m_usedInLast = 0;
-    std::vector<uint32_t> m_places; // per item, in order
+    PageVector<uint32_t> m_places; // per item, in order
 };
