@@ -111,6 +111,15 @@
 // end, which lays out and measures every child (expand_floor_ms_N: 127 ms for 10,000 nodes in a bare
 // tree view of this process). Longest answer while it opens: 159 / 283 / 1,795 ms, and 153 ms for
 // tree100000 (the bare tree view's TVM_EXPAND of its 10,000 nodes: 127 ms).
+//
+// What a listed item costs, all told (committed_bytes_per_listed_item_N, one run each, load about 10 on
+// the 8 cores): 259 and 243 bytes for 100,000 and 1,000,000 items, and 58 and 40 still held after going
+// on to a small folder. Of it Wine's copy of the directory's names, kept after its handle was closed
+// (about 100 bytes an entry), the child PIDLs each in a block of the COM allocator (82 bytes of their
+// own, some 15 more in the allocator), and the heap's keeping of every freed block under half a
+// megabyte (the directory's blocks, the places, the sort's indexes). With Wine made to let its copy go,
+// the items in blocks of their own (reading/listed_items.h) and those buffers from the system's pages
+// (reading/page_memory.h): 135 and 118 bytes, 22 and 3 after leaving.
 
 #include "answer_probe.h"
 #include "shell_floor.h"

@@ -24,9 +24,13 @@ ItemRecord ItemRecord::Of(const WIN32_FIND_DATAW& entry) {
 ListedItems::ListedItems(const ListedItems& other)
     : m_usedInLast(other.m_usedInLast), m_places(other.m_places) {
     m_blocks.reserve(other.m_blocks.size());
-    for (const PageBuffer& block : other.m_blocks) {
-        PageBuffer copy(block.size());
-        std::memcpy(copy.data(), block.data(), block.size());
+    // The last block as far as it is used: a copy is kept, not added to.
+    for (size_t i = 0; i < other.m_blocks.size(); ++i) {
+        const PageBuffer& block = other.m_blocks[i];
+        const size_t used =
+            i + 1 == other.m_blocks.size() ? std::max<size_t>(other.m_usedInLast, 1) : block.size();
+        PageBuffer copy(used);
+        std::memcpy(copy.data(), block.data(), std::min(used, block.size()));
         m_blocks.push_back(std::move(copy));
     }
 }
