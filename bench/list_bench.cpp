@@ -214,7 +214,8 @@ int wmain(int argc, wchar_t** argv) {
         std::wstring path = root + L"\\" + std::wstring(size.begin(), size.end());
         if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
         MeasureListing(path, size.c_str());
-        if (size == "100000" || size == "1000000") PrintListingMemory(path, size.c_str(), form->Handle());
+        if (size == "100000" || size == "1000000")
+            PrintListingMemory(path, size.c_str(), form->Handle(), size == "100000");
     }
     return 0;
 }

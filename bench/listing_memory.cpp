@@ -33,7 +33,7 @@ const DWORD kSettleMs = 1000;
 
 } // namespace
 
-void PrintListingMemory(const std::wstring& path, const char* label, HWND parent) {
+void PrintListingMemory(const std::wstring& path, const char* label, HWND parent, bool tenModels) {
     AbsolutePidl pidl = AbsolutePidl::FromParsingName(path);
     std::unique_ptr<TShellFolder> folder = TShellFolder::FromPidl(pidl);
     size_t items = 0;
@@ -119,8 +119,8 @@ void PrintListingMemory(const std::wstring& path, const char* label, HWND parent
     }
 
     // Ten places holding the folder at once, as ten tabs would: each its own model, listed and kept.
-    double tenModels = 0;
-    {
+    double tenModelsBytes = 0;
+    if (tenModels) {
         const size_t before = Committed();
         std::vector<std::unique_ptr<ListModel>> models;
         size_t held = 0;
@@ -133,7 +133,7 @@ void PrintListingMemory(const std::wstring& path, const char* label, HWND parent
             models.push_back(std::move(model));
         }
         Sleep(kSettleMs);
-        tenModels = PerItem(before, held);
+        tenModelsBytes = PerItem(before, held);
     }
 
     // An owner-data list view's own cost per item: it should keep nothing per row.
@@ -157,6 +157,6 @@ void PrintListingMemory(const std::wstring& path, const char* label, HWND parent
     std::printf("memory_rows_own_bytes_per_item_%s=%.0f\n", label, rowsOwn);
     std::printf("memory_rows_left_bytes_per_item_%s=%.0f\n", label, rowsLeft);
     std::printf("memory_list_control_bytes_per_item_%s=%.0f\n", label, control);
-    std::printf("memory_ten_models_bytes_per_item_%s=%.0f\n", label, tenModels);
+    if (tenModels) std::printf("memory_ten_models_bytes_per_item_%s=%.0f\n", label, tenModelsBytes);
     std::fflush(stdout);
 }

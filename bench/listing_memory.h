@@ -9,5 +9,6 @@
 
 #include <string>
 
-// label: the folder's name in the figures; parent: a window for a list view of this process.
-void PrintListingMemory(const std::wstring& path, const char* label, HWND parent);
+// label: the folder's name in the figures; parent: a window for a list view of this process; tenModels:
+// whether the ten models are measured too (ten folders of a million take some 1 GB).
+void PrintListingMemory(const std::wstring& path, const char* label, HWND parent, bool tenModels);
