@@ -6,6 +6,8 @@
 //   listing_sort_ms_N    the sliced sort of the folders and of the files
 //   listing_by_keys_N    1 when the names were sorted by their keys, 0 by a CompareIDs call per pair
 //   floor_sort_ms_N      for comparison, the floor's std::sort of the same items by CompareIDs
+// and for 100,000 and 1,000,000 items, what a listed item costs the memory, part by part
+// (bench/listing_memory.h: memory_*_bytes_per_item_N).
 // One run on a busy machine (load about 3): read 1,200 / 2,902 / 13,506 ms and sort 31 / 124 / 539 ms
 // by keys for 100,000 / 200,000 / 1,000,000 items, where the floor's CompareIDs sort of the same items
 // took 2,898 / 5,951 / 31,060 ms. Of the read of a million, a throwaway probe found FindNextFileW alone
@@ -13,6 +15,7 @@
 // and the names' keys 0.8 s: the time per item stays within 12 to 15 us from 1,000 to 1,000,000.
 #include "answer_probe.h"
 #include "application.h"
+#include "listing_memory.h"
 #include "form.h"
 #include "list/shell_list_view.h"
 #include "reading/folder_listing.h"
@@ -211,6 +214,8 @@ int wmain(int argc, wchar_t** argv) {
         std::wstring path = root + L"\\" + std::wstring(size.begin(), size.end());
         if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
         MeasureListing(path, size.c_str());
+        if (size == "100000" || size == "1000000")
+            PrintListingMemory(path, size.c_str(), form->Handle(), size == "100000");
     }
     return 0;
 }

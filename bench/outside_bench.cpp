@@ -22,6 +22,11 @@
 //                            is complete less before the click, per item, less pidl_bytes_per_item_N:
 //                            what this process's committed memory grows by per child PIDL made as the
 //                            list makes them (ParseDisplayName from find data) and held
+//   committed_bytes_per_listed_item_N   what a listed item costs, all told: Folvane's committed memory
+//                            3 s after the list is complete less before the click, per item, the PIDLs
+//                            and whatever the platform kept of the reading counted
+//   committed_bytes_per_item_after_leaving_N   in one run more, the same growth 3 s after going on from
+//                            the big folder to the folder of 1,000 items: what the big one leaves behind
 //   outside_title_ms_N, outside_painted_ms_N   when WM_GETTEXT answered with the folder's path
 //                            (beside a trace of the program, the answer came one slice after the
 //                            title changed: Wine took the posted slice first), when the list had
@@ -106,6 +111,15 @@
 // end, which lays out and measures every child (expand_floor_ms_N: 127 ms for 10,000 nodes in a bare
 // tree view of this process). Longest answer while it opens: 159 / 283 / 1,795 ms, and 153 ms for
 // tree100000 (the bare tree view's TVM_EXPAND of its 10,000 nodes: 127 ms).
+//
+// What a listed item costs, all told (committed_bytes_per_listed_item_N, one run each, load about 10 on
+// the 8 cores): 259 and 243 bytes for 100,000 and 1,000,000 items, and 58 and 40 still held after going
+// on to a small folder. Of it Wine's copy of the directory's names, kept after its handle was closed
+// (about 100 bytes an entry), the child PIDLs each in a block of the COM allocator (82 bytes of their
+// own, some 15 more in the allocator), and the heap's keeping of every freed block under half a
+// megabyte (the directory's blocks, the places, the sort's indexes). With Wine made to let its copy go,
+// the items in blocks of their own (reading/listed_items.h) and those buffers from the system's pages
+// (reading/page_memory.h): 135 and 118 bytes, 22 and 3 after leaving.
 
 #include "answer_probe.h"
 #include "shell_floor.h"
@@ -388,6 +402,10 @@ struct Run {
     bool expandReadItsOwn = false;           // the node read the directory, not what the list kept
     double rereadMs = 0, rereadAnswerMs = 0; // F5 with the big node open, a folder made behind its back
     double grownBytes = 0;
+    // Committed memory's growth since before the click, a few seconds after the list was complete (all
+    // that the listing made and kept, the PIDLs included), and in a run for the memory alone, a few
+    // seconds after going on to a small folder from there (0: not measured).
+    double settledBytes = 0, leftBytes = 0;
     long count = 0;
     SelectionRun selection;
     std::vector<std::string> switches; // "list_to_small_icons", ...
@@ -540,8 +558,28 @@ void SwitchViews(const Panes& panes, Run& run) {
     }
 }
 
+// How long the program is left alone before its committed memory is read: what it gives back once a
+// listing is done (its temporaries, the platform's read of the directory) is given back by then.
+const DWORD kSettleMs = 3000;
+
+// The folder of 1,000 items typed into the location box, and the growth of committed
+// memory since `before` a few seconds after it is shown (the big folder's node still open in the tree).
+double LeaveForSmallFolder(const Panes& panes, const std::wstring& root, HANDLE process, size_t before) {
+    const std::wstring smallFolder = root + L"\\1000";
+    SendMessageTimeoutW(panes.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(smallFolder.c_str()), SMTO_NORMAL,
+                        10000, nullptr);
+    PostMessageW(panes.edit, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(panes.edit, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001));
+    if (!WaitForFolder(panes, smallFolder, 120000)) {
+        std::printf("# Folvane did not go to %s\n", e2e::Utf8(smallFolder).c_str());
+        return 0;
+    }
+    Sleep(kSettleMs);
+    return double(CommittedBytesOf(process)) - double(before);
+}
+
 Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstring& name, size_t expected,
-             size_t folders, bool nodeReadsItsOwn) {
+             size_t folders, bool nodeReadsItsOwn, bool memoryOnly = false) {
     Run run;
     e2e::FolvaneDriver driver;
     std::wstring error;
@@ -635,6 +673,17 @@ Run Navigate(const std::wstring& exe, const std::wstring& root, const std::wstri
         run.maxAnswerMs = probe.MaxMs();
     }
     run.ok = run.listMs > 0;
+    if (run.ok) {
+        Sleep(kSettleMs);
+        run.settledBytes = double(CommittedBytesOf(process)) - double(before);
+    }
+    if (run.ok && memoryOnly) {
+        run.leftBytes = LeaveForSmallFolder(panes, root, process, before);
+        driver.PostClose(panes.main);
+        if (!driver.WaitForExit(120000)) driver.Kill();
+        CloseHandle(process);
+        return run;
+    }
     if (!run.ok) std::printf("# the list held %ld items, not %zu\n", run.count, expected);
     else OpenNodeAndDropDown(panes, target, path, folders, nodeReadsItsOwn, run);
     if (run.ok && expected <= kSelectionMostItems) run.selection = MeasureSelection(panes, process, expected);
@@ -728,7 +777,7 @@ int wmain(int argc, wchar_t** argv) {
         ReadDirectoryOnce(path);
         std::vector<double> floors, enumerations, attributes, sorts, firstReads, rests, longestNexts, missing,
             lists, answers, titles, painted, grown, expands, expandAnswers, keptExpands, keptExpandAnswers,
-            dropDowns, dropDownAnswers, rereads, rereadAnswers, typedThrough, typedAnswers;
+            dropDowns, dropDownAnswers, rereads, rereadAnswers, typedThrough, typedAnswers, settled, left;
         size_t folders = 0;
         std::vector<SelectionRun> selections;
         std::map<std::string, std::vector<double>> switchMs, switchAnswers;
@@ -782,19 +831,28 @@ int wmain(int argc, wchar_t** argv) {
             titles.push_back(run.titleMs);
             painted.push_back(run.paintedMs);
             grown.push_back(run.grownBytes / double(items));
+            settled.push_back(run.settledBytes / double(items));
             std::printf(
                 "# run %d of %s: list %.0f ms, longest answer %.0f ms, %.0f bytes per item; node opened "
                 "%.0f ms%s, longest answer %.0f ms; drop-down %.0f ms, longest answer %.0f ms; F5 %.0f ms, "
-                "longest answer %.0f ms; typed through %.0f ms, longest answer %.0f ms\n",
+                "longest answer %.0f ms; typed through %.0f ms, longest answer %.0f ms; %.0f bytes per item "
+                "settled\n",
                 i + 1, label.c_str(), run.listMs, run.maxAnswerMs, run.grownBytes / double(items),
                 run.expandMs, run.expandReadItsOwn ? " (its own read)" : " (kept folders)",
                 run.expandAnswerMs, run.dropDownMs, run.dropDownAnswerMs, run.rereadMs, run.rereadAnswerMs,
-                typed.ms, typed.answerMs);
+                typed.ms, typed.answerMs, run.settledBytes / double(items));
             std::fflush(stdout);
         }
         if (lists.empty()) {
             std::printf("# no run of %s listed the folder\n", label.c_str());
             continue;
+        }
+        // One run more for what stays once the program has gone on to a small folder: nothing else done
+        // with the big one (the selection's copy, the node's children, the views would stay too).
+        if (const Run memory = Navigate(exe, root, name, items, folders, false, true); memory.leftBytes) {
+            left.push_back(memory.leftBytes / double(items));
+            std::printf("# memory run of %s: %.0f bytes per item settled, %.0f after leaving\n",
+                        label.c_str(), memory.settledBytes / double(items), memory.leftBytes / double(items));
         }
         const char* l = label.c_str();
         const double list = Median(lists), answer = Median(answers), floor = Median(floors);
@@ -807,6 +865,9 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("outside_ratio_%s=%.2f\n", l, list / floor);
         std::printf("answer_over_first_read_%s=%.2f\n", l, answer / firstRead);
         std::printf("bytes_per_item_%s=%.0f\n", l, Median(grown) - pidlBytes);
+        // What a listed item costs, all told: the growth of committed memory a few seconds after.
+        std::printf("committed_bytes_per_listed_item_%s=%.0f\n", l, Median(settled));
+        std::printf("committed_bytes_per_item_after_leaving_%s=%.0f\n", l, Median(left));
         std::printf("expand_ms_%s=%.0f\n", l, Median(expands));
         std::printf("expand_max_answer_ms_%s=%.0f\n", l, Median(expandAnswers));
         std::printf("expand_answer_over_first_read_%s=%.2f\n", l, Median(expandAnswers) / firstRead);

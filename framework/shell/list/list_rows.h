@@ -1,7 +1,8 @@
 // The list's rows as a model, apart from the window: the items of the folder shown, each with its child
-// identifier and the record its listing read, and the order in which they are shown, a permutation of
-// the items that can change. What is kept of an item (its name, its icon) is kept by the item, not by
-// the row it stands in, and an item is found again by the folder's own comparison, whatever the order.
+// identifier and the record its listing read (reading/listed_items.h), and the order in which they are
+// shown, a permutation of the items that can change (none kept while it is the items' own order). What is
+// kept of an item (its name, its icon) is kept by the item, not by the row it stands in, and an item is found
+// again by the folder's own comparison, whatever the order.
 #pragma once
 
 #include "reading/folder_listing.h"
@@ -24,26 +25,29 @@ public:
 
     // New rows: the folders, then the files, each in the folder's order (sorted) or as read; shown in
     // that order.
-    void Assign(std::vector<ListedItem> folders, std::vector<ListedItem> files, bool sorted);
+    void Assign(ListedItems folders, ListedItems files, bool sorted);
     void Clear();
 
-    int Count() const noexcept { return int(m_items.size()); }
-    bool Empty() const noexcept { return m_items.empty(); }
+    int Count() const noexcept { return int(m_items.Size()); }
+    bool Empty() const noexcept { return m_items.Empty(); }
     int FolderCount() const noexcept { return m_folderCount; }
-    // The item shown in a row, and the row that shows an item.
-    Item ItemAt(int row) const { return m_order.at(size_t(row)); }
-    int RowOf(Item item) const { return m_rowOf.at(item); }
-    PCUITEMID_CHILD Child(int row) const { return m_items[ItemAt(row)].child.get(); }
-    const ChildPidl& ChildPidlAt(int row) const { return m_items[ItemAt(row)].child; }
-    const ItemRecord& Record(int row) const { return m_items[ItemAt(row)].record; }
+    // The item shown in a row, and the row that shows an item (out_of_range for neither).
+    Item ItemAt(int row) const;
+    int RowOf(Item item) const;
+    // The row's identifier, valid while these rows are (a rename included).
+    PCUITEMID_CHILD Child(int row) const { return m_items.Child(ItemAt(row)); }
+    // A copy of it, to keep.
+    ChildPidl ChildPidlAt(int row) const { return ChildPidl::CloneOf(Child(row)); }
+    ItemRecord Record(int row) const { return m_items.Record(ItemAt(row)); }
     bool IsFolder(int row) const { return ItemAt(row) < Item(m_folderCount); }
     // By item, whatever row shows it.
-    PCUITEMID_CHILD ChildOfItem(Item item) const { return m_items.at(item).child.get(); }
-    const ItemRecord& RecordOfItem(Item item) const { return m_items.at(item).record; }
+    PCUITEMID_CHILD ChildOfItem(Item item) const { return m_items.Child(Checked(item)); }
+    ItemRecord RecordOfItem(Item item) const { return m_items.Record(Checked(item)); }
     // Whether the items are in the folder's name order within each kind (as they were listed).
     bool InNameOrder() const noexcept { return m_sorted; }
-    // The order the rows are shown in (row -> item).
-    const std::vector<Item>& Order() const noexcept { return m_order; }
+    // The bytes the rows hold for their items (identifiers, records, order), without what is kept of a
+    // few (names, icons, details).
+    size_t BytesHeld() const noexcept;
 
     // Shows the items in another order: `order` is a permutation of 0..Count()-1 (row -> item).
     void SetOrder(std::vector<Item> order);
@@ -62,11 +66,14 @@ public:
     void KeepDetail(int row, UINT column, std::wstring text);
 
 private:
-    std::vector<ListedItem> m_items; // the folders, then the files, as listed
+    Item Checked(Item item) const;
+
+    ListedItems m_items; // the folders, then the files, as listed
     int m_folderCount = 0;
-    bool m_sorted = true;      // the items are in the folder's order within each kind
-    std::vector<Item> m_order; // row -> item
-    std::vector<int> m_rowOf;  // item -> row
+    bool m_sorted = true; // the items are in the folder's order within each kind
+    // row -> item and item -> row; both empty while each row shows the item of its own index.
+    std::vector<Item> m_order;
+    std::vector<int> m_rowOf;
     std::unordered_map<Item, std::wstring> m_names;
     std::unordered_map<Item, int> m_icons;
     std::unordered_map<uint64_t, std::wstring> m_details; // (item << 32 | column)

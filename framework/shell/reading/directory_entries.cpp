@@ -18,6 +18,10 @@
 namespace {
 const DWORD kBlockBytes = 64 * 1024;
 const size_t kBlocksAhead = 16;
+// A directory read whole of at least this many entries has Wine's copy of it let go
+// (LetWineGoOfItsCopy): about 100 bytes an entry, where the look-up that lets it go costs a fraction of a
+// millisecond.
+const size_t kEntriesWorthReleasing = 1024;
 
 FILETIME Time(const LARGE_INTEGER& time) { return {time.LowPart, DWORD(time.HighPart)}; }
 
@@ -36,13 +40,31 @@ struct DirectoryEntries::Reading {
     std::vector<Block> spare; // blocks gone through, to read into again
     bool firstRead = false;   // the first block's read has ended, in `read` or failed with firstError
     DWORD firstError = 0;
-    bool ended = false;   // no more blocks come: the last was read, or a read failed
-    bool stopped = false; // the reader has gone
+    bool ended = false;        // no more blocks come: the last was read, or a read failed
+    bool stopped = false;      // the reader has gone
+    std::wstring nameToLookUp; // a path inside the directory, looked up once it is closed
 
     Reading() { ++readingsHeld; }
     ~Reading() {
         --readingsHeld;
-        if (directory != INVALID_HANDLE_VALUE) CloseHandle(directory);
+        if (directory == INVALID_HANDLE_VALUE) return;
+        CloseHandle(directory);
+        if (!nameToLookUp.empty()) LetWineGoOfItsCopy(nameToLookUp);
+    }
+
+    // Wine keeps a copy of a directory it has listed (every name, about 100 bytes an entry) after the
+    // handle is closed, until the next listing of a directory that takes the closed handle's place. A
+    // look-up of one name in the directory, through a handle of its own, is such a listing, and takes
+    // that place when no other handle was opened meanwhile: one entry's copy replaces the whole
+    // directory's (tests/wine/directory_copy_kept.cpp). A name that is there, as the directory spells it,
+    // is found at once; one that is not would cost a search of every name. Elsewhere the look-up costs
+    // as little and lets nothing go.
+    static void LetWineGoOfItsCopy(const std::wstring& path) noexcept try {
+        WIN32_FIND_DATAW entry;
+        HANDLE found = FindFirstFileExW(ExactPath(path).c_str(), FindExInfoBasic, &entry,
+                                        FindExSearchNameMatch, nullptr, 0);
+        if (found != INVALID_HANDLE_VALUE) FindClose(found);
+    } catch (...) { // no room for the path: the copy stays, as it would without the look-up
     }
 
     // Reads the next block into `read`, or ends the reading.
@@ -55,9 +77,9 @@ struct DirectoryEntries::Reading {
                 spare.pop_back();
             }
         }
-        if (!block) block.reset(new LONGLONG[kBlockBytes / sizeof(LONGLONG)]);
+        if (!block) block = Block(kBlockBytes);
         const bool ok = GetFileInformationByHandleEx(
-            directory, first ? FileFullDirectoryRestartInfo : FileFullDirectoryInfo, block.get(),
+            directory, first ? FileFullDirectoryRestartInfo : FileFullDirectoryInfo, block.data(),
             kBlockBytes);
         const DWORD error = ok ? 0 : GetLastError();
         std::lock_guard<std::mutex> hold(lock);
@@ -122,6 +144,13 @@ DirectoryEntries::DirectoryEntries(const std::wstring& path, const wchar_t* oper
 DirectoryEntries::~DirectoryEntries() {
     std::lock_guard<std::mutex> hold(m_reading->lock);
     m_reading->stopped = true;
+    // Read to its end, a big directory has Wine let go of its copy once it is closed, by whichever of
+    // the reader and the worker lets go of the reading last.
+    if (m_lastBlock && m_reading->ended && m_entriesRead >= kEntriesWorthReleasing && !m_knownName.empty()) {
+        try {
+            m_reading->nameToLookUp = JoinPath(m_path, m_knownName);
+        } catch (...) {} // no room for the path: the copy stays, as it would without the look-up
+    }
     m_reading->changed.notify_all();
 }
 
@@ -169,7 +198,7 @@ bool DirectoryEntries::TakeBlock() {
     m_block = std::move(reading.read.front());
     reading.read.pop_front();
     reading.changed.notify_all(); // room for the worker to read ahead
-    m_next = reinterpret_cast<const FILE_FULL_DIR_INFO*>(m_block.get());
+    m_next = reinterpret_cast<const FILE_FULL_DIR_INFO*>(m_block.data());
     return true;
 }
 
@@ -191,5 +220,10 @@ bool DirectoryEntries::Next(WIN32_FIND_DATAW& entry) {
     if (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) entry.dwReserved0 = info.EaSize;
     const size_t length = std::min<size_t>(info.FileNameLength / sizeof(wchar_t), MAX_PATH - 1);
     std::copy_n(info.FileName, length, entry.cFileName);
+    ++m_entriesRead;
+    const wchar_t* name = entry.cFileName;
+    if (m_knownName.empty() && length == info.FileNameLength / sizeof(wchar_t) &&
+        !(name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))))
+        m_knownName.assign(name, length);
     return true;
 }

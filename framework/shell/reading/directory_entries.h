@@ -12,6 +12,8 @@
 // waits for the first block only as long as it is told to.
 #pragma once
 
+#include "reading/page_memory.h"
+
 #include <windows.h>
 
 #include <memory>
@@ -23,6 +25,7 @@ public:
     // Throws an EOSError (with `operation` and the path) when it cannot be opened.
     DirectoryEntries(const std::wstring& path, const wchar_t* operation);
     // Does not wait for a block still being read: the worker stops after it and lets the directory go.
+    // A big directory read to its end has Wine let go of its copy of it once closed.
     ~DirectoryEntries();
     DirectoryEntries(const DirectoryEntries&) = delete;
     DirectoryEntries& operator=(const DirectoryEntries&) = delete;
@@ -42,7 +45,7 @@ public:
 
 private:
     struct Reading;
-    using Block = std::unique_ptr<LONGLONG[]>; // LONGLONG: the entries' times and sizes are 8-byte aligned
+    using Block = PageBuffer; // from the pages: the entries' times and sizes are 8-byte aligned there
     bool TakeBlock();
 
     std::wstring m_path;
@@ -52,4 +55,6 @@ private:
     Block m_block; // the block being gone through
     const FILE_FULL_DIR_INFO* m_next = nullptr;
     bool m_lastBlock = false;
+    size_t m_entriesRead = 0;
+    std::wstring m_knownName; // of an entry read, whole, as the directory spells it
 };

@@ -8,19 +8,7 @@
 
 namespace {
 const ULONG kBatch = 64;
-
-uint64_t Ticks(const FILETIME& time) { return (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
 } // namespace
-
-ItemRecord ItemRecord::Of(const WIN32_FIND_DATAW& entry) {
-    ItemRecord record;
-    record.size = (uint64_t(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-    record.written = Ticks(entry.ftLastWriteTime);
-    record.created = Ticks(entry.ftCreationTime);
-    record.attributes = entry.dwFileAttributes;
-    record.fromEntry = true;
-    return record;
-}
 
 FolderListing::FolderListing(TShellFolder& folder, HWND owner, const Options& options)
     : m_folder(folder), m_owner(owner), m_options(options) {}
@@ -52,7 +40,7 @@ bool FolderListing::Step(double deadline) {
             if (!(goOn = m_sort.Step(deadline))) break;
             SortInto(m_folders, m_folderKeys);
             m_phase = Phase::SortFiles;
-            m_sort.Start(uint32_t(m_options.sorted ? m_files.size() : 0), NameOrder(m_files, m_fileKeys));
+            m_sort.Start(uint32_t(m_options.sorted ? m_files.Size() : 0), NameOrder(m_files, m_fileKeys));
             break;
         case Phase::SortFiles:
             if (!(goOn = m_sort.Step(deadline))) break;
@@ -119,7 +107,7 @@ bool FolderListing::ReadDirectory(double deadline) {
             bool wanted = isFolder ? (m_options.types & otFolders) : (m_options.types & otNonFolders);
             if (!wanted) continue;
             const WIN32_FIND_DATAW& entry = m_fileListing->Entry();
-            (isFolder ? m_folders : m_files).push_back({std::move(child), ItemRecord::Of(entry)});
+            (isFolder ? m_folders : m_files).Add(child.get(), ItemRecord::Of(entry));
             if (m_byKeys) (isFolder ? m_folderKeys : m_fileKeys).Add(entry.cFileName);
         }
         if (!more) {
@@ -150,13 +138,13 @@ bool FolderListing::ReadEnumerator(double deadline) {
                 if (FAILED(m_shellFolder->GetAttributesOf(1, &raw, &attributes))) attributes = 0;
                 isFolder = (attributes & SFGAO_FOLDER) != 0;
             }
-            (isFolder ? m_folders : m_files).push_back({std::move(child), ItemRecord()});
+            (isFolder ? m_folders : m_files).Add(child.get(), ItemRecord());
         }
         if (FAILED(hr)) throw EOSError(hr, m_options.operation, m_folder.PathName());
         if (hr != S_OK || got == 0) {
             m_enumerator.reset();
             // A file-system folder that enumerates nothing may simply be gone.
-            if (m_folders.empty() && m_files.empty() && m_fileSystem)
+            if (m_folders.Empty() && m_files.Empty() && m_fileSystem)
                 CheckStillThere(m_folder.PathName(), L"Listing the folder");
             StartSorting();
         }
@@ -167,29 +155,25 @@ bool FolderListing::ReadEnumerator(double deadline) {
 
 void FolderListing::StartSorting() {
     m_phase = Phase::SortFolders;
-    m_sort.Start(uint32_t(m_options.sorted ? m_folders.size() : 0), NameOrder(m_folders, m_folderKeys));
+    m_sort.Start(uint32_t(m_options.sorted ? m_folders.Size() : 0), NameOrder(m_folders, m_folderKeys));
 }
 
 // By the names' keys where they order as the folder does, the folder deciding between two of one key;
 // else by the folder alone.
-SlicedSort::Less FolderListing::NameOrder(const std::vector<ListedItem>& items, const NameKeys& keys) const {
+SlicedSort::Less FolderListing::NameOrder(const ListedItems& items, const NameKeys& keys) const {
     IShellFolder* folder = m_shellFolder.get();
-    if (m_byKeys && keys.Usable() && keys.Count() == items.size())
+    if (m_byKeys && keys.Usable() && keys.Count() == items.Size())
         return [folder, &items, &keys](uint32_t a, uint32_t b) {
             const int byKeys = keys.Compare(a, b);
-            return byKeys != 0 ? byKeys < 0
-                               : CompareItems(folder, items[a].child.get(), items[b].child.get()) < 0;
+            return byKeys != 0 ? byKeys < 0 : CompareItems(folder, items.Child(a), items.Child(b)) < 0;
         };
     return [folder, &items](uint32_t a, uint32_t b) {
-        return CompareItems(folder, items[a].child.get(), items[b].child.get()) < 0;
+        return CompareItems(folder, items.Child(a), items.Child(b)) < 0;
     };
 }
 
-void FolderListing::SortInto(std::vector<ListedItem>& items, NameKeys& keys) {
+// The items' places are put in order, their bytes stay where they are.
+void FolderListing::SortInto(ListedItems& items, NameKeys& keys) {
     keys.Clear();
-    if (!m_options.sorted) return;
-    std::vector<ListedItem> sorted;
-    sorted.reserve(items.size());
-    for (uint32_t index : m_sort.Order()) sorted.push_back(std::move(items[index]));
-    items = std::move(sorted);
+    if (m_options.sorted) items.Reorder(m_sort.Order());
 }

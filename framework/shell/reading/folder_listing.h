@@ -8,6 +8,7 @@
 #include "core/pidl.h"
 #include "navigation/shell_navigation.h"
 #include "reading/file_system_listing.h"
+#include "reading/listed_items.h"
 #include "reading/name_keys.h"
 #include "reading/sliced_sort.h"
 
@@ -20,22 +21,6 @@
 
 class KeptFolders;
 class TShellFolder;
-
-// What the listing read of an item beside its identifier: a compact record of the directory's entry,
-// for the items the file system's own listing read (not the 592 bytes of a WIN32_FIND_DATAW).
-struct ItemRecord {
-    uint64_t size = 0;
-    uint64_t written = 0, created = 0; // FILETIMEs, 100 ns from 1601
-    uint32_t attributes = 0;           // FILE_ATTRIBUTE_*
-    bool fromEntry = false; // false: the shell's enumerator gave the item, and the rest is not known
-    static ItemRecord Of(const WIN32_FIND_DATAW& entry);
-};
-
-// One item read: its identifier within the folder and its record.
-struct ListedItem {
-    ChildPidl child;
-    ItemRecord record;
-};
 
 class FolderListing {
 public:
@@ -78,14 +63,14 @@ public:
     // as the keys do.
     bool SortsByKeys() const noexcept { return m_byKeys; }
     // How far it has got: the items read so far, and whether they are being sorted.
-    size_t ItemsRead() const noexcept { return m_folders.size() + m_files.size(); }
+    size_t ItemsRead() const noexcept { return m_folders.Size() + m_files.Size(); }
     bool Sorting() const noexcept { return m_phase == Phase::SortFolders || m_phase == Phase::SortFiles; }
     // Once done, before TakeFolders: keeps a copy of the folders for the tree's node of this folder
     // (reading/kept_folders.h), when they were read in order from the whole directory.
     void KeepFolders(KeptFolders& kept) const;
     // Once done: the folders, then the files, each in the folder's order.
-    std::vector<ListedItem> TakeFolders() { return std::move(m_folders); }
-    std::vector<ListedItem> TakeFiles() { return std::move(m_files); }
+    ListedItems TakeFolders() { return std::move(m_folders); }
+    ListedItems TakeFiles() { return std::move(m_files); }
     // The first entry left out because the shell could not make an item of it: why, and its path.
     HRESULT Skipped(std::wstring& path) const {
         path = m_skippedName;
@@ -98,8 +83,8 @@ private:
     bool ReadDirectory(double deadline);
     bool ReadEnumerator(double deadline);
     void StartSorting();
-    SlicedSort::Less NameOrder(const std::vector<ListedItem>& items, const NameKeys& keys) const;
-    void SortInto(std::vector<ListedItem>& items, NameKeys& keys);
+    SlicedSort::Less NameOrder(const ListedItems& items, const NameKeys& keys) const;
+    void SortInto(ListedItems& items, NameKeys& keys);
 
     TShellFolder& m_folder;
     HWND m_owner;
@@ -113,7 +98,7 @@ private:
     bool m_fileSystem = false;
     handles::com_ptr<IEnumIDList> m_enumerator;
     std::unique_ptr<FileSystemListing> m_fileListing;
-    std::vector<ListedItem> m_folders, m_files;
+    ListedItems m_folders, m_files;
     bool m_byKeys = false;
     NameKeys m_folderKeys, m_fileKeys; // while they are read and sorted, by index in m_folders, m_files
     SlicedSort m_sort;

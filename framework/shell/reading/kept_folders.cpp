@@ -24,13 +24,13 @@ bool DirectoryWritten(const std::wstring& path, FILETIME& written, FILETIME& now
 }
 
 void KeptFolders::Keep(const std::wstring& path, bool withHidden, FILETIME written, FILETIME readStarted,
-                       std::vector<ListedItem> folders) {
+                       ListedItems folders) {
     m_kept.reset();
     if (!WrittenWellBefore(written, readStarted)) return;
     m_kept = Kept{path, withHidden, written, std::move(folders)};
 }
 
-bool KeptFolders::Take(const std::wstring& path, bool withHidden, std::vector<ListedItem>& folders) {
+bool KeptFolders::Take(const std::wstring& path, bool withHidden, ListedItems& folders) {
     std::optional<Kept>& kept = m_kept;
     if (!kept || kept->path != path || kept->withHidden != withHidden) return false;
     FILETIME written, now;

@@ -37,17 +37,17 @@ public:
     // (before the reading); it replaces what was kept before. Nothing is kept when the directory was
     // written too shortly before the reading.
     void Keep(const std::wstring& path, bool withHidden, FILETIME written, FILETIME readStarted,
-              std::vector<ListedItem> folders);
+              ListedItems folders);
     // The folders kept for the directory at `path`, read with hidden ones or not as asked, when it is
     // unchanged since: true, and they are handed over (and kept no more). False when none are kept for it.
-    bool Take(const std::wstring& path, bool withHidden, std::vector<ListedItem>& folders);
+    bool Take(const std::wstring& path, bool withHidden, ListedItems& folders);
 
 private:
     struct Kept {
         std::wstring path;
         bool withHidden = false;
         FILETIME written{};
-        std::vector<ListedItem> folders;
+        ListedItems folders;
     };
     std::optional<Kept> m_kept;
 };

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/pidl.h"
+#include "reading/page_memory.h"
 
 #include <shlobj.h>
 
@@ -47,7 +48,7 @@ private:
 
     std::vector<std::unique_ptr<uint8_t[]>> m_blocks;
     size_t m_usedInLast = kBlock;
-    std::vector<uint64_t> m_spans; // per item: (offset in all the blocks << 16) | length
+    PageVector<uint64_t> m_spans; // per item: (offset in all the blocks << 16) | length
     bool m_failed = false;
 };
 

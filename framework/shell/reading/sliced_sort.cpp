@@ -16,7 +16,7 @@ void SlicedSort::Start(uint32_t count, Less less) {
 }
 
 bool SlicedSort::Step(double deadline) {
-    std::vector<uint32_t>& a = *m_source;
+    PageVector<uint32_t>& a = *m_source;
     // Short runs first, each sorted whole.
     while (m_width == 0) {
         if (m_low >= m_count) {
@@ -31,8 +31,8 @@ bool SlicedSort::Step(double deadline) {
     }
     unsigned sinceCheck = 0;
     while (m_width < m_count) {
-        std::vector<uint32_t>& from = *m_source;
-        std::vector<uint32_t>& to = *m_target;
+        PageVector<uint32_t>& from = *m_source;
+        PageVector<uint32_t>& to = *m_target;
         if (!m_inMerge) {
             if (m_low >= m_count) {
                 std::swap(m_source, m_target);

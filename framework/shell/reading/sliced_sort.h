@@ -2,6 +2,7 @@
 // sorting a folder of 100,000 items never keeps the window from answering for long.
 #pragma once
 
+#include "reading/page_memory.h"
 #include "reading/slice_pump.h"
 
 #include <cstdint>
@@ -16,14 +17,14 @@ public:
     void Start(uint32_t count, Less less);
     // Works until deadline (a SliceClockMs value); true once the order is complete.
     bool Step(double deadline);
-    const std::vector<uint32_t>& Order() const noexcept { return *m_source; }
+    const PageVector<uint32_t>& Order() const noexcept { return *m_source; }
 
 private:
     static constexpr uint32_t kRun = 32;
     Less m_less;
-    std::vector<uint32_t> m_a, m_b;
-    std::vector<uint32_t>* m_source = &m_a;
-    std::vector<uint32_t>* m_target = &m_b;
+    PageVector<uint32_t> m_a, m_b;
+    PageVector<uint32_t>* m_source = &m_a;
+    PageVector<uint32_t>* m_target = &m_b;
     uint32_t m_count = 0;
     uint32_t m_width = 0; // 0 while the first short runs are being sorted
     uint32_t m_low = 0, m_left = 0, m_right = 0, m_out = 0;

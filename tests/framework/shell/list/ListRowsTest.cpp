@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -125,10 +126,21 @@ TEST_F(ListRowsOfAFolder, AnOtherOrderMovesTheRowsAndWhatIsKeptOfEachItemStaysWi
     }
     EXPECT_EQ(Find(rows, kept), 1) << "the item is found in the row that now shows it";
     // Renamed in place, an item forgets what was kept of it, and only it.
+    PCUITEMID_CHILD other = rows.Child(0);
     rows.Rename(1, rows.ChildPidlAt(1));
     EXPECT_EQ(rows.Name(1), nullptr);
     EXPECT_FALSE(rows.Icon(1).has_value());
     EXPECT_NE(rows.Name(0), nullptr);
+    EXPECT_EQ(rows.Child(0), other) << "another row's identifier moved when one was renamed";
+    // Back in the items' own order, each row shows its own item again.
+    rows.SetOrder({0, 1, 2, 3});
+    for (int row = 0; row < rows.Count(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(U8(Name(rows, row)), U8(named[size_t(row)]));
+        EXPECT_EQ(rows.ItemAt(row), ListRows::Item(row));
+        EXPECT_EQ(rows.RowOf(ListRows::Item(row)), row);
+    }
+    EXPECT_THROW(rows.ItemAt(rows.Count()), std::out_of_range);
 }
 
 } // namespace

@@ -37,13 +37,12 @@ Read ListFolder(const std::wstring& path, const FolderListing::Options& options,
         done = listing.Step(stepMs == std::numeric_limits<double>::infinity() ? stepMs
                                                                               : SliceClockMs() + stepMs);
     read.byKeys = listing.SortsByKeys();
-    auto names = [&](std::vector<ListedItem> items, std::vector<std::wstring>& out,
-                     std::vector<ChildPidl>& kept) {
-        for (ListedItem& item : items) {
-            out.push_back(NameOf(listing.Folder(), item.child.get(), SHGDN_INFOLDER | SHGDN_FORPARSING));
-            read.sizes.push_back(item.record.size);
-            read.attributes.push_back(item.record.attributes);
-            kept.push_back(std::move(item.child));
+    auto names = [&](const ListedItems& items, std::vector<std::wstring>& out, std::vector<ChildPidl>& kept) {
+        for (size_t i = 0; i < items.Size(); ++i) {
+            out.push_back(NameOf(listing.Folder(), items.Child(i), SHGDN_INFOLDER | SHGDN_FORPARSING));
+            read.sizes.push_back(items.Record(i).size);
+            read.attributes.push_back(items.Record(i).attributes);
+            kept.push_back(ChildPidl::CloneOf(items.Child(i)));
         }
     };
     names(listing.TakeFolders(), read.folders, read.folderItems);

@@ -69,7 +69,7 @@ Sorted SortInSlices(const std::vector<int>& keys, int budget) {
             break;
         }
     }
-    result.order = sort.Order();
+    result.order.assign(sort.Order().begin(), sort.Order().end());
     return result;
 }
 
@@ -109,7 +109,7 @@ TEST(SlicedSort, StartedAgainSortsOnlyTheNewItems) {
     sort.Start(uint32_t(second.size()), [&](uint32_t a, uint32_t b) { return second[a] < second[b]; });
     int steps = 0;
     while (!sort.Step(0)) ASSERT_LT(++steps, 100000);
-    EXPECT_EQ(sort.Order(), StableOrder(second));
+    EXPECT_EQ(std::vector<uint32_t>(sort.Order().begin(), sort.Order().end()), StableOrder(second));
 }
 
 } // namespace
