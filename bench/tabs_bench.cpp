@@ -8,6 +8,10 @@
 //   tab_switch_ms_to_1000_from_N   the longest switch back to the small one's
 //   tab_switch_longest_answer_ms_N the longest answer over all the switches
 //   tab_switch_readings_N          the listings the switches started (0: each tab came back unread)
+//   tabs_ten_committed_bytes_per_item_N   ten tabs each listing the big folder (for N below 1,000,000:
+//                                  ten of a million would take a gigabyte): the growth of the process's
+//                                  committed memory from one tab at the small folder to 3 s after the
+//                                  tenth listing, over ten times the folder's items
 // Usage: tabs_bench <folder of the sizes' folders> <size>...
 #include "answer_probe.h"
 #include "support/MainWindow.h"
@@ -15,6 +19,8 @@
 #include "application.h"
 #include "error.h"
 #include "reading/sliced_sort.h"
+
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +41,12 @@ void PumpWaiting() {
 
 // The window and every pane in it painted now.
 void Paint(HWND form) { RedrawWindow(form, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+
+size_t CommittedBytes() {
+    PROCESS_MEMORY_COUNTERS counters{sizeof(counters)};
+    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PagefileUsage
+                                                                                  : 0;
+}
 
 void PumpFor(double ms) {
     const double until = NowMs() + ms;
@@ -122,6 +134,21 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("tab_switch_readings_%s=%d\n", size.c_str(), listings - readingsBefore);
             std::fflush(stdout);
             if (!failure.empty()) throw std::runtime_error("reported: " + failure);
+            if (std::wcstoul(sizeText.c_str(), nullptr, 10) >= 1000000) continue;
+            while (window.tabs->Count() > 1) window.tabs->CloseTab(1);
+            window.GoTo(small);
+            PumpFor(3000);
+            const size_t before = CommittedBytes();
+            int items = 0;
+            for (int tab = 0; tab < 10; ++tab) {
+                if (tab) window.tabs->NewTab();
+                window.GoTo(path);
+                items = window.list->ItemCount();
+            }
+            PumpFor(3000);
+            std::printf("tabs_ten_committed_bytes_per_item_%s=%.0f\n", size.c_str(),
+                        double(CommittedBytes() - before) / (10.0 * items));
+            std::fflush(stdout);
         }
         window.list->OnListed = nullptr;
     } catch (const std::exception& e) {
