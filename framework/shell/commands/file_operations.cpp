@@ -1,5 +1,6 @@
 #include "commands/file_operations.h"
 
+#include "commands/progress/progress_text.h"
 #include "commands/progress/progress_window.h"
 #include "commands/transfer/transfer_names.h"
 #include "commands/transfer_window/window_questions.h"
@@ -18,50 +19,37 @@ struct TFileOperations::Watch::Watchers {
 
 namespace {
 
+// A folder among the folders an operation changes, once.
+void AddFolder(std::vector<std::wstring>& folders, const std::wstring& folder) {
+    if (folder.empty() || std::any_of(folders.begin(), folders.end(),
+                                      [&](const std::wstring& known) { return SamePath(known, folder); }))
+        return;
+    folders.push_back(folder);
+}
+
 // The folders an operation changes, by their paths: where its items went, and where they came from
 // when they left it.
 std::vector<std::wstring> FoldersTouched(const TransferRequest& request) {
     std::vector<std::wstring> folders;
-    auto add = [&](const std::wstring& folder) {
-        if (folder.empty()) return;
-        for (const std::wstring& known : folders)
-            if (SamePath(known, folder)) return;
-        folders.push_back(folder);
-    };
-    if (request.kind == TransferKind::Copy || request.kind == TransferKind::Move) add(request.target);
+    if (request.kind == TransferKind::Copy || request.kind == TransferKind::Move)
+        AddFolder(folders, request.target);
     if (request.kind != TransferKind::Copy)
-        for (const std::wstring& source : request.sources) add(ParentOfPath(source));
+        for (const std::wstring& source : request.sources) AddFolder(folders, ParentOfPath(source));
     return folders;
 }
 
 std::vector<std::wstring> FoldersTouched(const UndoRecord& record) {
     std::vector<std::wstring> folders;
-    for (const UndoStep& step : record.steps)
-        for (const std::wstring* path : {&step.from, &step.to}) {
-            const std::wstring folder = ParentOfPath(*path);
-            if (folder.empty() || std::any_of(folders.begin(), folders.end(), [&](const std::wstring& known) {
-                    return SamePath(known, folder);
-                }))
-                continue;
-            folders.push_back(folder);
-        }
+    for (const UndoStep& step : record.steps) {
+        AddFolder(folders, ParentOfPath(step.from));
+        AddFolder(folders, ParentOfPath(step.to));
+    }
     return folders;
 }
 
-std::wstring WhatIsDone(const TransferRequest& request) {
-    const std::wstring items = request.sources.size() == 1
-                                   ? Quoted(LeafOfPath(request.sources[0]))
-                                   : std::to_wstring(request.sources.size()) + L" items";
-    switch (request.kind) {
-    case TransferKind::Copy:
-        return L"Copying " + items + L" into " + QuotedPath(request.target);
-    case TransferKind::Move:
-        return L"Moving " + items + L" into " + QuotedPath(request.target);
-    case TransferKind::Trash:
-        return L"Sending " + items + L" to the Trash";
-    default:
-        return L"Deleting " + items;
-    }
+TWinControl* TopControlOf(HWND window) noexcept {
+    HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
+    return top ? TWinControl::FromHandle(top) : nullptr;
 }
 
 // What failed, one item a line, at most a screenful.
@@ -91,13 +79,6 @@ TFileOperations::Watch& TFileOperations::Watch::operator=(Watch&& other) noexcep
     }
     return *this;
 }
-
-namespace {
-TWinControl* TopControlOf(HWND window) noexcept {
-    HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
-    return top ? TWinControl::FromHandle(top) : nullptr;
-}
-} // namespace
 
 TFileOperations* TFileOperations::Find(HWND window) noexcept {
     TWinControl* control = TopControlOf(window);
@@ -238,7 +219,7 @@ void TFileOperations::Ended(std::unique_ptr<TransferJob> job) {
     if (untold.empty()) return;
     std::wstring message =
         undoing ? L"Undo " + UndoName(job->Undoing()) + L" could not be done whole; the rest was undone:"
-                : WhatIsDone(request) + L": " +
+                : OperationTitle(request, UndoRecord::Kind::None) + L": " +
                       (untold.size() == 1 ? std::wstring(L"an item was not done:")
                                           : std::to_wstring(untold.size()) + L" items were not done:");
     try {

@@ -3,6 +3,7 @@
 #include "commands/clipboard.h"
 #include "commands/item_checks.h"
 #include "commands/new_folder.h"
+#include "commands/transfer/transfer_names.h"
 #include "commands/transfer/transfer_undo.h"
 #include "core/file_system_path.h"
 #include "core/shell_folder.h"
@@ -135,6 +136,8 @@ void PaneCommands::ShowBackgroundMenu(IShellFolder* folder, const std::vector<Sh
 }
 
 namespace {
+const size_t kItemsCheckedBeforeDelete = 1000;
+
 // The items' file-system paths, or none when one of them has no place on the disk.
 std::vector<std::wstring> FileSystemPaths(const CommandItems& items) {
     std::vector<PCUITEMID_CHILD> raw = items.Raw();
@@ -161,13 +164,17 @@ void PaneCommands::Delete(const CommandItems& items, bool forGood) {
         paths.clear(); // an item the shell cannot name: its own delete tells why
     }
     if (paths.empty()) return RunVerb(items, "delete", forGood);
-    try {
-        CheckItemsThere(items.folder.get(), items.Raw(), L"delete");
-    } catch (...) {
-        m_pane.CommandDone(AbsolutePidl()); // what is gone goes from the pane too
-        throw;
+    // An item gone already is told before the question while that is cheap, a look-up on the disk
+    // each; of more, the engine asks about each one it meets gone.
+    if (paths.size() <= kItemsCheckedBeforeDelete) {
+        try {
+            CheckItemsThere(items.folder.get(), items.Raw(), L"delete");
+        } catch (...) {
+            m_pane.CommandDone(AbsolutePidl()); // what is gone goes from the pane too
+            throw;
+        }
     }
-    const std::wstring what = paths.size() == 1 ? Quoted(paths[0].substr(paths[0].find_last_of(L'\\') + 1))
+    const std::wstring what = paths.size() == 1 ? Quoted(LeafOfPath(paths[0]))
                                                 : L"these " + std::to_wstring(paths.size()) + L" items";
     const std::wstring question =
         forGood ? L"Delete " + what + L" for good?\n\nThis cannot be undone: the Trash will not hold " +
