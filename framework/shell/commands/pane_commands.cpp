@@ -150,7 +150,6 @@ std::vector<std::wstring> FileSystemPaths(const CommandItems& items) {
 } // namespace
 
 void PaneCommands::Delete(const CommandItems& items, bool forGood) {
-    const HWND window = m_pane.CommandWindow();
     std::vector<std::wstring> paths;
     try {
         paths = FileSystemPaths(items);
@@ -164,6 +163,12 @@ void PaneCommands::Delete(const CommandItems& items, bool forGood) {
         m_pane.CommandDone(AbsolutePidl()); // what is gone goes from the pane too
         throw;
     }
+    DeletePaths(std::move(paths), forGood);
+}
+
+void PaneCommands::DeletePaths(std::vector<std::wstring> paths, bool forGood) {
+    if (paths.empty()) return;
+    const HWND window = m_pane.CommandWindow();
     const std::wstring what = paths.size() == 1 ? Quoted(paths[0].substr(paths[0].find_last_of(L'\\') + 1))
                                                 : L"these " + std::to_wstring(paths.size()) + L" items";
     const std::wstring question =

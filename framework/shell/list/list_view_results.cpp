@@ -71,6 +71,26 @@ CommandItems TCustomShellListView::SelectedResults() {
     return items;
 }
 
+// Delete and Shift+Delete take every result selected, whatever its folder: the file operations take
+// paths. The other commands go through the shell, which takes one folder's items (SelectedResults).
+bool TCustomShellListView::ResultShortcut(const MSG& message) {
+    const ResultRows* results = m_model->Results();
+    if (!results || message.message != WM_KEYDOWN || message.wParam != VK_DELETE ||
+        GetKeyState(VK_CONTROL) < 0)
+        return false;
+    std::vector<std::wstring> paths;
+    for (int row : SelectedIndexes())
+        if (row < Rows().Count()) paths.push_back(results->PathOf(Rows().ItemAt(row)));
+    if (std::any_of(paths.begin(), paths.end(), [](const std::wstring& path) {
+            return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+        })) {
+        RereadResults(); // what is gone goes from the rows; the rest is asked for again
+        throw Exception(L"Some of the items selected are no longer there; nothing was deleted.");
+    }
+    m_commands.DeletePaths(std::move(paths), GetKeyState(VK_SHIFT) < 0);
+    return true;
+}
+
 // A command on results may have changed the folders of the rows selected, and those that hold them.
 std::vector<AbsolutePidl> TCustomShellListView::ResultFolders() const {
     const ResultRows* results = m_model->Results();

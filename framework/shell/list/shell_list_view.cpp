@@ -182,6 +182,7 @@ bool TCustomShellListView::HandleShortcut(const MSG& message) {
     // A name being edited in place takes its own keys, Backspace included.
     const bool editing = message.hwnd != Handle();
     if (ShowingResults() && !editing && OnResultsKey && OnResultsKey(message)) return true;
+    if (ShowingResults() && !editing && ResultShortcut(message)) return true;
     if (m_navigator && m_navigator->NavigationShortcut(message, editing)) return true;
     return !editing && m_commands.Shortcut(message);
 }

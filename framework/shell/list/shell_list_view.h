@@ -128,6 +128,9 @@ public:
     // Results that came since, put where the order puts them; the selection, the focused row and the
     // top row stay with their items.
     void AddResults(FoundItems&& more);
+    // The results selected, as the commands take them: the items of the focused row's folder (the
+    // others selected are left out; none: no result is selected, or its folder is gone).
+    CommandItems ResultSelection() { return SelectedResults(); }
     // The full path of the result in a row ("" when no result is shown there).
     std::wstring ResultPath(int row) const;
     // While results are shown, the keys that mean something to whoever shows them (Esc, Alt+Left, F5),
@@ -204,6 +207,7 @@ private:
     void RenameDone(const EditedItem& edited, ChildPidl renamed) override;
     std::vector<int> SelectedIndexes() const;
     CommandItems SelectedResults();
+    bool ResultShortcut(const MSG& message);
     std::vector<AbsolutePidl> ResultFolders() const;
     void OpenResult(int index);
     bool BeginResultRename(int index);
