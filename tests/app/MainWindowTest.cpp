@@ -144,10 +144,11 @@ TEST_F(MainWindow, DpiChangedMessageRescalesClientChildrenAndFont) {
     EXPECT_EQ(WindowBoxOf(child->Handle()), scaled);
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(child->Handle(), WM_GETFONT, 0, 0)), form->FontHandle())
         << "the child was not given the rescaled font";
-    // Every docked pane fits the new client area.
+    // Every docked pane shown fits the new client area (a hidden one, the search bar, is laid out when
+    // it shows).
     for (int i = 0; i < form->ControlCount(); ++i) {
         TControl* pane = form->Controls(i);
-        if (pane->Align() == alNone) continue;
+        if (pane->Align() == alNone || !pane->Visible()) continue;
         EXPECT_LE(pane->Left() + pane->Width(), form->ClientWidth()) << Narrow(pane->Name);
         EXPECT_LE(pane->Top() + pane->Height(), form->ClientHeight()) << Narrow(pane->Name);
         if (pane->Align() == alClient || pane->Align() == alTop) {

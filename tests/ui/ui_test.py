@@ -990,6 +990,44 @@ def view_submenu_and_keys_from_any_pane(s):
     poll("the list view, asked from the location box", lambda: list_view(s) == "list")
 
 
+def search_bar(s):
+    return s.probe("search")
+
+
+def search_by_name(s):
+    """Ctrl+F shows the search bar under the location box with the focus in its field, whose cue names
+    the folder; a text and Return list the matches below the folder, from its subfolders too, and say
+    how many, the title still the folder's; Esc brings back the folder's own rows and puts the bar
+    away."""
+    folder = f"C:\\{FIXTURE}"
+    type_into_location_box(s, folder)
+    s.wait_title(folder)
+    poll('"readme.txt" in the list', lambda: row_shown(s, "readme.txt"))
+    before = shown_rows(s)
+    if search_bar(s)["shown"] != "no":
+        raise Failure("the search bar shows before a search is asked for")
+    click_list_background(s)
+    s.keys("ctrl+f")
+    poll("the search bar shown", lambda: search_bar(s)["shown"] == "yes")
+    wait_focus(s, "search field")
+    bar, combo = s.rect("search"), s.rect("combo")
+    if bar[1] < combo[3] or bar[0] > combo[0] or bar[2] < combo[2]:
+        raise Failure(f"the bar at {bar} is not under the location box at {combo}, as wide")
+    if search_bar(s).get("cue") != f"Search in {FIXTURE}":
+        raise Failure(f"the field's cue is {search_bar(s).get('cue')!r}")
+    s.type_text("report")
+    s.keys("Return")
+    found = "report" + FILE_TYPE
+    poll(f'"{found}" from docs alone, and "1 found"',
+         lambda: shown_rows(s) == [found] and search_bar(s)["status"] == "1 found")
+    if s.title() != folder:
+        raise Failure(f"the title became {s.title()!r} during the search")
+    s.keys("Escape")
+    poll("the folder's own rows back and the bar away",
+         lambda: shown_rows(s) == before and search_bar(s)["shown"] == "no")
+    wait_focus(s, "list")
+
+
 def open_text_file_in_list(s):
     """A .txt goes to the prefix's own program for it, Notepad, as in a fresh Wine prefix."""
     type_into_location_box(s, f"C:\\{FIXTURE}")
@@ -1197,6 +1235,7 @@ CASES = [
     ("the header's menu hides and shows a column", header_menu_chooses_columns),
     ("the View submenu, and Ctrl+Shift+5/6 from the tree and the location box, switch the view",
      view_submenu_and_keys_from_any_pane),
+    ("Ctrl+F, a text and Return list the matches below the folder; Esc brings its rows back", search_by_name),
 ]
 
 
