@@ -153,8 +153,9 @@ public:
     void AddResults(FoundItems&& more);
     // A result renamed in place keeps its row under the new name.
     void RenameResult(int row, std::wstring name);
-    // Leaves out the results no longer on the disk: true when any were (their rows are numbered anew).
-    bool DropGoneResults();
+    // Leaves out the results no longer on the disk, of those in `folders` or below them (null: of all):
+    // true when any were (their rows are numbered anew).
+    bool DropGoneResults(const std::vector<std::wstring>* folders = nullptr);
 
 private:
     void ReadColumns();

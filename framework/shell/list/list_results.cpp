@@ -32,8 +32,8 @@ void ListModel::RenameResult(int row, std::wstring name) {
     m_rows.SetOrder(std::move(order));
 }
 
-bool ListModel::DropGoneResults() {
-    if (!m_results || !m_results->DropGone()) return false;
+bool ListModel::DropGoneResults(const std::vector<std::wstring>* folders) {
+    if (!m_results || !m_results->DropGone(folders)) return false;
     m_rows.Assign({}, m_results->Listed(), false);
     m_rows.SetOrder(m_results->Ordered(m_sortColumn, m_sortDescending));
     return true;

@@ -168,15 +168,24 @@ void TCustomShellListView::ResultRenamed(const EditedItem& edited, const ChildPi
     if (HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
 }
 
-// What a command changed: results gone from the disk leave the list (each remaining row is checked, so
-// this is done when a folder of the results was changed, not while the search runs).
-void TCustomShellListView::RereadResults() {
+// What a command changed: results gone from the disk leave the list. Only those in the folders changed
+// or below them are looked for on the disk, one call each.
+void TCustomShellListView::RereadResults(const std::vector<AbsolutePidl>* folders) {
+    std::vector<std::wstring> paths;
+    if (folders) {
+        for (const AbsolutePidl& folder : *folders) {
+            try {
+                if (std::wstring path = TShellFolder::FromPidl(folder)->PathName(); IsFileSystemPath(path))
+                    paths.push_back(std::move(path));
+            } catch (const Exception&) {} // a folder the shell cannot name holds no result
+        }
+    }
     if (!HandleAllocated()) {
-        m_model->DropGoneResults();
+        m_model->DropGoneResults(folders ? &paths : nullptr);
         return;
     }
     const int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED);
-    if (!m_model->DropGoneResults()) return;
+    if (!m_model->DropGoneResults(folders ? &paths : nullptr)) return;
     ListView_SetItemCountEx(Handle(), 0, 0);
     SetRowCount(Rows().Count(), 0);
     if (focused >= 0 && Rows().Count() > 0) {

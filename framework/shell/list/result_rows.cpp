@@ -65,10 +65,26 @@ std::wstring ResultRows::Text(Item item, size_t column) const {
 
 void ResultRows::Rename(Item item, std::wstring name) { m_renamed[m_shown.at(item)] = std::move(name); }
 
-bool ResultRows::DropGone() {
+namespace {
+// Whether `folder` is `changed` or below it, whatever the case.
+bool InOrBelow(const std::wstring& folder, std::wstring changed) {
+    while (!changed.empty() && changed.back() == L'\\') changed.pop_back();
+    if (folder.size() < changed.size()) return false;
+    if (CompareStringOrdinal(folder.c_str(), int(changed.size()), changed.c_str(), int(changed.size()),
+                             TRUE) != CSTR_EQUAL)
+        return false;
+    return folder.size() == changed.size() || folder[changed.size()] == L'\\';
+}
+} // namespace
+
+bool ResultRows::DropGone(const std::vector<std::wstring>* folders) {
     const size_t before = m_shown.size();
-    std::erase_if(m_shown, [this](uint32_t found) {
-        std::wstring path = m_found.FolderOf(found);
+    std::erase_if(m_shown, [&](uint32_t found) {
+        const std::wstring& folder = m_found.FolderOf(found);
+        if (folders && std::none_of(folders->begin(), folders->end(),
+                                    [&](const std::wstring& changed) { return InOrBelow(folder, changed); }))
+            return false;
+        std::wstring path = folder;
         if (!path.empty() && path.back() != L'\\') path += L'\\';
         auto renamed = m_renamed.find(found);
         path += renamed != m_renamed.end() ? renamed->second : std::wstring(m_found.NameOf(found));

@@ -35,9 +35,10 @@ public:
 
     // The item was renamed in place: it keeps its row under its new name.
     void Rename(Item item, std::wstring name);
-    // Leaves out the items no longer on the disk (deleted, moved away by a command): true when any
-    // were. The items held after it are numbered anew.
-    bool DropGone();
+    // Leaves out the items no longer on the disk (deleted, moved away by a command), of those in
+    // `folders` or below them (null: of all; each item is looked for on the disk): true when any were.
+    // The items held after it are numbered anew.
+    bool DropGone(const std::vector<std::wstring>* folders = nullptr);
 
     // Negative, zero or positive as `a` comes before, with or after `b` in the order by `column`:
     // folders first, then by the column's value, then by name and folder, as the list orders a folder.

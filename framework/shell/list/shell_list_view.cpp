@@ -198,7 +198,7 @@ void TCustomShellListView::Reread(const std::vector<AbsolutePidl>& folders, bool
     // What a paste or a drop has just made is selected once its folder is read again, if it is this one;
     // taken whether or not, so that it is never selected by a later reading.
     const std::vector<std::wstring> madeNow = TakeItemsMade();
-    if (ShowingResults()) return RereadResults();
+    if (ShowingResults()) return RereadResults(all ? nullptr : &folders);
     TShellFolder* folder = m_model->Folder();
     if (!folder) return;
     const AbsolutePidl& shown = folder->AbsoluteID();

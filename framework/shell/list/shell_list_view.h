@@ -212,7 +212,8 @@ private:
     void OpenResult(int index);
     bool BeginResultRename(int index);
     void ResultRenamed(const EditedItem& edited, const ChildPidl& renamed);
-    void RereadResults();
+    // The results in `folders` or below them (null: every one) that are no longer on the disk go.
+    void RereadResults(const std::vector<AbsolutePidl>* folders = nullptr);
     int m_resultRenamed = -1; // the item of the result renamed in place
 
     TShellObjectTypes m_objectTypes = otFolders | otNonFolders;

@@ -61,8 +61,12 @@ TSearchBar::TSearchBar(TComponent* owner) : TWinControl(owner) {
     m_status->SetParent(this);
 }
 
-// The search lets go before the list it fills: its thread tells no one once this returns.
-TSearchBar::~TSearchBar() { m_search.reset(); }
+// The search lets go before the list it fills: its thread tells no one once this returns. The list,
+// made before the bar, is freed after it, and asks it no more.
+TSearchBar::~TSearchBar() {
+    m_search.reset();
+    SetShellListView(nullptr);
+}
 
 void TSearchBar::SetShellListView(TCustomShellListView* list) {
     if (m_list) {

@@ -138,18 +138,34 @@ TEST(ResultRows, ResultsNoLongerOnTheDiskGo) {
     files.AddFile(L"kept.txt");
     files.AddFile(L"sub\\gone.txt");
     files.AddFile(L"sub\\renamed-away.txt");
+    files.AddFolder(L"sub\\deeper");
+    files.AddFile(L"sub\\deeper\\gone-too.txt");
+    files.AddFile(L"root-gone.txt");
     ResultRows rows;
     rows.Append(Batch({{files.Root(), L"kept.txt", false, 0, 0},
+                       {files.Root(), L"root-gone.txt", false, 0, 0},
                        {files.Path(L"sub"), L"gone.txt", false, 0, 0},
                        {files.Path(L"sub"), L"renamed-away.txt", false, 0, 0},
+                       {files.Path(L"sub\\deeper"), L"gone-too.txt", false, 0, 0},
                        {files.Root(), L"sub", true, 0, 0}}));
     EXPECT_FALSE(rows.DropGone()) << "all are there";
     ASSERT_TRUE(DeleteFileW(files.Path(L"sub\\gone.txt").c_str()));
     ASSERT_TRUE(MoveFileW(files.Path(L"sub\\renamed-away.txt").c_str(), files.Path(L"sub\\new.txt").c_str()));
+    ASSERT_TRUE(DeleteFileW(files.Path(L"sub\\deeper\\gone-too.txt").c_str()));
+    ASSERT_TRUE(DeleteFileW(files.Path(L"root-gone.txt").c_str()));
+    auto left = [&] {
+        std::vector<std::string> names;
+        for (ResultRows::Item item = 0; item < rows.Count(); ++item) names.push_back(U8(rows.NameOf(item)));
+        return names;
+    };
+    // A command changed "sub" (its path in another case, with a trailing backslash): what is in it or
+    // below it is looked for, the rest is left as it is.
+    std::wstring changed = files.Path(L"SUB\\");
+    const std::vector<std::wstring> folders{changed};
+    EXPECT_TRUE(rows.DropGone(&folders));
+    EXPECT_EQ(left(), (std::vector<std::string>{"kept.txt", "root-gone.txt", "sub"}));
     EXPECT_TRUE(rows.DropGone());
-    std::vector<std::string> left;
-    for (ResultRows::Item item = 0; item < rows.Count(); ++item) left.push_back(U8(rows.NameOf(item)));
-    EXPECT_EQ(left, (std::vector<std::string>{"kept.txt", "sub"}));
+    EXPECT_EQ(left(), (std::vector<std::string>{"kept.txt", "sub"}));
 }
 
 TEST(SearchStatus, SaysHowManyWereFoundAndTheFoldersSkippedOnce) {

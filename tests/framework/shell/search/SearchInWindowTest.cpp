@@ -297,6 +297,46 @@ TEST_F(SearchInWindow, F2RenamesAResultAgainstItsOwnFolder) {
     }
 }
 
+std::wstring g_question;
+
+// Runs inside the question of a delete: answers Yes, keeping what it asked.
+void CALLBACK AnswerYes(HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = FindWindowW(L"#32770", nullptr);
+    if (!dialog || !IsWindowVisible(dialog)) return;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[512] = L"";
+        GetWindowTextW(child, text, 512);
+        g_question += text;
+    }
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+}
+
+TEST_F(SearchInWindow, DeleteTakesTheResultsSelectedInEveryFolderAndTheirRowsGo) {
+    ASSERT_NO_FATAL_FAILURE(SearchFor(L"report"));
+    const int root = ResultRow(L"report-a.txt"), sub = ResultRow(L"Sub\\report-b.txt");
+    ASSERT_GE(root, 0);
+    ASSERT_GE(sub, 0);
+    SelectOnly(sub);
+    ListView_SetItemState(list->Handle(), root, LVIS_SELECTED, LVIS_SELECTED);
+    ::SetFocus(list->Handle());
+    g_question.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, AnswerYes);
+    {
+        HeldKey shift(VK_SHIFT); // for good: Wine's Trash is not what this is about
+        Press(list->Handle(), VK_DELETE);
+    }
+    KillTimer(nullptr, timer);
+    EXPECT_NE(g_question.find(L"these 2 items"), std::wstring::npos) << U8(g_question);
+    ASSERT_TRUE(window->WaitListed());
+    ASSERT_TRUE(PumpUntil([&] { return list->ItemCount() == 2; }, 10000)) << list->ItemCount();
+    EXPECT_EQ(GetFileAttributesW(files.Path(L"report-a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(files.Path(L"Sub\\report-b.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ResultPaths(), (std::set<std::wstring>{files.Path(L"Sub\\Reports"),
+                                                     files.Path(L"Sub\\Reports\\REPORT-c.log")}));
+    EXPECT_TRUE(list->ShowingResults());
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages.front());
+}
+
 TEST_F(SearchInWindow, F5SearchesAgainFromTheDisk) {
     ASSERT_NO_FATAL_FAILURE(SearchFor(L"report"));
     ASSERT_EQ(ResultPaths(), Expected());
