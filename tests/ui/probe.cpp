@@ -408,7 +408,8 @@ int Focus(HWND main) {
     return 0;
 }
 
-// The search bar: whether it shows, its field's text and cue, and the status beside it.
+// The search bar: whether it shows, its field's text and cue, and what it says beside the field ("says":
+// "status" ends an answer of the probe's).
 int Search(HWND main) {
     HWND bar = FindChild(main, L"FolvaneSearchBar");
     if (!bar) return Fail(L"no search bar");
@@ -424,7 +425,7 @@ int Search(HWND main) {
         Out("cue", remote.GetText());
     text[0] = 0;
     GetWindowTextW(status, text, 1024);
-    Out("status", text);
+    Out("says", text);
     RECT r{};
     GetWindowRect(bar, &r);
     OutRect("rect", r);

@@ -1010,16 +1010,18 @@ def search_by_name(s):
     s.keys("ctrl+f")
     poll("the search bar shown", lambda: search_bar(s)["shown"] == "yes")
     wait_focus(s, "search field")
-    bar, combo = s.rect("search"), s.rect("combo")
-    if bar[1] < combo[3] or bar[0] > combo[0] or bar[2] < combo[2]:
-        raise Failure(f"the bar at {bar} is not under the location box at {combo}, as wide")
+    bar, edit, button = s.rect("search"), s.rect("combo", key="edit"), s.rect("combo", key="button")
+    panes = s.rect("panes", key="list")
+    if bar[1] < edit[3] or bar[0] > edit[0] or bar[2] < button[2] or panes[1] < bar[3]:
+        raise Failure(f"the bar at {bar} is not between the location box ({edit}, {button}) and the list "
+                      f"({panes}), as wide as the box")
     if search_bar(s).get("cue") != f"Search in {FIXTURE}":
         raise Failure(f"the field's cue is {search_bar(s).get('cue')!r}")
     s.type_text("report")
     s.keys("Return")
     found = "report" + FILE_TYPE
     poll(f'"{found}" from docs alone, and "1 found"',
-         lambda: shown_rows(s) == [found] and search_bar(s)["status"] == "1 found")
+         lambda: shown_rows(s) == [found] and search_bar(s)["says"] == "1 found")
     if s.title() != folder:
         raise Failure(f"the title became {s.title()!r} during the search")
     s.keys("Escape")

@@ -118,6 +118,13 @@ void TSearchBar::AlignControls(RECT& rect) {
 bool TSearchBar::HandleFormShortcut(const MSG& message) {
     if (message.message != WM_KEYDOWN || GetKeyState(VK_MENU) < 0 || !m_list) return false;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    // The bar open with no search run yet: Esc in the list puts it away too (with results shown, the
+    // list hands its Esc to ResultsKey; a name edited in the list keeps its own Esc).
+    if (message.wParam == VK_ESCAPE && !ctrl && !shift && Visible() && m_list->HandleAllocated() &&
+        message.hwnd == m_list->Handle()) {
+        End();
+        return true;
+    }
     const bool asked = (message.wParam == VK_F3 && !ctrl && !shift) ||
                        ((message.wParam == 'F' || message.wParam == 'E') && ctrl && !shift);
     if (!asked) return false;

@@ -122,11 +122,12 @@ TEST_F(SearchInWindow, CtrlFF3AndCtrlEShowTheBarUnderTheLocationBoxWithTheFocusI
         WPARAM key;
         bool ctrl;
         bool fromTree;
+        bool escInList; // else in the field
     };
-    const Case cases[] = {{"Ctrl+F in the list", 'F', true, false},
-                          {"F3 in the tree", VK_F3, false, true},
-                          {"Ctrl+E in the tree", 'E', true, true},
-                          {"F3 in the list", VK_F3, false, false}};
+    const Case cases[] = {{"Ctrl+F in the list, Esc in the field", 'F', true, false, false},
+                          {"F3 in the tree, Esc in the field", VK_F3, false, true, false},
+                          {"Ctrl+E in the tree, Esc in the list", 'E', true, true, true},
+                          {"F3 in the list, Esc in the list", VK_F3, false, false, true}};
     const RECT comboBounds = BoundsInForm(window->combo->Handle());
     RECT client{};
     GetClientRect(window->Form().Handle(), &client);
@@ -152,7 +153,8 @@ TEST_F(SearchInWindow, CtrlFF3AndCtrlEShowTheBarUnderTheLocationBoxWithTheFocusI
         EXPECT_EQ(BoundsInForm(window->combo->Handle()).right, client.right);
         EXPECT_EQ(BoundsInForm(list->Handle()).top, barBounds.bottom);
         EXPECT_EQ(BoundsInForm(window->tree->Handle()).top, barBounds.bottom);
-        Press(Field(), VK_ESCAPE);
+        if (c.escInList) ::SetFocus(list->Handle());
+        Press(c.escInList ? list->Handle() : Field(), VK_ESCAPE);
         EXPECT_FALSE(IsWindowVisible(bar->Handle())) << "Esc with no search puts the bar away";
         EXPECT_EQ(GetFocus(), list->Handle());
     }
