@@ -110,8 +110,8 @@ int ListModel::IconOf(int row) {
 }
 
 int ListModel::FindRow(PCUITEMID_CHILD child) const {
+    if (m_results) return -1; // a result's identifier is made when a command needs it, and not kept
     IShellFolder* folder = m_shellFolder.get();
-    if (m_results) return -1; // results have no identifiers kept
     if (!folder) return -1;
     return m_rows.Find(child,
                        [folder](PCUITEMID_CHILD a, PCUITEMID_CHILD b) { return CompareItems(folder, a, b); });
