@@ -3,6 +3,7 @@
 #include "application.h"
 #include "error.h"
 #include "list/shell_list_view.h"
+#include "location/search_bar.h"
 #include "location/shell_combo_box.h"
 #include "location/typed_location.h"
 #include "tabs/shell_tabs.h"
@@ -20,6 +21,7 @@ TShellComboBox* ShellComboBox = nullptr;
 TShellTreeView* ShellTreeView = nullptr;
 TShellListView* ShellListView = nullptr;
 TShellTabs* ShellTabs = nullptr;
+TSearchBar* SearchBar = nullptr;
 } // namespace
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {}
@@ -53,6 +55,13 @@ void TForm1::FormCreate(TObject* Sender) {
     ShellTreeView->SetShellComboBox(ShellComboBox);
     ShellListView->SetShellTreeView(ShellTreeView);
     ShellListView->SetViewStyle(vsList);
+
+    // Under the location box (a second top-aligned control: both span the window), hidden until a
+    // search is asked for. It comes last in the Tab order, where it is seen only while it shows.
+    SearchBar = new TSearchBar(this);
+    SearchBar->SetParent(this);
+    SearchBar->SetAlign(alTop);
+    SearchBar->SetShellListView(ShellListView);
     ShellTreeView->OnChange = Method(this, &TForm1::TreeViewOnChange);
     ShellTabs->SetPanes(ShellTreeView, ShellListView);
 }

@@ -94,6 +94,9 @@ export FOLVANE_BUILD_DIR="$build"
 # The search below a folder against a bare walk of the same tree: FOLVANE_SEARCH_SIZES,
 # FOLVANE_SEARCH_RUNS, FOLVANE_SEARCH_TEXT.
 "$here/wine-run.sh" "$build/bench/search_bench.exe" "Z:${data//\//\\}"
+# The same searches as the window runs them: until every match is a row, the longest answer meanwhile,
+# Esc during a search.
+"$here/wine-run.sh" "$build/bench/search_window_bench.exe" "Z:${data//\//\\}"
 # What the progress window's updates cost the window's thread, with 1 and 4 operations running.
 "$here/wine-run.sh" "$build/bench/progress_bench.exe"
 # The folder tree's own cost of opening folders10000's node, against a bare tree view's.

@@ -144,7 +144,8 @@ TEST_F(MainWindow, DpiChangedMessageRescalesClientChildrenAndFont) {
     EXPECT_EQ(WindowBoxOf(child->Handle()), scaled);
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(child->Handle(), WM_GETFONT, 0, 0)), form->FontHandle())
         << "the child was not given the rescaled font";
-    // Every docked pane fits the new client area (the strip of tabs, hidden with one tab, takes no room).
+    // Every docked pane shown fits the new client area (the strip of tabs, hidden with one tab, and the
+    // search bar, hidden until asked for, take no room).
     for (int i = 0; i < form->ControlCount(); ++i) {
         TControl* pane = form->Controls(i);
         if (pane->Align() == alNone || !pane->Visible()) continue;

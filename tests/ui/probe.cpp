@@ -423,13 +423,39 @@ int Focus(HWND main) {
         return Fail(L"no input state for the window's thread");
     HWND focus = info.hwndFocus;
     std::wstring name = !focus ? L"none" : focus == main ? L"window" : L"other " + ClassOf(focus);
-    const std::pair<const wchar_t*, const wchar_t*> panes[] = {
-        {WC_COMBOBOXEXW, L"location box"}, {WC_TREEVIEWW, L"tree"}, {WC_LISTVIEWW, L"list"}};
+    const std::pair<const wchar_t*, const wchar_t*> panes[] = {{WC_COMBOBOXEXW, L"location box"},
+                                                               {WC_TREEVIEWW, L"tree"},
+                                                               {WC_LISTVIEWW, L"list"},
+                                                               {L"FolvaneSearchBar", L"search field"}};
     for (const auto& [className, pane] : panes) {
         HWND window = FindChild(main, className);
         if (focus && window && (focus == window || IsChild(window, focus))) name = pane;
     }
     Out("focus", name);
+    return 0;
+}
+
+// The search bar: whether it shows, its field's text and cue, and what it says beside the field ("says":
+// "status" ends an answer of the probe's).
+int Search(HWND main) {
+    HWND bar = FindChild(main, L"FolvaneSearchBar");
+    if (!bar) return Fail(L"no search bar");
+    Out("shown", IsWindowVisible(bar) ? L"yes" : L"no");
+    HWND field = FindChild(bar, L"Edit"), status = FindChild(bar, L"Static");
+    if (!field || !status) return Fail(L"the search bar lacks its field or its status");
+    wchar_t text[1024] = {};
+    SendMessageTimeoutW(field, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                        nullptr);
+    Out("text", text);
+    Remote remote(field);
+    if (remote.Ok() && SendPlain(field, EM_GETCUEBANNER, WPARAM(remote.Text()), LPARAM(Remote::kTextChars)))
+        Out("cue", remote.GetText());
+    text[0] = 0;
+    GetWindowTextW(status, text, 1024);
+    Out("says", text);
+    RECT r{};
+    GetWindowRect(bar, &r);
+    OutRect("rect", r);
     return 0;
 }
 
@@ -530,11 +556,13 @@ int Answer(int argc, wchar_t** argv) {
             status = Answered(main);
         } else if (query == L"progress") {
             status = Progress();
+        } else if (query == L"search") {
+            status = Search(main);
         } else {
-            status =
-                Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | "
-                     L"dropdown TEXT | desktop | panes | focus | menu | rows | header TEXT | tabs | answer | "
-                     L"progress | serve");
+            status = Fail(
+                L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | "
+                L"dropdown TEXT | desktop | panes | focus | menu | rows | header TEXT | tabs | answer | "
+                L"progress | search | serve");
         }
     }
     return status;

@@ -990,6 +990,46 @@ def view_submenu_and_keys_from_any_pane(s):
     poll("the list view, asked from the location box", lambda: list_view(s) == "list")
 
 
+def search_bar(s):
+    return s.probe("search")
+
+
+def search_by_name(s):
+    """Ctrl+F shows the search bar under the location box with the focus in its field, whose cue names
+    the folder; a text and Return list the matches below the folder, from its subfolders too, and say
+    how many, the title still the folder's; Esc brings back the folder's own rows and puts the bar
+    away."""
+    folder = f"C:\\{FIXTURE}"
+    type_into_location_box(s, folder)
+    s.wait_title(folder)
+    poll('"readme.txt" in the list', lambda: row_shown(s, "readme.txt"))
+    before = shown_rows(s)
+    if search_bar(s)["shown"] != "no":
+        raise Failure("the search bar shows before a search is asked for")
+    click_list_background(s)
+    s.keys("ctrl+f")
+    poll("the search bar shown", lambda: search_bar(s)["shown"] == "yes")
+    wait_focus(s, "search field")
+    bar, edit, button = s.rect("search"), s.rect("combo", key="edit"), s.rect("combo", key="button")
+    panes = s.rect("panes", key="list")
+    if bar[1] < edit[3] or bar[0] > edit[0] or bar[2] < button[2] or panes[1] < bar[3]:
+        raise Failure(f"the bar at {bar} is not between the location box ({edit}, {button}) and the list "
+                      f"({panes}), as wide as the box")
+    if search_bar(s).get("cue") != f"Search in {FIXTURE}":
+        raise Failure(f"the field's cue is {search_bar(s).get('cue')!r}")
+    s.type_text("report")
+    s.keys("Return")
+    found = "report" + FILE_TYPE
+    poll(f'"{found}" from docs alone, and "1 found"',
+         lambda: shown_rows(s) == [found] and search_bar(s)["says"] == "1 found")
+    if s.title() != folder:
+        raise Failure(f"the title became {s.title()!r} during the search")
+    s.keys("Escape")
+    poll("the folder's own rows back and the bar away",
+         lambda: shown_rows(s) == before and search_bar(s)["shown"] == "no")
+    wait_focus(s, "list")
+
+
 def open_text_file_in_list(s):
     """A .txt goes to the prefix's own program for it, Notepad, as in a fresh Wine prefix."""
     type_into_location_box(s, f"C:\\{FIXTURE}")
@@ -1259,6 +1299,7 @@ CASES = [
      view_submenu_and_keys_from_any_pane),
     ("Ctrl+T, a typed path, Ctrl+Tab, a middle click on a folder, Ctrl+W and Ctrl+Shift+T work the tabs",
      tabs_by_keys_and_mouse),
+    ("Ctrl+F, a text and Return list the matches below the folder; Esc brings its rows back", search_by_name),
 ]
 
 

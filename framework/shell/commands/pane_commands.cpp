@@ -156,7 +156,6 @@ std::vector<std::wstring> FileSystemPaths(const CommandItems& items) {
 } // namespace
 
 void PaneCommands::Delete(const CommandItems& items, bool forGood) {
-    const HWND window = m_pane.CommandWindow();
     std::vector<std::wstring> paths;
     try {
         paths = FileSystemPaths(items);
@@ -174,6 +173,12 @@ void PaneCommands::Delete(const CommandItems& items, bool forGood) {
             throw;
         }
     }
+    DeletePaths(std::move(paths), forGood);
+}
+
+void PaneCommands::DeletePaths(std::vector<std::wstring> paths, bool forGood) {
+    if (paths.empty()) return;
+    const HWND window = m_pane.CommandWindow();
     const std::wstring what = paths.size() == 1 ? Quoted(LeafOfPath(paths[0]))
                                                 : L"these " + std::to_wstring(paths.size()) + L" items";
     const std::wstring question =

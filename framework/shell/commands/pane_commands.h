@@ -87,6 +87,9 @@ public:
                             POINT screen, const std::function<bool(UINT)>& ownChosen = {});
     // A new folder in the pane's folder for new folders, shown at once and renamed in place.
     void NewFolder();
+    // Delete and Shift+Delete of files and folders by their paths, which may be in many folders (a
+    // search's results): asked first, then in the background.
+    void DeletePaths(std::vector<std::wstring> paths, bool forGood);
     // Once the pane has a window: it hears of what the window's file operations changed.
     void WatchOperations();
     // Ctrl+Z: the window's last operation undone, in the background. False when there is none.

@@ -6,6 +6,7 @@
 #include "core/file_system_path.h"
 #include "error.h"
 #include "list/detail_values.h"
+#include "list/result_rows.h"
 
 #include <optional>
 
@@ -71,6 +72,8 @@ std::wstring ListModel::DetailText(int row, int subItem) {
     if (row < 0 || row >= m_rows.Count() || subItem < 0 || size_t(subItem) >= m_shownColumns.size())
         return {};
     if (subItem == 0) return ItemName(row);
+    if (m_results)
+        return m_results->Text(m_rows.ItemAt(row), m_columns[m_shownColumns[size_t(subItem)]].shellColumn);
     const ListColumn& shown = m_columns[m_shownColumns[size_t(subItem)]];
     const UINT column = shown.shellColumn;
     if (m_fileSystem)

@@ -26,6 +26,7 @@ std::vector<ChildPidl> TCustomShellListView::SelectedRows() const {
 // A command run here changes the folder shown, and may change the folder that holds it (a folder's
 // size, a new folder inside it, ...).
 std::vector<AbsolutePidl> TCustomShellListView::CommandFolders() const {
+    if (ShowingResults()) return ResultFolders();
     std::vector<AbsolutePidl> folders;
     if (!m_model->Folder()) return folders;
     if (!m_model->Folder()->AbsoluteID().IsDesktop())
@@ -35,6 +36,7 @@ std::vector<AbsolutePidl> TCustomShellListView::CommandFolders() const {
 }
 
 CommandItems TCustomShellListView::SelectedItems() {
+    if (ShowingResults()) return SelectedResults();
     if (!m_model->ShellFolder()) return {};
     return {m_model->SharedShellFolder(), SelectedRows()};
 }
@@ -64,6 +66,11 @@ void TCustomShellListView::OperationChanged(const std::vector<AbsolutePidl>& fol
 }
 
 void TCustomShellListView::ShowContextMenu(POINT screen) {
+    if (ShowingResults()) {
+        CommandItems items = SelectedResults();
+        if (items.items.empty()) return ShowBackgroundMenu(screen);
+        return m_commands.ShowMenu(std::move(items), screen);
+    }
     std::vector<ChildPidl> selected = SelectedRows();
     if (selected.empty() || !m_model->ShellFolder()) return ShowBackgroundMenu(screen);
     // One folder opens in a new tab too, where the window has tabs.
@@ -149,6 +156,7 @@ void TCustomShellListView::RenameIfListed() {
 // A file's name is edited whole, extension included, with the part before the extension selected. The
 // edit takes the item, not the row: whatever the row shows when the edit ends, the name goes to the item.
 bool TCustomShellListView::BeginRename(int index) {
+    if (ShowingResults()) return BeginResultRename(index);
     // Not while rows are read or put in order: they would move under the editor.
     if (index < 0 || index >= Rows().Count() || !m_model->ShellFolder() || !m_model->Folder() || Listing())
         return false;
@@ -176,6 +184,7 @@ void TCustomShellListView::FinishRename() {
 // The row keeps its place and its selection until the folder has been read again; the folder of the
 // item is read again wherever the list is by now.
 void TCustomShellListView::RenameDone(const EditedItem& edited, ChildPidl renamed) {
+    if (ShowingResults()) ResultRenamed(edited, renamed);
     if (renamed && m_model->Folder() && edited.folderID.Equals(m_model->Folder()->AbsoluteID()) && !Listing())
         if (const int row = m_model->FindRow(edited.item.get()); row >= 0)
             m_model->Rename(row, std::move(renamed));

@@ -10,6 +10,10 @@ DragData ListDragDrop::SelectionData() {
     TShellFolder* folder = m_list.RootFolder();
     HWND window = Window();
     if (!folder || !window || m_list.Listing()) return {};
+    if (m_list.ShowingResults()) {
+        const CommandItems selected = m_list.ResultSelection();
+        return selected.folder ? DragDataOf(window, selected.folder.get(), selected.Raw()) : DragData();
+    }
     std::vector<PCUITEMID_CHILD> items;
     for (int row = ListView_GetNextItem(window, -1, LVNI_SELECTED); row >= 0;
          row = ListView_GetNextItem(window, row, LVNI_SELECTED))
@@ -28,6 +32,8 @@ void ListDragDrop::BeginDrag() {
 bool ListDragDrop::RowTakesDrops(int row) {
     TShellFolder* folder = m_list.RootFolder();
     if (!folder || row < 0 || row >= m_list.ItemCount()) return false;
+    // A drop on a search's results goes into the folder searched.
+    if (m_list.ShowingResults()) return false;
     PCUITEMID_CHILD child = m_list.ItemID(row);
     SFGAOF attributes = SFGAO_DROPTARGET | SFGAO_FOLDER;
     if (FAILED(folder->ShellFolder()->GetAttributesOf(1, &child, &attributes))) return false;

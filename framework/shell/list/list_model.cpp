@@ -1,6 +1,7 @@
 #include "list/list_model.h"
 
 #include "error.h"
+#include "list/result_rows.h"
 #include "reading/slice_pump.h"
 
 #include <algorithm>
@@ -70,6 +71,8 @@ HRESULT ListModel::TakeSkipped(std::wstring& name) {
 // ---- rows ----
 
 std::wstring ListModel::ItemName(int row) {
+    if (m_results)
+        return row >= 0 && row < m_rows.Count() ? m_results->NameOf(m_rows.ItemAt(row)) : std::wstring();
     if (row < 0 || row >= m_rows.Count() || !m_shellFolder) return {};
     if (m_fileSystem) {
         // For plain file-system items the in-folder parsing name is the name shown, and it costs a
@@ -85,6 +88,15 @@ std::wstring ListModel::ItemName(int row) {
 int ListModel::IconOf(int row) {
     if (std::optional<int> kept = m_rows.Icon(row)) return *kept;
     int icon = -1;
+    if (m_results) {
+        // By its type alone: a search's rows are many, and asking each its own icon costs the shell.
+        try {
+            icon = m_typeIcons.Lookup(ItemName(row), m_results->IsFolder(m_rows.ItemAt(row)));
+        } catch (const Exception&) {}
+        if (icon < 0) icon = 0;
+        m_rows.KeepIcon(row, icon);
+        return icon;
+    }
     if (m_fileSystem) {
         try {
             icon = m_typeIcons.Lookup(ItemName(row), m_rows.IsFolder(row));
@@ -98,6 +110,7 @@ int ListModel::IconOf(int row) {
 }
 
 int ListModel::FindRow(PCUITEMID_CHILD child) const {
+    if (m_results) return -1; // a result's identifier is made when a command needs it, and not kept
     IShellFolder* folder = m_shellFolder.get();
     if (!folder) return -1;
     return m_rows.Find(child,
@@ -155,6 +168,7 @@ bool ListModel::BeginSort(bool afterListing) {
     m_sort.reset();
     m_sortAfterListing = afterListing;
     if (!afterListing) m_busySince = SliceClockMs(); // the progress line waits as for a listing
+    if (m_results) return BeginResultsSort();
     if (!m_shellFolder || m_rows.Empty()) {
         m_sortAfterListing = false;
         return false;
@@ -170,9 +184,13 @@ bool ListModel::BeginSort(bool afterListing) {
     return true;
 }
 
-bool ListModel::StepSort(double deadline) { return m_sort->Step(deadline); }
+bool ListModel::StepSort(double deadline) { return m_results || m_sort->Step(deadline); }
 
 std::vector<ListRows::Item> ListModel::TakeOrder() {
+    if (m_results) {
+        m_sortAfterListing = false;
+        return std::exchange(m_resultOrder, {});
+    }
     std::vector<ListRows::Item> order = m_sort->TakeOrder();
     m_sort.reset();
     m_sortAfterListing = false;

@@ -12,6 +12,7 @@
 #include "list/list_columns.h"
 #include "list/list_rows.h"
 #include "list/list_sort.h"
+#include "list/result_rows.h"
 #include "reading/folder_listing.h"
 
 #include <memory>
@@ -141,8 +142,24 @@ public:
     void SaveRowState(RowState state) { m_rowState = std::move(state); }
     std::optional<RowState> TakeRowState() { return std::exchange(m_rowState, std::nullopt); }
 
+    // ---- a search's results (list/list_results.cpp) ----
+
+    // The model of a search below `folder`, with no rows yet: its rows are items of many folders, each
+    // knowing its own (the "Folder" column), and Folder() stays the folder searched.
+    static std::shared_ptr<ListModel> ForResults(std::unique_ptr<TShellFolder> folder);
+    // Null for a folder's own rows.
+    const ResultRows* Results() const noexcept { return m_results.get(); }
+    // Adds what was found since, where the order chosen puts it.
+    void AddResults(FoundItems&& more);
+    // A result renamed in place keeps its row under the new name.
+    void RenameResult(int row, std::wstring name);
+    // Leaves out the results no longer on the disk, of those in `folders` or below them (null: of all):
+    // true when any were (their rows are numbered anew).
+    bool DropGoneResults(const std::vector<std::wstring>* folders = nullptr);
+
 private:
     void ReadColumns();
+    bool BeginResultsSort();
 
     std::unique_ptr<TShellFolder> m_folder;
     handles::com_ptr<IShellFolder> m_shellFolder;
@@ -176,4 +193,7 @@ private:
     std::vector<std::wstring> m_namesToSelect;
     ChildPidl m_renameWhenListed;
     std::optional<RowState> m_rowState;
+
+    std::unique_ptr<ResultRows> m_results;
+    std::vector<ListRows::Item> m_resultOrder; // the results' order is worked out at once
 };

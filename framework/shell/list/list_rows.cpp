@@ -41,6 +41,13 @@ int ListRows::RowOf(Item item) const {
     return int(Checked(item));
 }
 
+std::vector<ListRows::Item> ListRows::Order() const {
+    if (!m_order.empty()) return m_order;
+    std::vector<Item> order(m_items.Size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = Item(i);
+    return order;
+}
+
 void ListRows::SetOrder(std::vector<Item> order) {
     if (order.size() != m_items.Size()) throw std::invalid_argument("not an order of the rows");
     bool own = true;

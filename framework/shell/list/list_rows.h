@@ -49,6 +49,8 @@ public:
     // few (names, icons, details).
     size_t BytesHeld() const noexcept;
 
+    // The order shown (row -> item), made whole when the rows keep none (each row its own item).
+    std::vector<Item> Order() const;
     // Shows the items in another order: `order` is a permutation of 0..Count()-1 (row -> item).
     void SetOrder(std::vector<Item> order);
     // The row of the item that `compare` finds equal to `child` (the same name), or -1.

@@ -156,6 +156,8 @@ void TCustomShellListView::HandleCreated() {
 }
 
 void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
+    if (ShowingResults() && OnResultsLeft) OnResultsLeft(this);
+    if (ShowingResults()) SetModel(nullptr); // a folder's rows are never added to a search's
     // The folder shown already is not listed again, unless listing it failed: then it is tried anew.
     const TShellFolder* shown = m_model->Folder();
     if (shown && !m_model->Failed() && shown->AbsoluteID().Equals(folder.AbsoluteID())) return;
@@ -179,6 +181,8 @@ void TCustomShellListView::FolderSelected(const TShellFolder& folder) {
 bool TCustomShellListView::HandleShortcut(const MSG& message) {
     // A name being edited in place takes its own keys, Backspace included.
     const bool editing = message.hwnd != Handle();
+    if (ShowingResults() && !editing && OnResultsKey && OnResultsKey(message)) return true;
+    if (ShowingResults() && !editing && ResultShortcut(message)) return true;
     if (m_navigator && m_navigator->NavigationShortcut(message, editing)) return true;
     return !editing && m_commands.Shortcut(message);
 }
@@ -186,6 +190,7 @@ bool TCustomShellListView::HandleShortcut(const MSG& message) {
 void TCustomShellListView::ShowFolder(const AbsolutePidl& folder) { Begin(TShellFolder::FromPidl(folder)); }
 
 void TCustomShellListView::Reread() {
+    if (ShowingResults()) return RereadResults();
     if (TShellFolder* folder = m_model->Folder()) Begin(TShellFolder::FromPidl(folder->AbsoluteID()), true);
 }
 
@@ -195,6 +200,7 @@ void TCustomShellListView::Reread(const std::vector<AbsolutePidl>& folders, bool
     TFileOperations* operations = HandleAllocated() ? TFileOperations::Find(Handle()) : nullptr;
     const std::vector<std::wstring> madeNow =
         operations ? operations->TakeItemsMade() : std::vector<std::wstring>();
+    if (ShowingResults()) return RereadResults(all ? nullptr : &folders);
     TShellFolder* folder = m_model->Folder();
     if (!folder) return;
     const AbsolutePidl& shown = folder->AbsoluteID();
@@ -443,6 +449,7 @@ void TCustomShellListView::LeaveIfGone() {
 }
 
 void TCustomShellListView::OpenItem(int index) {
+    if (ShowingResults()) return OpenResult(index);
     if (index < 0 || index >= Rows().Count() || !m_model->Folder()) return;
     LeaveIfGone();
     // Held: opening may show another place.

@@ -28,6 +28,8 @@
 #include <optional>
 #include <vector>
 
+class FoundItems;
+
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
 class TCustomShellListView : public TWinControl, public ShellFolderListener, private CommandPane {
@@ -122,6 +124,25 @@ public:
     // Its rows dragged, and what is dropped on it.
     ListDragDrop& DragDrop() noexcept { return m_dragDrop; }
 
+    // ---- a search's results (list/list_view_results.cpp) ----
+
+    // Whether the rows shown are a search's results (a model of ListModel::ForResults).
+    bool ShowingResults() const noexcept { return m_model->Results() != nullptr; }
+    // Results that came since, put where the order puts them; the selection, the focused row and the
+    // top row stay with their items.
+    void AddResults(FoundItems&& more);
+    // The results selected, as the commands take them: the items of the focused row's folder (the
+    // others selected are left out; none: no result is selected, or its folder is gone).
+    CommandItems ResultSelection() { return SelectedResults(); }
+    // The full path of the result in a row ("" when no result is shown there).
+    std::wstring ResultPath(int row) const;
+    // While results are shown, the keys that mean something to whoever shows them (Esc, Alt+Left, F5),
+    // offered before the list's own. True: used up.
+    std::function<bool(const MSG&)> OnResultsKey;
+    // Results are shown and the list is asked to show a folder (a folder result opened, the tree
+    // clicked): whoever showed them hands the list the folder's model back first (SetModel).
+    TNotifyEvent OnResultsLeft;
+
 protected:
     void CreateParams(TCreateParams& params) override;
     void HandleCreated() override;
@@ -188,6 +209,15 @@ private:
     void FinishRename();
     void RenameDone(const EditedItem& edited, ChildPidl renamed) override;
     std::vector<int> SelectedIndexes() const;
+    CommandItems SelectedResults();
+    bool ResultShortcut(const MSG& message);
+    std::vector<AbsolutePidl> ResultFolders() const;
+    void OpenResult(int index);
+    bool BeginResultRename(int index);
+    void ResultRenamed(const EditedItem& edited, const ChildPidl& renamed);
+    // The results in `folders` or below them (null: every one) that are no longer on the disk go.
+    void RereadResults(const std::vector<AbsolutePidl>* folders = nullptr);
+    int m_resultRenamed = -1; // the item of the result renamed in place
 
     TShellObjectTypes m_objectTypes = otFolders | otNonFolders;
     TViewStyle m_viewStyle = vsIcon;
