@@ -559,10 +559,10 @@ int Answer(int argc, wchar_t** argv) {
         } else if (query == L"search") {
             status = Search(main);
         } else {
-            status = Fail(
-                L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | "
-                L"dropdown TEXT | desktop | panes | focus | menu | rows | header TEXT | tabs | answer | "
-                L"progress | search | serve");
+            status =
+                Fail(L"usage: probe window | tree TEXT... | tree-selected | list TEXT | combo | "
+                     L"dropdown TEXT | desktop | panes | focus | menu | rows | header TEXT | tabs | answer | "
+                     L"progress | search | serve");
         }
     }
     return status;
