@@ -98,6 +98,10 @@ public:
     // without the count moving went to another program, and its own folder is read again.
     unsigned DropsTaken() const noexcept { return m_dropsTaken; }
     void NoteDrop() noexcept { ++m_dropsTaken; }
+    // A drop has handed its files to an operation started here: the panes read its folders when the
+    // operation ends, not at the drop. Taken once, by the drop.
+    void NoteDropStarted() noexcept { m_dropStarted = true; }
+    bool TakeDropStarted() noexcept { return std::exchange(m_dropStarted, false); }
 
 private:
     void Ended(std::unique_ptr<TransferJob> job);
@@ -113,4 +117,5 @@ private:
     std::vector<std::wstring> m_itemsMade;
     handles::com_ptr<IDataObject> m_cut;
     unsigned m_dropsTaken = 0;
+    bool m_dropStarted = false;
 };

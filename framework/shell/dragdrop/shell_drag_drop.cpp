@@ -106,7 +106,9 @@ private:
     }
 
     void Transfer(DWORD effect) {
-        TransferFiles(GetAncestor(m_window, GA_ROOT), m_paths, m_folder, effect == DROPEFFECT_MOVE);
+        const HWND owner = GetAncestor(m_window, GA_ROOT);
+        if (TransferFiles(owner, m_paths, m_folder, effect == DROPEFFECT_MOVE))
+            if (TFileOperations* operations = TFileOperations::Find(owner)) operations->NoteDropStarted();
     }
 
     // Shortcuts named as the shell names them ("name - Shortcut.lnk"), numbered when the name is taken.
@@ -397,12 +399,15 @@ HRESULT DropForwarder::Drop(IDataObject* data, DWORD keys, POINTL screen, DWORD*
             if (SUCCEEDED(hr)) *effect = result;
         }
         End();
-        // Whatever the target did, and even if it failed half-way, the folders are read again.
-        // Counted for the window, so that a drag that started in one of its panes knows that a pane
-        // took the drop and has told its navigator already.
+        // Whatever the target did, and even if it failed half-way, the folders are read again; but a drop
+        // that started an operation in the background has changed nothing yet, and the panes read its
+        // folders once it ends. The drop is counted for the window, so that a drag that started in one
+        // of its panes knows that a pane took it.
         if (target) {
-            if (TFileOperations* operations = TFileOperations::Find(m_window)) operations->NoteDrop();
-            if (m_site) m_site->Dropped(changed);
+            TFileOperations* operations = TFileOperations::Find(m_window);
+            if (operations) operations->NoteDrop();
+            const bool inBackground = operations && operations->TakeDropStarted();
+            if (m_site && !inBackground) m_site->Dropped(changed);
         }
         return S_OK;
     } catch (...) {

@@ -291,11 +291,15 @@ TEST_F(DragDrop, AFileDroppedOntoAPlaceIsMovedCopiedOrLinkedAsTheKeysSay) {
             const std::wstring source = files.Path(name), moved = files.Path(L"Target\\" + name),
                                link = files.Path(L"Target\\" + name + L" - Shortcut.lnk");
             window->GoTo(place.listShowsTarget ? files.Path(L"Target") : files.Root());
+            // The file made behind the list's back is shown before the drag, as a user sees it.
+            list->Reread();
+            ASSERT_TRUE(window->WaitListed());
             place.drop(*this, ShellDataOf({source}), k.keys);
+            // A move or a copy runs in the background: done once the panes have read what it changed.
+            ASSERT_TRUE(window->WaitListed());
             EXPECT_EQ(OnDisk(source), k.outcome != Moved) << "the file where it was";
             EXPECT_EQ(OnDisk(moved), k.outcome != Linked) << "the file in Target";
             EXPECT_EQ(OnDisk(link), k.outcome == Linked) << "a shortcut in Target";
-            ASSERT_TRUE(window->WaitListed());
             // The list shows Target with what came into it, or the file's folder with what is left there.
             const std::wstring row =
                 place.listShowsTarget && k.outcome == Linked ? name + L" - Shortcut.lnk" : name;
@@ -336,9 +340,9 @@ TEST_F(DragDrop, AFileFromAnotherDriveIsCopiedUnlessShiftIsHeld) {
             CloseHandle(file);
         }
         OverList(ShellDataOf({source})).DropAt(BackgroundPoint(), c.keys);
+        ASSERT_TRUE(window->WaitListed());
         EXPECT_TRUE(OnDisk(files.Path(L"Target\\" + name)));
         EXPECT_EQ(OnDisk(source), !c.moved);
-        ASSERT_TRUE(window->WaitListed());
         EXPECT_GE(window->RowOf(name), 0) << "the list does not show the file dropped into its folder";
     }
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
@@ -354,11 +358,11 @@ TEST_F(DragDrop, FileNamesFromAnotherProgramAreDroppedTheSameWay) {
         new FileNamesData({files.Path(L"from outside.txt"), files.Path(L"and another.txt")}));
     data.effects = DROPEFFECT_COPY | DROPEFFECT_MOVE;
     OverList(std::move(data)).DropAt(RowPoint(L"Target"));
+    ASSERT_TRUE(window->WaitListed());
     for (const wchar_t* name : {L"from outside.txt", L"and another.txt"}) {
         EXPECT_FALSE(OnDisk(files.Path(name))) << U8(name);
         EXPECT_TRUE(OnDisk(files.Path(std::wstring(L"Target\\") + name))) << U8(name);
     }
-    ASSERT_TRUE(window->WaitListed());
     EXPECT_LT(window->RowOf(L"from outside.txt"), 0);
     EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
 }
@@ -401,6 +405,7 @@ TEST_F(DragDrop, ThePlaceHoveredIsMarkedAndTheDropGoesWhereThePointerIs) {
         drag.Over(NodePoint(target));
         drag.Drop(NodePoint(other));
         EXPECT_EQ(MarkedNode(), nullptr);
+        ASSERT_TRUE(window->WaitListed());
         EXPECT_TRUE(OnDisk(files.Path(L"Other\\hovering.txt")));
         EXPECT_FALSE(OnDisk(files.Path(L"Target\\hovering.txt")));
     }
