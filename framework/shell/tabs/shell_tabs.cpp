@@ -46,6 +46,9 @@ ShellTab TShellTabs::MakeTab(const AbsolutePidl& folder) const {
 void TShellTabs::Present() {
     ShowStrip();
     if (!m_tree || !m_list) return;
+    // A search's results belong to no tab: the search ends as it does when the list shows a folder, and
+    // the tab left keeps its folder's rows.
+    if (m_list->ShowingResults() && m_list->OnResultsLeft) m_list->OnResultsLeft(m_list);
     ShellTab& tab = m_tabs.ShownTab();
     if (!tab.model) tab.model = std::make_shared<ListModel>();
     // The model first: the list then finds the folder selected shown already and reads nothing.

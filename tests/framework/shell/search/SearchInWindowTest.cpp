@@ -234,6 +234,28 @@ TEST_F(SearchInWindow, EscAltLeftAndEscInTheFieldBringBackTheFoldersRowsWithThei
     EXPECT_TRUE(errors.messages.empty());
 }
 
+// A search's results belong to no tab: a new tab, or another shown, ends the search, and the tab left
+// keeps its folder's rows and selection.
+TEST_F(SearchInWindow, ATabOpenedOrShownWhileResultsShowEndsTheSearch) {
+    const std::vector<std::wstring> folderRows = RowNames();
+    SelectOnly(window->RowOf(L"beta.txt"));
+    ASSERT_NO_FATAL_FAILURE(SearchFor(L"report"));
+    ASSERT_TRUE(list->ShowingResults());
+    ::SetFocus(list->Handle());
+    PressWithCtrl(list->Handle(), 'T');
+    ASSERT_TRUE(window->WaitListed());
+    EXPECT_EQ(window->tabs->Count(), 2u);
+    EXPECT_FALSE(list->ShowingResults()) << "the new tab shows the results";
+    EXPECT_FALSE(IsWindowVisible(bar->Handle())) << "the bar stays without its search";
+    EXPECT_EQ(RowNames(), folderRows);
+    PressWithCtrl(list->Handle(), VK_TAB);
+    ASSERT_TRUE(window->WaitListed());
+    EXPECT_EQ(window->tabs->ShownIndex(), 0u);
+    EXPECT_EQ(RowNames(), folderRows) << "the first tab's own rows";
+    EXPECT_EQ(SelectedNames(), std::set<std::wstring>{L"beta.txt"});
+    EXPECT_TRUE(errors.messages.empty()) << U8(errors.messages[0]);
+}
+
 TEST_F(SearchInWindow, EnterOnAFolderResultGoesThereAndThePanesFollow) {
     ASSERT_NO_FATAL_FAILURE(SearchFor(L"report"));
     const int row = ResultRow(L"Sub\\Reports");
