@@ -14,6 +14,7 @@
 // Usage: outside_paste_bench <Folvane.exe> <folder holding the benchmark folders>
 // FOLVANE_PASTE_SETS names the folders of small files (transfer-small4000 by default, as tools/bench.sh
 // makes them); FOLVANE_PASTE_RUNS the runs of each (3), loop and paste alternating; the best counts.
+#include "folder_files.h"
 #include "answer_probe.h"
 #include "commands/transfer/transfer_job.h"
 #include "core/file_system_path.h"
@@ -46,18 +47,6 @@ public:
 void RemoveTree(const std::wstring& path) {
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
     TransferJob::Start({TransferKind::Delete, {path}, L""}, std::make_shared<NoQuestions>())->Wait();
-}
-
-std::vector<std::wstring> FilesOf(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(JoinPath(folder, L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
 }
 
 double LoopMs(const std::wstring& source, const std::vector<std::wstring>& names,

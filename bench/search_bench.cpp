@@ -17,6 +17,7 @@
 //       one call that reads the whole directory under Wine; and what letting the search go costs the
 //       window's thread meanwhile
 // FOLVANE_SEARCH_SIZES picks the trees (200000 1000000 by default), FOLVANE_SEARCH_TEXT the text ("42").
+#include "bare_walk.h"
 #include "core/file_system_path.h"
 #include "search/folder_search.h"
 
@@ -40,32 +41,6 @@ double NowMs() {
 }
 
 double Best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-
-// The floor: every entry below `root` met once, nothing done with it.
-size_t BareWalk(const std::wstring& root) {
-    size_t entries = 0;
-    std::vector<std::wstring> pending{root};
-    while (!pending.empty()) {
-        const std::wstring folder = std::move(pending.back());
-        pending.pop_back();
-        WIN32_FIND_DATAW data;
-        HANDLE search = FindFirstFileExW(JoinPath(ExactPath(folder), L"*").c_str(), FindExInfoBasic, &data,
-                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        if (search == INVALID_HANDLE_VALUE) continue;
-        do {
-            const wchar_t* name = data.cFileName;
-            if ((name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) ||
-                (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN))
-                continue;
-            ++entries;
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                pending.push_back(JoinPath(folder, name));
-        } while (FindNextFileW(search, &data));
-        FindClose(search);
-    }
-    return entries;
-}
 
 // What the window's thread does with a search: each batch taken when told, until it has ended.
 struct Taken {

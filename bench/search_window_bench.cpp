@@ -14,6 +14,7 @@
 //       the tree from the disk (F5) runs: until the folder's rows are back; the longest answer around it
 // FOLVANE_SEARCH_SIZES picks the trees (200000 1000000 by default), FOLVANE_SEARCH_TEXT the text ("42").
 #include "answer_probe.h"
+#include "bare_walk.h"
 #include "application.h"
 #include "core/file_system_path.h"
 #include "form.h"
@@ -40,31 +41,6 @@ size_t CommittedBytes() {
     PROCESS_MEMORY_COUNTERS counters{sizeof(counters)};
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
     return counters.PagefileUsage;
-}
-
-size_t BareWalk(const std::wstring& root) {
-    size_t entries = 0;
-    std::vector<std::wstring> pending{root};
-    while (!pending.empty()) {
-        const std::wstring folder = std::move(pending.back());
-        pending.pop_back();
-        WIN32_FIND_DATAW data;
-        HANDLE search = FindFirstFileExW(JoinPath(ExactPath(folder), L"*").c_str(), FindExInfoBasic, &data,
-                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        if (search == INVALID_HANDLE_VALUE) continue;
-        do {
-            const wchar_t* name = data.cFileName;
-            if ((name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) ||
-                (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN))
-                continue;
-            ++entries;
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                pending.push_back(JoinPath(folder, name));
-        } while (FindNextFileW(search, &data));
-        FindClose(search);
-    }
-    return entries;
 }
 
 // What waits, through the application's loop (the keys through the controls' shortcuts), then a wait

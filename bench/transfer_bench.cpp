@@ -7,6 +7,7 @@
 //   transfer_<set>_engine_counting_ms   of the engine's time, its first count of the items
 //   transfer_small2000_workers<N>_ms   the engine with N small-file workers, for choosing N
 // FOLVANE_TRANSFER_SETS names the sets (small2000 small20000 big1g by default).
+#include "folder_files.h"
 #include "commands/transfer/transfer_job.h"
 #include "core/file_system_path.h"
 
@@ -50,18 +51,6 @@ TransferResult Run(TransferRequest request) {
 void RemoveTree(const std::wstring& path) {
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
     Run({TransferKind::Delete, {path}, L""});
-}
-
-std::vector<std::wstring> FilesOf(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(JoinPath(folder, L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
 }
 
 double LoopMs(const std::wstring& source, const std::vector<std::wstring>& names,
