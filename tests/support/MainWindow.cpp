@@ -4,6 +4,8 @@
 
 #include "application.h"
 
+#include <commctrl.h>
+
 #include <limits>
 #include <stdexcept>
 
@@ -27,6 +29,30 @@ MainWindow::MainWindow(std::unique_ptr<TForm1> form)
     // tests of their own.
     tree->SelectWithinMs = std::numeric_limits<double>::infinity();
     WaitListed();
+}
+
+const char* NameOf(Pane pane) {
+    switch (pane) {
+    case Pane::Box:
+        return "the location box";
+    case Pane::Tree:
+        return "the tree";
+    case Pane::List:
+        return "the list";
+    }
+    return "?";
+}
+
+HWND MainWindow::FocusWindow(Pane pane) const {
+    switch (pane) {
+    case Pane::Box:
+        return reinterpret_cast<HWND>(SendMessageW(combo->Handle(), CBEM_GETEDITCONTROL, 0, 0));
+    case Pane::Tree:
+        return tree->Handle();
+    case Pane::List:
+        return list->Handle();
+    }
+    return nullptr;
 }
 
 MainWindow::~MainWindow() {

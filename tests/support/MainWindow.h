@@ -14,6 +14,11 @@
 
 namespace shell_fixture {
 
+// The three panes, as the keys' tests go round them.
+enum class Pane { Box, Tree, List };
+// "the location box", "the tree", "the list".
+const char* NameOf(Pane pane);
+
 // Loaded from its resource, shown, its panes found.
 class MainWindow {
 public:
@@ -26,6 +31,8 @@ public:
     TShellTreeView* tree = nullptr;
     TShellListView* list = nullptr;
     TShellTabs* tabs = nullptr;
+    // The window of a pane that takes the keys typed into it: the location box's is its inner edit.
+    HWND FocusWindow(Pane pane) const;
 
     // Waits for the tree to finish reading its open nodes again (F5) and the way to a folder selected,
     // and for the list to finish the listing in progress.

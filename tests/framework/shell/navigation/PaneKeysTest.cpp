@@ -19,20 +19,6 @@ using namespace shell_fixture;
 
 namespace {
 
-enum class Pane { Box, Tree, List };
-
-const char* NameOf(Pane pane) {
-    switch (pane) {
-    case Pane::Box:
-        return "the location box";
-    case Pane::Tree:
-        return "the tree";
-    case Pane::List:
-        return "the list";
-    }
-    return "?";
-}
-
 class PaneKeys : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,17 +30,7 @@ protected:
         window->GoTo(files.Root());
     }
 
-    HWND FocusWindow(Pane pane) const {
-        switch (pane) {
-        case Pane::Box:
-            return edit;
-        case Pane::Tree:
-            return window->tree->Handle();
-        case Pane::List:
-            return window->list->Handle();
-        }
-        return nullptr;
-    }
+    HWND FocusWindow(Pane pane) const { return window->FocusWindow(pane); }
 
     std::string Focus() const {
         HWND focus = GetFocus();

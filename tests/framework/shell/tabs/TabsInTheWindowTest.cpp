@@ -23,20 +23,6 @@ using namespace shell_fixture;
 
 namespace {
 
-enum class Pane { Box, Tree, List };
-
-const char* NameOf(Pane pane) {
-    switch (pane) {
-    case Pane::Box:
-        return "the location box";
-    case Pane::Tree:
-        return "the tree";
-    case Pane::List:
-        return "the list";
-    }
-    return "?";
-}
-
 class TabsInTheWindow : public ::testing::Test {
 public:
     void SetUp() override {
@@ -51,17 +37,7 @@ public:
 
     std::wstring Path(const std::wstring& relative) const { return files.Path(relative); }
 
-    HWND FocusWindow(Pane pane) const {
-        switch (pane) {
-        case Pane::Box:
-            return edit;
-        case Pane::Tree:
-            return window->tree->Handle();
-        case Pane::List:
-            return window->list->Handle();
-        }
-        return nullptr;
-    }
+    HWND FocusWindow(Pane pane) const { return window->FocusWindow(pane); }
 
     // A key as the keyboard sends it to a pane's window, through the message loop, with Ctrl (and Shift)
     // held.
